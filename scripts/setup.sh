@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, runs and tests with.
+# Idempotent: when everything is present it only checks and returns.
+set -euo pipefail
+
+packages=(
+  # tool chain
+  build-essential cmake ninja-build ccache pkg-config
+  # libraries
+  qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev
+  libjpeg-dev libpng-dev libtiff-dev libgif-dev libxlsxwriter-dev
+  # fonts the layout is measured with ("Arial" and friends resolve to Liberation)
+  fonts-liberation2 fonts-dejavu-core fontconfig
+  # tests and benchmarks
+  libgtest-dev libgmock-dev libbenchmark-dev
+  # outside programs that check what the project writes, and a display for screenshots
+  libxml2-utils qpdf poppler-utils xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "setup: these Debian packages are missing: ${missing[*]}" >&2
+  echo "setup: run 'make setup' as root (or install them with apt-get) and try again." >&2
+  exit 1
+fi
+
+echo "setup: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
