@@ -1,0 +1,29 @@
+// The report's rounding rules: halves go to the even neighbour, truncation and
+// integer division go toward zero. Every layout and export figure rounds here.
+#pragma once
+
+#include <cstdint>
+
+// Nearest whole number, halves to the even neighbour (0.5 -> 0, 1.5 -> 2,
+// -2.5 -> -2). Infinities and NaN come back unchanged.
+double RoundHalfEvenValue(double x);
+
+// As RoundHalfEvenValue, as an integer. A NaN, an infinity or a result outside
+// the integer type raises EInvalidOp rather than wrapping around.
+std::int64_t RoundHalfEven(double x);
+std::int32_t RoundHalfEvenToInt(double x);
+
+// The whole part, cut toward zero; same range checks as RoundHalfEven.
+std::int64_t Trunc(double x);
+std::int32_t TruncToInt(double x);
+
+// x rounded (halves to even) to the given number of decimal places, 0…15:
+// a paper width set to 100.123456789 keeps 100.12345679 with 8 places.
+// Values too large to carry that many decimals come back unchanged.
+double RoundToDecimals(double x, int places);
+
+// Integer division and remainder toward zero (7 div -2 = -3, -7 mod 2 = -1).
+// A zero divisor raises EDivByZero. The one quotient that does not fit, the
+// smallest value divided by -1, raises EIntOverflow; its remainder is 0.
+std::int64_t Div(std::int64_t a, std::int64_t b);
+std::int64_t Mod(std::int64_t a, std::int64_t b);
