@@ -1,0 +1,112 @@
+#include "core/class_info.h"
+
+QString Persistent::ClassName() const
+{
+    return classInfo().name();
+}
+
+bool Persistent::InheritsFrom(const QString& className) const
+{
+    return classInfo().inheritsFrom(className);
+}
+
+int EnumInfo::ordinalOf(const QString& member) const
+{
+    for (qsizetype i = 0; i < members.size(); ++i)
+        if (members[i].compare(member, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
+
+bool PropertyInfo::isOrdinal() const
+{
+    switch (kind) {
+    case PropertyKind::Integer:
+    case PropertyKind::Color:
+    case PropertyKind::Char:
+    case PropertyKind::Set:
+    case PropertyKind::Enumeration:
+    case PropertyKind::Boolean:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ClassInfo::ClassInfo(QString name, const ClassInfo* parent, Factory factory)
+    : name_(std::move(name)), parent_(parent), factory_(std::move(factory))
+{
+}
+
+std::vector<const PropertyInfo*> ClassInfo::properties() const
+{
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        chain.push_back(c);
+    std::vector<const PropertyInfo*> result;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const PropertyInfo& p : (*it)->properties_)
+            result.push_back(&p);
+    return result;
+}
+
+const PropertyInfo* ClassInfo::findProperty(const QString& name) const
+{
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        for (const PropertyInfo& p : c->properties_)
+            if (p.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &p;
+    return nullptr;
+}
+
+bool ClassInfo::inheritsFrom(const ClassInfo& other) const
+{
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        if (c == &other)
+            return true;
+    return false;
+}
+
+bool ClassInfo::inheritsFrom(const QString& className) const
+{
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        if (c->name_.compare(className, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+PropertyInfo& ClassInfo::addProperty(PropertyInfo property)
+{
+    properties_.push_back(std::move(property));
+    return properties_.back();
+}
+
+void ClassRegistry::Register(const ClassInfo& info)
+{
+    classes_[info.name().toUpper()] = &info;
+}
+
+void ClassRegistry::Unregister(const QString& name)
+{
+    classes_.erase(name.toUpper());
+}
+
+const ClassInfo* ClassRegistry::Find(const QString& name) const
+{
+    const auto it = classes_.find(name.toUpper());
+    return it == classes_.end() ? nullptr : it->second;
+}
+
+QStringList ClassRegistry::Names() const
+{
+    QStringList names;
+    for (const auto& [key, info] : classes_)
+        names << info->name();
+    return names;
+}
+
+ClassRegistry& classRegistry()
+{
+    static ClassRegistry registry;
+    return registry;
+}
