@@ -1,0 +1,191 @@
+#include "core/xml/xml_document.h"
+
+#include "core/exception.h"
+#include "core/xml/xml_reader.h"
+#include "core/xml/xml_writer.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+QString Native(const QString& fileName)
+{
+    return QDir::toNativeSeparators(fileName);
+}
+
+void CopyStream(QIODevice& from, QIODevice& to)
+{
+    if (!from.seek(0))
+        throw Exception(QStringLiteral("Stream read error"));
+    QByteArray chunk(64 * 1024, Qt::Uninitialized);
+    while (true) {
+        const qint64 n = from.read(chunk.data(), chunk.size());
+        if (n < 0)
+            throw Exception(QStringLiteral("Stream read error"));
+        if (n == 0)
+            return;
+        if (to.write(chunk.constData(), n) != n)
+            throw Exception(QStringLiteral("Stream write error"));
+    }
+}
+
+} // namespace
+
+TfrxXMLDocument::~TfrxXMLDocument()
+{
+    // The tree goes first: nothing in it may outlive the stream it points into.
+    root_.Clear();
+}
+
+void TfrxXMLDocument::Clear()
+{
+    root_.Clear();
+    root_.SetUnloadable(false);
+    root_.SetLoaded(true);
+    ReleaseBackingStream();
+}
+
+void TfrxXMLDocument::LoadFromStream(QIODevice& stream)
+{
+    ReleaseBackingStream();
+    Load(stream, true);
+}
+
+void TfrxXMLDocument::LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading)
+{
+    ReleaseBackingStream();
+    if (!stream)
+        throw Exception(QStringLiteral("No stream to load the XML document from"));
+    if (allowPartialLoading && !stream->isSequential()) {
+        // Kept before reading: items left unloaded by a load that fails
+        // halfway still point into it.
+        backingStream_ = std::move(stream);
+        Load(*backingStream_, false);
+    } else {
+        Load(*stream, true);
+    }
+}
+
+void TfrxXMLDocument::Load(QIODevice& stream, bool readChildren)
+{
+    root_.Clear();
+    root_.SetName({});
+    root_.SetText({});
+    root_.SetValue({});
+    root_.SetUnloadable(false);
+    root_.SetLoaded(true);
+    root_.SetOffset(0);
+    TfrxXMLReader reader(stream);
+    reader.ReadHeader();
+    oldVersion_ = reader.OldFormat();
+    reader.ReadRootItem(root_, readChildren);
+}
+
+void TfrxXMLDocument::SaveToStream(QIODevice& stream)
+{
+    if (&stream == backingStream_.get())
+        throw Exception(QStringLiteral("An XML document cannot be saved into the stream it reads its unloaded elements from"));
+    TfrxXMLWriter writer(stream);
+    writer.SetAutoIndent(autoIndent_);
+    writer.SetBackingStream(backingStream_.get());
+    writer.WriteHeader();
+    writer.WriteRootItem(root_);
+}
+
+void TfrxXMLDocument::LoadFromFile(const QString& fileName)
+{
+    auto file = std::make_unique<QFile>(fileName);
+    if (!file->open(QIODevice::ReadOnly))
+        throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(Native(fileName), file->errorString()));
+    LoadFromStream(std::move(file), true);
+}
+
+void TfrxXMLDocument::SaveToFile(const QString& fileName)
+{
+    const QString tempName = fileName + QStringLiteral(".tmp");
+    {
+        QFile temp(tempName);
+        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(Native(tempName), temp.errorString()));
+        try {
+            SaveToStream(temp);
+            if (!temp.flush())
+                throw Exception(QStringLiteral("Stream write error"));
+        } catch (...) {
+            temp.remove();
+            throw;
+        }
+    }
+    // rename() replaces the old file in one step, so there is no moment when
+    // neither the old nor the new file exists; the old one may still be open
+    // as the backing stream and is read no more after the swap.
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(tempName).toStdString()),
+                            std::filesystem::path(QFile::encodeName(fileName).toStdString()), error);
+    if (error) {
+        QFile::remove(tempName);
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
+                            .arg(Native(fileName), QString::fromLocal8Bit(error.message().c_str())));
+    }
+    ReleaseBackingStream();
+    LoadFromFile(fileName);
+}
+
+void TfrxXMLDocument::LoadItem(TfrxXMLItem& item)
+{
+    if (!backingStream_ || !item.Unloadable() || item.Loaded())
+        return;
+    TfrxXMLReader reader(*backingStream_);
+    reader.ReadUnloadedItem(item);
+}
+
+void TfrxXMLDocument::UnloadItem(TfrxXMLItem& item)
+{
+    if (!item.Unloadable() || !item.Loaded())
+        return;
+    QIODevice& temp = TempStream();
+    // Written to memory first: unloaded children of the item are read from the
+    // same temporary file this is appended to.
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    TfrxXMLWriter writer(bytes);
+    writer.SetBackingStream(&temp);
+    writer.WriteRootItem(item);
+
+    const qint64 offset = temp.size();
+    if (!temp.seek(offset) || temp.write(bytes.data()) != bytes.size())
+        throw Exception(QStringLiteral("Stream write error"));
+    item.Clear();
+    item.SetOffset(offset);
+    item.SetLoaded(false);
+}
+
+void TfrxXMLDocument::ReleaseBackingStream()
+{
+    backingStream_.reset();
+    tempFileCreated_ = false;
+}
+
+QIODevice& TfrxXMLDocument::TempStream()
+{
+    if (tempFileCreated_)
+        return *backingStream_;
+    const QString folder = !tempDir_.isEmpty() && QDir(tempDir_).exists() ? tempDir_ : QDir::tempPath();
+    auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("frXXXXXX")));
+    if (!file->open())
+        throw Exception(QStringLiteral("Cannot create a temporary file in \"%1\". %2").arg(Native(folder), file->errorString()));
+    // Items that were never loaded still live in the stream the document was
+    // read from; with that stream copied to the start of the temporary file
+    // their offsets stay valid and one backing stream serves them all.
+    if (backingStream_)
+        CopyStream(*backingStream_, *file);
+    backingStream_ = std::move(file);
+    tempFileCreated_ = true;
+    return *backingStream_;
+}

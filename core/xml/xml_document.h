@@ -1,0 +1,65 @@
+// An XML file of the system in memory: the root element tree, read whole or
+// with marked subtrees left in the file until needed, and written back with
+// the declaration line. Subtrees can also be moved out to a temporary file.
+#pragma once
+
+#include "core/xml/xml_item.h"
+
+#include <QString>
+
+#include <memory>
+
+class QIODevice;
+
+class TfrxXMLDocument {
+public:
+    TfrxXMLDocument() = default;
+    ~TfrxXMLDocument();
+    TfrxXMLDocument(const TfrxXMLDocument&) = delete;
+    TfrxXMLDocument& operator=(const TfrxXMLDocument&) = delete;
+
+    // Name and Text are those of the single top-level element.
+    TfrxXMLItem& Root() { return root_; }
+    const TfrxXMLItem& Root() const { return root_; }
+    bool AutoIndent() const { return autoIndent_; }
+    void SetAutoIndent(bool value) { autoIndent_ = value; }
+    // Set by every load: the declaration was version 1.0 without "standalone=".
+    bool OldVersion() const { return oldVersion_; }
+    void SetOldVersion(bool value) { oldVersion_ = value; }
+    // Folder of the temporary file for unloaded items; the system's when empty or missing.
+    const QString& TempDir() const { return tempDir_; }
+    void SetTempDir(const QString& value) { tempDir_ = value; }
+
+    // Frees the tree and lets go of the backing stream (an own temporary file is deleted).
+    void Clear();
+    // Reads the whole document; the stream is not kept.
+    void LoadFromStream(QIODevice& stream);
+    // With AllowPartialLoading, elements marked ld="0" stay in the stream,
+    // which the document keeps as its backing stream until the next load or
+    // Clear. A sequential stream cannot be returned to and is read whole.
+    void LoadFromStream(std::unique_ptr<QIODevice> stream, bool allowPartialLoading);
+    // Raises Exception for the document's own backing stream, which the write
+    // would overwrite while unloaded items are still being read from it.
+    void SaveToStream(QIODevice& stream);
+    // Opens the file read-only and loads it partially.
+    void LoadFromFile(const QString& fileName);
+    // Writes FileName + ".tmp", puts it in place of FileName and loads that,
+    // so unloaded items remain reachable. FileName is untouched on failure.
+    void SaveToFile(const QString& fileName);
+    // Reads an unloaded item back from the backing stream; its in-memory Name and Text win.
+    void LoadItem(TfrxXMLItem& item);
+    // Moves a loaded, unloadable item out to the temporary file and frees its children.
+    void UnloadItem(TfrxXMLItem& item);
+
+private:
+    void Load(QIODevice& stream, bool readChildren);
+    void ReleaseBackingStream();
+    QIODevice& TempStream();
+
+    TfrxXMLItem root_;
+    bool autoIndent_ = false;
+    bool oldVersion_ = true;
+    QString tempDir_;
+    std::unique_ptr<QIODevice> backingStream_;
+    bool tempFileCreated_ = false;
+};
