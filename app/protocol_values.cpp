@@ -1,0 +1,13 @@
+#include "app/protocol_values.h"
+
+#include "app/data_file.h"
+#include "platform/ini_file.h"
+
+ProtocolValues::ProtocolValues(QString dataFilePath) : dataFilePath_(std::move(dataFilePath)) {}
+
+Variant ProtocolValues::Value(const QString& name) const
+{
+    if (!DataFileExists(dataFilePath_))
+        return Variant(QString());
+    return Variant(readIniValue(dataFilePath_, QStringLiteral("DATA"), name, QString()));
+}
