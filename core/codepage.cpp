@@ -216,7 +216,15 @@ QString ToUnicode(QByteArrayView bytes, int codePage)
         QStringDecoder decoder(page->name, QStringDecoder::Flag::Stateless);
         if (!decoder.isValid())
             throwUnsupported(codePage);
-        return decoder.decode(bytes);
+        // A sequence cut short at the end would be dropped silently; a
+        // trailing NUL, which no lead byte takes as its trail, makes the
+        // converter report it as a substitution character instead.
+        QByteArray terminated = bytes.toByteArray();
+        terminated.append('\0');
+        QString out = decoder.decode(terminated);
+        if (out.endsWith(QChar(0)))
+            out.chop(1);
+        return out;
     }
 
     const SingleByteTable& table = requireSingleByteTable(*page);

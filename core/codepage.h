@@ -27,7 +27,8 @@ bool IsCodePageSupported(int codePage);
 // code page raises Exception.
 QByteArray FromUnicode(QStringView text, int codePage);
 // Bytes to UTF-16; bytes the page leaves undefined and broken multi-byte
-// sequences become U+FFFD. An unsupported code page raises Exception.
+// sequences become a substitution character (U+FFFD; U+001A in 932, as its
+// converter has it), never nothing. An unsupported code page raises Exception.
 QString ToUnicode(QByteArrayView bytes, int codePage);
 
 // Bytes of one page as bytes of another, through UTF-16 ("?" for characters
