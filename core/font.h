@@ -2,6 +2,7 @@
 // character set, with a hook that tells the owner about every change.
 #pragma once
 
+#include "core/class_info.h"
 #include "core/color.h"
 
 #include <QString>
@@ -16,6 +17,9 @@ enum TFontStyle : int {
     fsStrikeOut = 8,
 };
 using TFontStyles = int;
+
+// Member names of the style set, in bit order.
+const struct EnumInfo& fontStylesEnum();
 
 // Character sets (Font.Charset); the code page of each is in core/codepage.h.
 constexpr int ANSI_CHARSET = 0;
@@ -38,7 +42,8 @@ constexpr int THAI_CHARSET = 222;
 constexpr int EASTEUROPE_CHARSET = 238;
 constexpr int OEM_CHARSET = 255;
 
-class TFont {
+class TFont : public Persistent {
+    VANTOR_PERSISTENT(TFont)
 public:
     // Sizes and heights convert at this resolution, whatever the device.
     static constexpr int PixelsPerInch = 96;
@@ -59,6 +64,7 @@ public:
     // Points. A negative height (the usual form) is the character height
     // without internal leading, so Size = -round(Height * 72 / 96) and
     // Height = -round(Size * 96 / 72), halves to even: 10 pt is -13 px.
+    // A size whose height would not fit an int raises EInvalidOp.
     int Size() const;
     void SetSize(int points);
 

@@ -46,6 +46,7 @@ private:
 
 // Reads a page-range text for a report of pageCount pages. Blanks anywhere are
 // ignored; a text ending in "-" runs to pageCount. Only decimal digits make a
-// number, so a missing number ("-5", "1,,2", "1,"), a sign, any other character
-// or a number above 2147483647 raises EConvertError naming the offending piece.
+// number, so a missing number ("-5", "1,,2", "1,"), a sign, a second dash in
+// one piece ("1-3-5"), any other character or a number above 2147483647
+// raises EConvertError naming the offending piece.
 PageRange ParsePageNumbers(QStringView text, int pageCount);
