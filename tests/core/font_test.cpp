@@ -1,3 +1,4 @@
+#include "core/exception.h"
 #include "core/font.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,8 @@ TEST(FontTest, SizeAndHeightAt96PixelsPerInch)
     EXPECT_EQ(font.Size(), 4) << "4.5 points: halves to even";
     font.SetHeight(16);
     EXPECT_EQ(font.Size(), -12) << "a positive height is a cell height and gives a negative size";
+    EXPECT_THROW(font.SetSize(2000000000), EInvalidOp) << "a height past int must not wrap around";
+    EXPECT_EQ(font.Height(), 16);
 }
 
 TEST(FontTest, EveryChangeNotifiesOnce)
