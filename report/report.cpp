@@ -1,0 +1,133 @@
+#include "report/report.h"
+
+#include "platform/app_folder.h"
+#include "platform/settings_store.h"
+#include "resources/resources.h"
+
+#include <cstdio>
+#include <mutex>
+
+namespace {
+
+ErrorPresenter& errorPresenter()
+{
+    static ErrorPresenter presenter = [](const QString& caption, const QString& text) {
+        std::fprintf(stderr, "%s: %s\n", caption.toLocal8Bit().constData(), text.toLocal8Bit().constData());
+    };
+    return presenter;
+}
+
+const QStringList& systemVariableNames()
+{
+    static const QStringList names = {
+        QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Page"), QStringLiteral("Page#"),
+        QStringLiteral("TotalPages"), QStringLiteral("TotalPages#"), QStringLiteral("Line"), QStringLiteral("Line#"),
+        QStringLiteral("CopyName#")};
+    return names;
+}
+
+} // namespace
+
+void SetErrorPresenter(ErrorPresenter presenter)
+{
+    errorPresenter() = std::move(presenter);
+}
+
+TfrxReport::TfrxReport(TfrxComponent* owner) : TfrxComponent(owner)
+{
+    RegisterReportClasses();
+    Clear();
+}
+
+TfrxReport::~TfrxReport()
+{
+    // Free the tree while the report's own members still exist.
+    TfrxComponent::Clear();
+}
+
+void TfrxReport::Clear()
+{
+    TfrxComponent::Clear();
+    styles_.Clear();
+    engineOptions_.Clear();
+    printOptions_.Clear();
+    previewOptions_.Clear();
+    reportOptions_.Clear();
+    DataSetName.clear();
+    DotMatrixReport = false;
+    ParentReport.clear();
+    ScriptLanguage = QStringLiteral("PascalScript");
+    ScriptText = {QStringLiteral("begin"), QString(), QStringLiteral("end.")};
+    SysVariables = systemVariableNames();
+    OnRunDialogs.clear();
+    OnStartReport.clear();
+    OnStopReport.clear();
+}
+
+QString TfrxReport::GetDescription() const
+{
+    return Resources().Get(QStringLiteral("obReport"));
+}
+
+std::unique_ptr<SettingsStore> TfrxReport::GetIniFile() const
+{
+    return std::make_unique<SettingsStore>(IniFile);
+}
+
+QString TfrxReport::GetApplicationFolder()
+{
+    return applicationFolder();
+}
+
+void TfrxReport::ShowErrorMessage(const QString& text)
+{
+    switch (engineOptions_.NewSilentMode) {
+    case simMessageBoxes:
+        errorPresenter()(Resources().Get(QStringLiteral("mbError")), text);
+        break;
+    case simSilent:
+        break;
+    case simReThrow:
+        throw Exception(text);
+    }
+}
+
+const ClassInfo& TfrxReport::staticClassInfo()
+{
+    using T = TfrxReport;
+    static const ClassInfo info = [] {
+        ClassInfo i(QStringLiteral("TfrxReport"), &TfrxComponent::staticClassInfo(),
+                    [](Persistent* owner) { return new TfrxReport(dynamic_cast<TfrxComponent*>(owner)); });
+        PropertyBuilder<T> b(i);
+        b.text("Version", &T::Version, &T::SetVersion);
+        b.text("ParentReport", &T::ParentReport, &T::ParentReport);
+        b.text("DataSetName", &T::DataSetName, &T::DataSetName);
+        b.boolean("DotMatrixReport", &T::DotMatrixReport, &T::DotMatrixReport, false);
+        b.object("EngineOptions", TfrxEngineOptions::staticClassInfo(), [](const T& r) { return &r.EngineOptions(); });
+        b.text("IniFile", &T::IniFile, &T::IniFile);
+        b.boolean("OldStyleProgress", &T::OldStyleProgress, &T::OldStyleProgress, false);
+        b.object("PreviewOptions", TfrxPreviewOptions::staticClassInfo(), [](const T& r) { return &r.PreviewOptions(); });
+        b.object("PrintOptions", TfrxPrintOptions::staticClassInfo(), [](const T& r) { return &r.PrintOptions(); });
+        b.object("ReportOptions", TfrxReportOptions::staticClassInfo(), [](const T& r) { return &r.ReportOptions(); });
+        b.text("ScriptLanguage", &T::ScriptLanguage, &T::ScriptLanguage);
+        b.lines("ScriptText", &T::ScriptText, &T::ScriptText);
+        b.boolean("ShowProgress", &T::ShowProgress, &T::ShowProgress, true);
+        b.boolean("StoreInDFM", &T::StoreInDFM, &T::StoreInDFM, true);
+        b.event("OnReportPrint", &T::OnReportPrint, &T::OnReportPrint);
+        b.event("OnRunDialogs", &T::OnRunDialogs, &T::OnRunDialogs);
+        b.event("OnStartReport", &T::OnStartReport, &T::OnStartReport);
+        b.event("OnStopReport", &T::OnStopReport, &T::OnStopReport);
+        return i;
+    }();
+    return info;
+}
+
+void RegisterReportClasses()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const ClassInfo* info : {&TfrxReport::staticClassInfo(), &TfrxFrame::staticClassInfo(),
+                                      &TfrxStyleItem::staticClassInfo()})
+            classRegistry().Register(*info);
+    });
+}

@@ -1,0 +1,119 @@
+// The root of a report's component tree: its settings groups, script text,
+// events, styles and error list. Pages are its children; every component of
+// the report is owned by it.
+#pragma once
+
+#include "core/sorted_strings.h"
+#include "core/variant.h"
+#include "report/component.h"
+#include "report/report_options.h"
+#include "report/styles.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class SettingsStore;
+
+enum TfrxProgressType { ptRunning, ptExporting, ptPrinting };
+
+class TfrxReport : public TfrxComponent {
+    VANTOR_PERSISTENT(TfrxReport)
+public:
+    explicit TfrxReport(TfrxComponent* owner = nullptr);
+    ~TfrxReport() override;
+
+    // Published settings.
+    QString Version() const { return QStringLiteral("4.15"); }
+    void SetVersion(const QString&) {} // always 4.15
+    QString ParentReport;
+    QString DataSetName;
+    bool DotMatrixReport = false;
+    TfrxEngineOptions& EngineOptions() { return engineOptions_; }
+    const TfrxEngineOptions& EngineOptions() const { return engineOptions_; }
+    QString IniFile = QStringLiteral("\\Software\\Dudu Reduduz");
+    bool OldStyleProgress = false;
+    TfrxPreviewOptions& PreviewOptions() { return previewOptions_; }
+    const TfrxPreviewOptions& PreviewOptions() const { return previewOptions_; }
+    TfrxPrintOptions& PrintOptions() { return printOptions_; }
+    const TfrxPrintOptions& PrintOptions() const { return printOptions_; }
+    TfrxReportOptions& ReportOptions() { return reportOptions_; }
+    const TfrxReportOptions& ReportOptions() const { return reportOptions_; }
+    QString ScriptLanguage = QStringLiteral("PascalScript");
+    QStringList ScriptText;
+    bool ShowProgress = true;
+    bool StoreInDFM = true;
+
+    // Events that name script procedures.
+    QString OnRunDialogs;
+    QString OnStartReport;
+    QString OnStopReport;
+    QString OnReportPrint;
+
+    // Events the program handles.
+    std::function<void(const QString& varName, Variant& value)> OnGetValue;
+    std::function<void(TfrxComponent* sender, const QString& varName, Variant& value)> OnNewGetValue;
+    std::function<void(TfrxReportComponent* sender)> OnBeforePrint;
+    std::function<void(TfrxReportComponent* sender)> OnAfterPrint;
+    std::function<void(TfrxComponent* sender)> OnBeginDoc;
+    std::function<void(TfrxComponent* sender)> OnEndDoc;
+    std::function<void(TfrxComponent* sender)> OnPreview;
+    std::function<void(TfrxComponent* sender)> OnClosePreview;
+    std::function<void(TfrxComponent* sender)> OnPrintReport;
+    std::function<void(TfrxComponent* sender)> OnAfterPrintReport;
+    std::function<void(TfrxComponent* sender)> OnAfterScriptCompile;
+    std::function<void(TfrxComponent* page, int copyNo)> OnPrintPage;
+    std::function<void(TfrxComponent* page)> OnManualBuild;
+    std::function<void(TfrxReport* sender, TfrxProgressType type, int progress)> OnProgressStart;
+    std::function<void(TfrxReport* sender, TfrxProgressType type, int progress)> OnProgress;
+    std::function<void(TfrxReport* sender, TfrxProgressType type, int progress)> OnProgressStop;
+    std::function<Variant(const QString& methodName, std::vector<Variant>& params)> OnUserFunction;
+    std::function<void(TfrxReport* report, const QString& templateName)> OnLoadTemplate;
+    std::function<void(TfrxReportComponent* view, int button, int shift, bool& modified)> OnClickObject;
+    std::function<void(TfrxReportComponent* view, int button, int shift, bool& modified)> OnDblClickObject;
+    std::function<void(TfrxReportComponent* view)> OnMouseOverObject;
+    std::function<void(TfrxComponent* database, bool& connected)> OnBeforeConnect;
+    std::function<void(TfrxComponent* database)> OnAfterDisconnect;
+
+    // Run-time state.
+    SortedStringList Errors;
+    QStringList SysVariables; // "Date", "Time", "Page", ...
+    QString CurObject;        // the object the engine works on: prefix of error messages
+    QString FileName;         // of the last file loaded
+    bool Terminated() const { return terminated_; }
+    void SetTerminated(bool value) { terminated_ = value; }
+    TfrxStyles& Styles() { return styles_; }
+    const TfrxStyles& Styles() const { return styles_; }
+
+    void Clear() override;
+    QString GetDescription() const override;
+
+    // Pages are the report's direct children.
+    TfrxComponent* Pages(int index) const { return Objects().at(index); }
+    int PagesCount() const { return int(Objects().size()); }
+
+    // Where dialogs keep the operator's choices (IniFile names it).
+    std::unique_ptr<SettingsStore> GetIniFile() const;
+    static QString GetApplicationFolder();
+
+    // Shows an error as NewSilentMode says: a message box (through the
+    // process-wide presenter), nothing, or a raised Exception.
+    void ShowErrorMessage(const QString& text);
+
+private:
+    TfrxEngineOptions engineOptions_;
+    TfrxPrintOptions printOptions_;
+    TfrxPreviewOptions previewOptions_;
+    TfrxReportOptions reportOptions_{this};
+    TfrxStyles styles_{this};
+    bool terminated_ = false;
+};
+
+// How the program shows a message box: caption ("Ошибка") and text. Windowed
+// programs install one; the default writes the text to standard error.
+using ErrorPresenter = std::function<void(const QString& caption, const QString& text)>;
+void SetErrorPresenter(ErrorPresenter presenter);
+
+// Registers the report classes by name, once per process.
+void RegisterReportClasses();
