@@ -169,6 +169,7 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem& item)
 void TfrxXMLDocument::ReleaseBackingStream()
 {
     backingStream_.reset();
+    tempFileName_.clear();
     tempFileCreated_ = false;
 }
 
@@ -185,6 +186,9 @@ QIODevice& TfrxXMLDocument::TempStream()
     // their offsets stay valid and one backing stream serves them all.
     if (backingStream_)
         CopyStream(*backingStream_, *file);
+    // Asking for the name also gives the file its entry in the folder, which
+    // would otherwise stay anonymous until closed.
+    tempFileName_ = file->fileName();
     backingStream_ = std::move(file);
     tempFileCreated_ = true;
     return *backingStream_;

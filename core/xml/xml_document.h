@@ -29,6 +29,8 @@ public:
     // Folder of the temporary file for unloaded items; the system's when empty or missing.
     const QString& TempDir() const { return tempDir_; }
     void SetTempDir(const QString& value) { tempDir_ = value; }
+    // The temporary file holding unloaded items, once UnloadItem made one.
+    const QString& TempFileName() const { return tempFileName_; }
 
     // Frees the tree and lets go of the backing stream (an own temporary file is deleted).
     void Clear();
@@ -61,5 +63,6 @@ private:
     bool oldVersion_ = true;
     QString tempDir_;
     std::unique_ptr<QIODevice> backingStream_;
+    QString tempFileName_;
     bool tempFileCreated_ = false;
 };

@@ -6,6 +6,7 @@
 
 #include <QIODevice>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -145,9 +146,11 @@ TfrxXMLReader::TagKind TfrxXMLReader::ReadTag(QByteArray& name, QByteArray& text
             // time: attributes holding picture data run to megabytes.
             const char* begin = buffer_ + readPos_;
             const char* end = buffer_ + bufferFill_;
-            const char* p = begin;
-            while (p < end && *p != '>' && *p != '<')
-                ++p;
+            const char* p = static_cast<const char*>(std::memchr(begin, '>', size_t(end - begin)));
+            if (!p)
+                p = end;
+            if (const void* lt = std::memchr(begin, '<', size_t(p - begin)))
+                p = static_cast<const char*>(lt);
             tag.append(begin, p - begin);
             readPos_ += int(p - begin);
             if (tag.size() > kMaxTagSize)
