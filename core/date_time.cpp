@@ -1,6 +1,7 @@
 #include "core/date_time.h"
 
 #include "core/exception.h"
+#include "core/rounding.h"
 
 #include <QDateTime>
 
@@ -23,9 +24,7 @@ void splitValue(double value, qint64& days, qint64& msOfDay)
     const double fraction = std::fabs(value - whole);
     days = qint64(whole);
     // Milliseconds rounded half to even, as time stamps round.
-    const double ms = fraction * double(kMsPerDay);
-    double rounded = std::nearbyint(ms); // the default rounding mode is to nearest, ties to even
-    msOfDay = qint64(rounded);
+    msOfDay = RoundHalfEven(fraction * double(kMsPerDay));
     if (msOfDay >= kMsPerDay) {
         msOfDay -= kMsPerDay;
         days += value < 0 ? -1 : 1;

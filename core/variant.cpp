@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
+#include "core/rounding.h"
 
 #include <cmath>
 #include <limits>
@@ -49,7 +50,7 @@ bool roundToInteger(double value, Int& out)
 {
     if (!std::isfinite(value))
         return false;
-    const double rounded = std::nearbyint(value);
+    const double rounded = RoundHalfEvenValue(value);
     if (rounded < double(std::numeric_limits<Int>::min()) || rounded >= -2.0 * double(std::numeric_limits<Int>::min()))
         return false;
     out = Int(rounded);
