@@ -167,6 +167,12 @@ TEST_F(IniFileTest, UnreadableFileFails)
     EXPECT_THROW(readIniValue(path, "DATA", "Key"), Exception);
 }
 
+TEST_F(IniFileTest, ReadErrorFails)
+{
+    // A regular file by its type whose first bytes cannot be read (unmapped memory).
+    EXPECT_THROW(readIniValue(QStringLiteral("/proc/self/mem"), "DATA", "Key"), Exception);
+}
+
 TEST_F(IniFileTest, UnixDevicesAreNotFiles)
 {
     // /dev/zero would never end; it is not a regular file, so it is not read.
