@@ -1,0 +1,42 @@
+// The canvas on a QPainter: the preview's widget, a printer or a QImage.
+// The painter stays the caller's; its own transform applies on top.
+#pragma once
+
+#include "platform/canvas.h"
+
+class QPainter;
+
+class PainterCanvas : public Canvas {
+public:
+    PainterCanvas(QPainter& painter, int dpiX, int dpiY, bool printer = false);
+
+    int DpiX() const override { return dpiX_; }
+    int DpiY() const override { return dpiY_; }
+    bool IsPrinter() const override { return printer_; }
+
+    void SetPen(const CanvasPen& pen) override { pen_ = pen; }
+    void SetBrush(const CanvasBrush& brush) override { brush_ = brush; }
+    void SetFont(const CanvasFont& font) override { font_ = font; }
+    const CanvasPen& Pen() const override { return pen_; }
+    const CanvasBrush& Brush() const override { return brush_; }
+    const CanvasFont& Font() const override { return font_; }
+
+    void FillRect(const TRect& rect) override;
+    void Line(QPoint from, QPoint to) override;
+    void Rectangle(const TRect& rect) override;
+    void Ellipse(const TRect& rect) override;
+    void Polygon(const QPolygon& points) override;
+    void DrawPicture(const TRect& rect, const QImage& picture) override;
+    void SetClipRect(const TRect& rect) override;
+    void ResetClip() override;
+    void TextOut(int x, int y, int options, const TRect& clip, QStringView text, const int* advances) override;
+
+private:
+    QPainter& painter_;
+    int dpiX_;
+    int dpiY_;
+    bool printer_;
+    CanvasPen pen_;
+    CanvasBrush brush_;
+    CanvasFont font_;
+};
