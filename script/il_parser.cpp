@@ -138,12 +138,19 @@ bool TfsILParser::Walker::match(int index, bool isRule)
         matched = true;
     } else {
         switch (e.kind) {
-        case Kind::Char:
+        case Kind::Char: {
+            // Most character tests fail; compare before making a text of it.
             if (!e.noSkip)
                 p_.SkipBlanks();
+            const int at = p_.Position();
+            if (e.hasText && p_.CharAt(at) != e.text[0]) {
+                token = true;
+                break;
+            }
             tokenText = p_.ReadPunctuation();
             token = true;
             break;
+        }
         case Kind::Keyword:
             tokenText = p_.ReadWord();
             token = true;
@@ -252,7 +259,7 @@ bool TfsILParser::Walker::matchLoop(const TfsGrammarElement& e, int p0)
         p2 = p_.Position();
         if (lastRound && e.hasText) {
             p_.SkipBlanks();
-            if (p_.ReadPunctuation() != e.text) {
+            if (e.text.size() != 1 || p_.CharAt(p_.Position()) != e.text[0] || p_.ReadPunctuation().isEmpty()) {
                 p_.SetPosition(p2);
                 break;
             }

@@ -402,7 +402,7 @@ QString TfsParser::PositionText(int position) const
     const auto it = std::lower_bound(lineStarts_.begin(), lineStarts_.end(), position);
     const int line = int(it - lineStarts_.begin());
     const int column = position - lineStarts_[size_t(line - 1)];
-    return QStringLiteral("%1:%2").arg(line).arg(column);
+    return QString::number(line) + u':' + QString::number(column);
 }
 
 int TfsParser::PositionFromText(int line, int column) const

@@ -1,0 +1,9 @@
+var
+  FromA: Integer;
+
+procedure InUnit;
+begin
+end;
+
+begin
+end.

@@ -1,0 +1,3 @@
+dim FromA = 1
+sub InUnit
+end sub

@@ -1,0 +1,2 @@
+import "unit_a.js";
+var FromB = 2;
