@@ -1,0 +1,204 @@
+#include "text/html_tags.h"
+
+#include "core/rounding.h"
+
+#include <QLatin1StringView>
+
+namespace {
+
+bool startsWithTag(QStringView rest, QLatin1StringView tag)
+{
+    return rest.startsWith(tag, Qt::CaseInsensitive);
+}
+
+// The colour of a font tag's value: "#RRGGBB" in double quotes, or a colour
+// name without the "cl" prefix and without quotes.
+bool colorOfValue(QStringView value, TColor& color)
+{
+    if (value.size() > 3 && value.front() == u'"' && value[1] == u'#' && value.back() == u'"') {
+        const QStringView digits = value.mid(2, value.size() - 3);
+        if (digits.size() > 8)
+            return false;
+        bool ok = false;
+        const quint32 rgb = digits.toUInt(&ok, 16);
+        if (!ok)
+            return false;
+        color = TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
+        return true;
+    }
+    const std::optional<TColor> named = ColorFromName(QStringLiteral("cl") + value.toString());
+    if (!named)
+        return false;
+    color = *named;
+    return true;
+}
+
+} // namespace
+
+void TfrxHTMLTagsList::Reset(TColor baseColor, int baseSize, TFontStyles baseStyle)
+{
+    lines_.clear();
+    baseColor_ = color_ = baseColor;
+    baseSize_ = size_ = baseSize;
+    baseStyle_ = style_ = baseStyle;
+    lowered_ = 0;
+    noWrap_ = false;
+    position_ = 1;
+    havePrevious_ = false;
+}
+
+void TfrxHTMLTagsList::NewLine()
+{
+    if (!lines_.empty())
+        lines_.emplace_back();
+}
+
+// Length of the tag that starts `rest` with its effect applied, or 0 when
+// `rest` starts with no recognised tag.
+int TfrxHTMLTagsList::tagLength(QStringView rest)
+{
+    struct Simple {
+        QLatin1StringView tag;
+        void (*apply)(TfrxHTMLTagsList&);
+    };
+    static const Simple simple[] = {
+        {QLatin1StringView("<b>"), [](TfrxHTMLTagsList& l) { l.style_ |= fsBold; }},
+        {QLatin1StringView("</b>"), [](TfrxHTMLTagsList& l) { l.style_ &= ~fsBold; }},
+        {QLatin1StringView("<i>"), [](TfrxHTMLTagsList& l) { l.style_ |= fsItalic; }},
+        {QLatin1StringView("</i>"), [](TfrxHTMLTagsList& l) { l.style_ &= ~fsItalic; }},
+        {QLatin1StringView("<u>"), [](TfrxHTMLTagsList& l) { l.style_ |= fsUnderline; }},
+        {QLatin1StringView("</u>"), [](TfrxHTMLTagsList& l) { l.style_ &= ~fsUnderline; }},
+        {QLatin1StringView("<strike>"), [](TfrxHTMLTagsList& l) { l.style_ |= fsStrikeOut; }},
+        {QLatin1StringView("</strike>"), [](TfrxHTMLTagsList& l) { l.style_ &= ~fsStrikeOut; }},
+        {QLatin1StringView("<sub>"), [](TfrxHTMLTagsList& l) { l.size_ = RoundHalfEvenToInt(l.baseSize_ / 1.5); l.lowered_ = 1; }},
+        {QLatin1StringView("<sup>"), [](TfrxHTMLTagsList& l) { l.size_ = RoundHalfEvenToInt(l.baseSize_ / 1.5); l.lowered_ = 0; }},
+        {QLatin1StringView("</sub>"), [](TfrxHTMLTagsList& l) { l.size_ = l.baseSize_; l.lowered_ = 0; }},
+        {QLatin1StringView("</sup>"), [](TfrxHTMLTagsList& l) { l.size_ = l.baseSize_; l.lowered_ = 0; }},
+        {QLatin1StringView("<nowrap>"), [](TfrxHTMLTagsList& l) { l.noWrap_ = true; }},
+        {QLatin1StringView("</nowrap>"), [](TfrxHTMLTagsList& l) { l.noWrap_ = false; }},
+        {QLatin1StringView("</font>"), [](TfrxHTMLTagsList& l) { l.color_ = l.baseColor_; }},
+    };
+    for (const Simple& s : simple) {
+        if (startsWithTag(rest, s.tag)) {
+            s.apply(*this);
+            return int(s.tag.size());
+        }
+    }
+    if (startsWithTag(rest.mid(1), QLatin1StringView("font color"))) {
+        const qsizetype equals = rest.indexOf(u'=');
+        const qsizetype close = rest.indexOf(u'>');
+        if (equals < 0 || close < 0 || close < equals)
+            return 0;
+        QStringView value = rest.mid(equals + 1, close - equals - 1);
+        while (!value.isEmpty() && value.front() == u' ')
+            value = value.mid(1);
+        TColor color = clBlack;
+        if (!colorOfValue(value, color))
+            return 0;
+        color_ = color;
+        return int(close + 1);
+    }
+    return 0;
+}
+
+void TfrxHTMLTagsList::append()
+{
+    if (lines_.empty())
+        lines_.emplace_back();
+    TfrxHTMLTag tag;
+    tag.SourcePos = position_;
+    tag.FontSize = size_;
+    tag.Lowered = lowered_;
+    tag.FontStyle = style_;
+    tag.FontColor = color_;
+    tag.NoWrap = noWrap_;
+    tag.Reduced = size_ != baseSize_;
+    if (!AllowTags)
+        tag.SameAsPrevious = true;
+    else if (havePrevious_)
+        tag.SameAsPrevious = tag.FontSize == previous_.FontSize && tag.FontStyle == previous_.FontStyle
+                             && tag.FontColor == previous_.FontColor && tag.Lowered == previous_.Lowered
+                             && tag.NoWrap == previous_.NoWrap;
+    else
+        tag.SameAsPrevious = tag.FontStyle == baseStyle_ && tag.FontColor == baseColor_ && tag.FontSize == baseSize_;
+    previous_ = tag;
+    havePrevious_ = true;
+    lines_.back().push_back(tag);
+}
+
+void TfrxHTMLTagsList::ParseTags(QString& text)
+{
+    QString plain;
+    plain.reserve(text.size());
+    for (qsizetype i = 0; i < text.size();) {
+        if (AllowTags && text[i] == u'<') {
+            if (const int length = tagLength(QStringView(text).mid(i)); length > 0) {
+                position_ += length;
+                i += length;
+                continue;
+            }
+        }
+        plain += text[i];
+        append();
+        ++position_;
+        ++i;
+    }
+    if (plain.isEmpty()) {
+        append();
+        plain = QStringLiteral(" ");
+    }
+    text = plain;
+}
+
+void TfrxHTMLTagsList::SplitLine(int k, bool addHyphen)
+{
+    if (lines_.empty() || k < 1)
+        return;
+    TfrxHTMLTags& last = lines_.back();
+    if (int(last.size()) <= k)
+        return;
+    TfrxHTMLTags rest(last.begin() + k, last.end());
+    last.resize(size_t(k));
+    if (addHyphen) {
+        last.push_back(last[size_t(k - 1)]);
+    } else if (rest.front().SameAsPrevious) {
+        // A break at a space leaves the space's record at the end of the old
+        // line; the new line starts where the space was, so a cut there
+        // carries the space over and can drop it.
+        const bool noWrap = rest.front().NoWrap;
+        rest.front() = last[size_t(k - 1)];
+        rest.front().NoWrap = noWrap;
+    }
+    lines_.push_back(std::move(rest));
+}
+
+int TfrxHTMLTagsList::MeasureAdvances(QStringView text, int lineIndex, int spacing, const StyleAdvances& surface,
+                                      bool cumulative, std::vector<int>& advances)
+{
+    const size_t n = size_t(text.size());
+    advances.assign(n, 0);
+    if (n == 0)
+        return 0;
+    const TfrxHTMLTags* records = lineIndex >= 0 && lineIndex < Count() ? &lines_[size_t(lineIndex)] : nullptr;
+    const size_t recordCount = records ? records->size() : 0;
+    // Each line starts in the style of its own first record, not in whatever
+    // style the surface was left in, so a line measures the same whatever
+    // was measured before it.
+    TFontStyles style = recordCount > 0 ? (*records)[0].FontStyle : baseStyle_;
+    extents_.resize(n);
+    surface(style, text, extents_.data());
+    int total = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const TfrxHTMLTag* record = i < recordCount ? &(*records)[i] : nullptr;
+        if (i > 0 && record && !record->SameAsPrevious && record->FontStyle != style) {
+            style = record->FontStyle;
+            surface(style, text, extents_.data());
+        }
+        int advance = extents_[i] + spacing;
+        if (record && record->Reduced)
+            advance = RoundHalfEvenToInt(advance / 1.5);
+        total += advance;
+        advances[i] = cumulative && i > 0 ? advance + advances[i - 1] : advance;
+    }
+    return total;
+}
