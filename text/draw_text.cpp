@@ -403,7 +403,7 @@ CanvasFont TfrxDrawText::deviceFont(const Canvas& canvas, int sizePoints, TFontS
     return font;
 }
 
-void TfrxDrawText::Render(Canvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign)
+void TfrxDrawText::Render(Canvas& canvas, TextHAlign hAlign, TextVAlign vAlign)
 {
     if (lines_.empty() || tags_.Count() == 0)
         return;
@@ -466,8 +466,8 @@ void TfrxDrawText::Render(Canvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign)
         w = obliqueWidth();
         A = (B - T0) - rnd(w * S + C * T) + T;
     }
-    if (vAlign != vaTop) {
-        const double d = vAlign == vaBottom ? double(A - T) : (A - T) / 2.0;
+    if (vAlign != TextVAlign::Top) {
+        const double d = vAlign == TextVAlign::Bottom ? double(A - T) : (A - T) / 2.0;
         double c = 0, s = 0;
         switch (theta) {
         case 0: c = 1; break;
@@ -496,11 +496,11 @@ void TfrxDrawText::Render(Canvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign)
 
     for (int j = 0; j < n; ++j) {
         const WrappedLine& line = lines_[size_t(j)];
-        const bool indented = (line.Flags & ParaStart) && (hAlign == haLeft || hAlign == haBlock);
+        const bool indented = (line.Flags & ParaStart) && (hAlign == TextHAlign::Left || hAlign == TextHAlign::Block);
         const int gap = indented ? rnd(paragraphGap_ * scaleX_) : 0;
-        TfrxHAlign align = hAlign;
-        if ((line.Flags & ParaEnd) && hAlign == haBlock)
-            align = rtlReading_ ? haRight : haLeft;
+        TextHAlign align = hAlign;
+        if ((line.Flags & ParaEnd) && hAlign == TextHAlign::Block)
+            align = rtlReading_ ? TextHAlign::Right : TextHAlign::Left;
         drawLine(canvas, line.Text, align, j, w - gap, y, x + gap);
         if (j < n - 1) {
             y += rnd(steps[size_t(j)] * cosT);
@@ -509,7 +509,7 @@ void TfrxDrawText::Render(Canvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign)
     }
 }
 
-void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TfrxHAlign align, int index, int width, int y, int x)
+void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TextHAlign align, int index, int width, int y, int x)
 {
     if (text.isEmpty())
         return;
@@ -545,27 +545,27 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TfrxHAlign alig
     int difference = t - Wdev;
 
     int spaces = 0;
-    if (align == haBlock) {
+    if (align == TextHAlign::Block) {
         for (QChar ch : text)
             spaces += isSpace(ch) ? 1 : 0;
         if (spaces == 0)
-            align = haLeft;
+            align = TextHAlign::Left;
         else
             difference = std::abs(width) - Wdev;
     }
-    if (align == haRight) {
+    if (align == TextHAlign::Right) {
         const int f = width - t + 1;
         x += rnd(f * cosT) - 1;
         y -= rnd(f * sinT);
         if (rotation_ == 0 && (S0 & (fsBold | fsItalic)))
             x -= 1;
-    } else if (align == haCenter) {
+    } else if (align == TextHAlign::Center) {
         const double f = (width - t) / 2.0;
         x += rnd(f * cosT);
         y -= rnd(f * sinT);
     }
 
-    if (align == haBlock) {
+    if (align == TextHAlign::Block) {
         const int s = sign(difference);
         const int e = std::abs(difference);
         int extra = e % spaces + 1;
@@ -593,7 +593,7 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TfrxHAlign alig
         canvas.SetFont(deviceFont(canvas, record.FontSize, record.FontStyle, record.FontColor, true));
         const QStringView run = QStringView(text).mid(runStart, runEnd - runStart);
         canvas.TextOut(x + rnd(dy * sinT), y + rnd(dy * cosT), options_, deviceBox_, run,
-                       wysiwyg_ || align == haBlock ? advances.data() + runStart : nullptr);
+                       wysiwyg_ || align == TextHAlign::Block ? advances.data() + runStart : nullptr);
         int r = 0;
         for (int i = runStart; i < runEnd; ++i)
             r += advances[size_t(i)];

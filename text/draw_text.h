@@ -41,7 +41,7 @@ public:
     // For the parts of a text split over pages: no first-line indent on a
     // continuation, full justification of a last line cut mid-paragraph.
     void MarkParagraphBreaks(bool firstParaBreak, bool lastParaBreak);
-    void Render(Canvas& canvas, TfrxHAlign hAlign, TfrxVAlign vAlign);
+    void Render(Canvas& canvas, TextHAlign hAlign, TextVAlign vAlign);
 
     // Report pixels.
     double LineStep() const;
@@ -85,7 +85,7 @@ private:
     void addLine(const QString& text) { lines_.push_back({text, 0}); }
     int measureWidthOf(int index);
     void measureAt600(TFontStyles style, QStringView text, int* advances) const;
-    void drawLine(Canvas& canvas, const QString& text, TfrxHAlign align, int index, int width, int y, int x);
+    void drawLine(Canvas& canvas, const QString& text, TextHAlign align, int index, int width, int y, int x);
     CanvasFont deviceFont(const Canvas& canvas, int sizePoints, TFontStyles style, TColor color, bool forRun) const;
 
     MeasureFont measureFont_;

@@ -1,5 +1,6 @@
-// Horizontal and vertical alignment of text inside its box.
+// Alignment of text inside its box, in the order of the text objects'
+// HAlign and VAlign, so their values convert with a cast.
 #pragma once
 
-enum TfrxHAlign { haLeft, haRight, haCenter, haBlock };
-enum TfrxVAlign { vaTop, vaBottom, vaCenter };
+enum class TextHAlign { Left, Right, Center, Block };
+enum class TextVAlign { Top, Bottom, Center };
