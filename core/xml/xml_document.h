@@ -1,6 +1,5 @@
-// An XML file of the system in memory: the root element tree, read whole or
-// with marked subtrees left in the file until needed, and written back with
-// the declaration line. Subtrees can also be moved out to a temporary file.
+// An XML file of the system in memory: the element tree, read whole or leaving
+// subtrees marked ld="0" in the file (or a temporary file) until they are needed.
 #pragma once
 
 #include "core/xml/xml_item.h"

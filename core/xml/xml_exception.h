@@ -1,6 +1,5 @@
-// The error raised for every structural fault of an XML file read by the
-// document codec. Its message is always "Invalid file format" (callers show or
-// collect that text); where and what went wrong travel alongside for logs and tests.
+// The error for every structural fault of an XML file: its message is always
+// "Invalid file format"; where and what went wrong travel alongside.
 #pragma once
 
 #include "core/exception.h"

@@ -1,6 +1,5 @@
-// One element of an XML document: a name, its attributes kept as the raw text
-// of the start tag, character data for childless elements, and owned children.
-// Elements may be dropped from memory and re-read later (see TfrxXMLDocument).
+// One element of an XML document, its attributes kept as the raw start-tag text.
+// Names, attributes and values are bytes as in the file; their readers decode them.
 #pragma once
 
 #include <QByteArray>
