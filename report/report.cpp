@@ -1,6 +1,12 @@
 #include "report/report.h"
 
 #include "platform/app_folder.h"
+#include "report/bands.h"
+#include "report/data_band.h"
+#include "report/data_page.h"
+#include "report/dialog_page.h"
+#include "report/memo_view.h"
+#include "report/report_page.h"
 #include "platform/settings_store.h"
 #include "resources/resources.h"
 
@@ -47,6 +53,8 @@ TfrxReport::~TfrxReport()
 
 void TfrxReport::Clear()
 {
+    // A cleared report has no base any more, so its inherited components go too.
+    SetParentReport(QString());
     TfrxComponent::Clear();
     styles_.Clear();
     engineOptions_.Clear();
@@ -100,7 +108,7 @@ const ClassInfo& TfrxReport::staticClassInfo()
                     [](Persistent* owner) { return new TfrxReport(dynamic_cast<TfrxComponent*>(owner)); });
         PropertyBuilder<T> b(i);
         b.text("Version", &T::Version, &T::SetVersion);
-        b.text("ParentReport", &T::ParentReport, &T::ParentReport);
+        b.text("ParentReport", &T::ParentReport, &T::SetParentReport);
         b.text("DataSetName", &T::DataSetName, &T::DataSetName);
         b.boolean("DotMatrixReport", &T::DotMatrixReport, &T::DotMatrixReport, false);
         b.object("EngineOptions", TfrxEngineOptions::staticClassInfo(), [](const T& r) { return &r.EngineOptions(); });
@@ -117,6 +125,17 @@ const ClassInfo& TfrxReport::staticClassInfo()
         b.event("OnRunDialogs", &T::OnRunDialogs, &T::OnRunDialogs);
         b.event("OnStartReport", &T::OnStartReport, &T::OnStartReport);
         b.event("OnStopReport", &T::OnStopReport, &T::OnStopReport);
+
+        ExtraDataInfo style;
+        style.name = QStringLiteral("Style");
+        style.kind = ExtraDataKind::Collection;
+        style.count = [](const Persistent& o) { return static_cast<const T&>(o).Styles().Count(); };
+        style.item = [](const Persistent& o, int index) -> Persistent* {
+            return static_cast<const T&>(o).Styles().Items(index);
+        };
+        style.clear = [](Persistent& o) { static_cast<T&>(o).Styles().Clear(); };
+        style.add = [](Persistent& o) -> Persistent* { return static_cast<T&>(o).Styles().Add(); };
+        i.addExtraData(std::move(style));
         return i;
     }();
     return info;
@@ -126,8 +145,21 @@ void RegisterReportClasses()
 {
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const ClassInfo* info : {&TfrxReport::staticClassInfo(), &TfrxFrame::staticClassInfo(),
-                                      &TfrxStyleItem::staticClassInfo()})
+        for (const ClassInfo* info :
+             {&TfrxReport::staticClassInfo(), &TfrxFrame::staticClassInfo(), &TfrxStyleItem::staticClassInfo(),
+              &TfrxReportPage::staticClassInfo(), &TfrxDataPage::staticClassInfo(),
+              &TfrxDialogPage::staticClassInfo(), &TfrxReportTitle::staticClassInfo(),
+              &TfrxReportSummary::staticClassInfo(), &TfrxPageHeader::staticClassInfo(),
+              &TfrxPageFooter::staticClassInfo(), &TfrxHeader::staticClassInfo(), &TfrxFooter::staticClassInfo(),
+              &TfrxMasterData::staticClassInfo(), &TfrxDetailData::staticClassInfo(),
+              &TfrxSubdetailData::staticClassInfo(), &TfrxDataBand4::staticClassInfo(),
+              &TfrxDataBand5::staticClassInfo(), &TfrxDataBand6::staticClassInfo(),
+              &TfrxGroupHeader::staticClassInfo(), &TfrxGroupFooter::staticClassInfo(),
+              &TfrxChild::staticClassInfo(), &TfrxColumnHeader::staticClassInfo(),
+              &TfrxColumnFooter::staticClassInfo(), &TfrxOverlay::staticClassInfo(),
+              &TfrxNullBand::staticClassInfo(), &TfrxCustomMemoView::staticClassInfo(),
+              &TfrxMemoView::staticClassInfo(), &TfrxSysMemoView::staticClassInfo(),
+              &TfrxHighlight::staticClassInfo()})
             classRegistry().Register(*info);
     });
 }

@@ -1,0 +1,80 @@
+// Bands printed once per record of a data set, at data levels 1 to 6, with
+// page columns of their own. Without a data set a data band prints RowCount
+// times.
+#pragma once
+
+#include "report/band.h"
+#include "report/data_set_binding.h"
+
+class TfrxDataBand : public TfrxBand {
+    VANTOR_PERSISTENT(TfrxDataBand)
+public:
+    explicit TfrxDataBand(TfrxComponent* owner = nullptr);
+
+    int Columns = 0;
+    double ColumnWidth = 0; // report pixels
+    double ColumnGap = 0;   // report pixels
+    TfrxDataSetBinding& DataSetBinding() { return dataSet_; }
+    const TfrxDataSetBinding& DataSetBinding() const { return dataSet_; }
+    bool FooterAfterEach = false;
+    bool KeepFooter = false;
+    bool KeepHeader = false;
+    bool KeepTogether = false;
+    bool PrintIfDetailEmpty = false;
+    int RowCount() const { return rowCount_; }
+    // Negative counts are taken as 0: the band then prints no rows.
+    void SetRowCount(int value);
+    QString OnMasterDetail;
+
+    // 1-based column the engine prints in; past Columns it starts over at 1.
+    int CurColumn() const { return curColumn_; }
+    void SetCurColumn(int value);
+
+    // Run-time state of the engine.
+    TfrxBand* Header = nullptr;
+    TfrxBand* Footer = nullptr;
+    TfrxBand* Group = nullptr;
+    int LineN = 0;
+    int LineThrough = 0;
+
+private:
+    TfrxDataSetBinding dataSet_;
+    int rowCount_ = 0;
+    int curColumn_ = 1;
+};
+
+class TfrxMasterData : public TfrxDataBand {
+    VANTOR_PERSISTENT(TfrxMasterData)
+public:
+    using TfrxDataBand::TfrxDataBand;
+};
+
+class TfrxDetailData : public TfrxDataBand {
+    VANTOR_PERSISTENT(TfrxDetailData)
+public:
+    using TfrxDataBand::TfrxDataBand;
+};
+
+class TfrxSubdetailData : public TfrxDataBand {
+    VANTOR_PERSISTENT(TfrxSubdetailData)
+public:
+    using TfrxDataBand::TfrxDataBand;
+};
+
+class TfrxDataBand4 : public TfrxDataBand {
+    VANTOR_PERSISTENT(TfrxDataBand4)
+public:
+    using TfrxDataBand::TfrxDataBand;
+};
+
+class TfrxDataBand5 : public TfrxDataBand {
+    VANTOR_PERSISTENT(TfrxDataBand5)
+public:
+    using TfrxDataBand::TfrxDataBand;
+};
+
+class TfrxDataBand6 : public TfrxDataBand {
+    VANTOR_PERSISTENT(TfrxDataBand6)
+public:
+    using TfrxDataBand::TfrxDataBand;
+};
