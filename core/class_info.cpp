@@ -81,6 +81,33 @@ PropertyInfo& ClassInfo::addProperty(PropertyInfo property)
     return properties_.back();
 }
 
+std::vector<const ExtraDataInfo*> ClassInfo::extraData() const
+{
+    std::vector<const ClassInfo*> chain;
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        chain.push_back(c);
+    std::vector<const ExtraDataInfo*> result;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const ExtraDataInfo& e : (*it)->extraData_)
+            result.push_back(&e);
+    return result;
+}
+
+const ExtraDataInfo* ClassInfo::findExtraData(const QString& name) const
+{
+    for (const ClassInfo* c = this; c; c = c->parent_)
+        for (const ExtraDataInfo& e : c->extraData_)
+            if (e.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &e;
+    return nullptr;
+}
+
+ExtraDataInfo& ClassInfo::addExtraData(ExtraDataInfo entry)
+{
+    extraData_.push_back(std::move(entry));
+    return extraData_.back();
+}
+
 void ClassRegistry::Register(const ClassInfo& info)
 {
     classes_[info.name().toUpper()] = &info;

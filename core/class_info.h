@@ -92,6 +92,35 @@ struct PropertyInfo {
     bool isOrdinal() const;
 };
 
+// Data a class stores beyond its published properties, as named entries of
+// the binary "PropData" stream of report files: the report's collections,
+// the design position of dialog components, the bytes of a picture.
+enum class ExtraDataKind {
+    Integer,    // a number (written in the shortest integer form that holds it)
+    Bytes,      // raw bytes (a picture's data)
+    Collection, // a list of items, each stored as its attribute text
+};
+
+struct ExtraDataInfo {
+    QString name;
+    ExtraDataKind kind = ExtraDataKind::Integer;
+    // Whether the entry is written for this object. Empty: always.
+    std::function<bool(const Persistent&)> stored;
+
+    std::function<int64_t(const Persistent&)> getInteger;
+    std::function<void(Persistent&, int64_t)> setInteger;
+    std::function<QByteArray(const Persistent&)> getBytes;
+    std::function<void(Persistent&, const QByteArray&)> setBytes;
+
+    // Collection: the items in order, emptying, and a new last item.
+    std::function<int(const Persistent&)> count;
+    std::function<Persistent*(const Persistent&, int)> item;
+    std::function<void(Persistent&)> clear;
+    std::function<Persistent*(Persistent&)> add;
+
+    bool isStored(const Persistent& object) const { return !stored || stored(object); }
+};
+
 class ClassInfo {
 public:
     using Factory = std::function<Persistent*(Persistent* owner)>;
@@ -114,11 +143,17 @@ public:
 
     PropertyInfo& addProperty(PropertyInfo property);
 
+    // Extra "PropData" entries, ancestors' first, in the order they are written.
+    std::vector<const ExtraDataInfo*> extraData() const;
+    const ExtraDataInfo* findExtraData(const QString& name) const;
+    ExtraDataInfo& addExtraData(ExtraDataInfo entry);
+
 private:
     QString name_;
     const ClassInfo* parent_;
     Factory factory_;
     std::vector<PropertyInfo> properties_;
+    std::vector<ExtraDataInfo> extraData_;
 };
 
 // Process-wide map from class names (case-insensitive) to classes, so that

@@ -1,8 +1,11 @@
 #include "report/component.h"
 
 #include "report/report.h"
+#include "report/serializer/diff.h"
+#include "report/serializer/xml_serializer.h"
 #include "resources/resources.h"
 
+#include <QBuffer>
 #include <QSet>
 
 #include <algorithm>
@@ -224,6 +227,14 @@ void TfrxComponent::SetParent(TfrxComponent* parent)
     SetParentFont(parentFont_);
 }
 
+void TfrxComponent::MoveChild(TfrxComponent* child, int index)
+{
+    const qsizetype from = objects_.indexOf(child);
+    if (from < 0)
+        return;
+    objects_.move(from, std::clamp<qsizetype>(index, 0, objects_.size() - 1));
+}
+
 QList<TfrxComponent*> TfrxComponent::AllObjects() const
 {
     QList<TfrxComponent*> list;
@@ -305,6 +316,89 @@ void TfrxComponent::Clear()
         else
             delete child;
     }
+}
+
+void TfrxComponent::LoadFromStream(QIODevice& stream)
+{
+    Clear();
+    TfrxReport* report = Report();
+    TfrxXMLSerializer serializer(&stream);
+    serializer.Owner = report;
+    // Collections read from "PropData" add their references to this reader's fixups.
+    TfrxXMLSerializer* previous = report ? report->XMLSerializer : nullptr;
+    if (report)
+        report->XMLSerializer = &serializer;
+    struct Restore {
+        TfrxReport* report;
+        TfrxXMLSerializer* previous;
+        TfrxXMLSerializer& serializer;
+        ~Restore()
+        {
+            if (report) {
+                report->XMLSerializer = previous;
+                report->Errors.AddStrings(serializer.Errors.Items());
+            }
+        }
+    } restore{report, previous, serializer};
+    serializer.ReadRootComponent(this);
+}
+
+void TfrxComponent::SaveToStream(QIODevice& stream, bool saveChildren, bool ignoreInheritance, bool saveDefaultValues)
+{
+    TfrxXMLSerializer serializer(&stream);
+    serializer.Owner = Report();
+    serializer.SerializeDefaultValues = saveDefaultValues;
+    serializer.WriteRootComponent(this, saveChildren, ignoreInheritance);
+}
+
+void TfrxComponent::Assign(const TfrxComponent& source)
+{
+    if (&source == this)
+        return;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    const_cast<TfrxComponent&>(source).TfrxComponent::SaveToStream(buffer, false, false, true);
+    buffer.seek(0);
+    TfrxComponent::LoadFromStream(buffer);
+}
+
+void TfrxComponent::AssignAll(const TfrxComponent& source, bool ignoreInheritance)
+{
+    if (&source == this)
+        return;
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    const_cast<TfrxComponent&>(source).TfrxComponent::SaveToStream(buffer, true, ignoreInheritance, true);
+    buffer.seek(0);
+    TfrxComponent::LoadFromStream(buffer);
+}
+
+QByteArray TfrxComponent::Diff(const TfrxComponent* reference)
+{
+    TfrxDiffWriter writer;
+    if (reference) {
+        WriteBaseDiff(writer, *this, *reference);
+    } else {
+        const TfrxComponent pristine;
+        WriteBaseDiff(writer, *this, pristine);
+    }
+    return writer.Result();
+}
+
+QByteArray TfrxComponent::AllDiff(const TfrxComponent* reference)
+{
+    TfrxXMLSerializer serializer;
+    serializer.Owner = Report();
+    QByteArray result = serializer.ObjToXML(*this);
+    if (reference)
+        result += ' ' + TfrxComponent::Diff(reference).trimmed();
+    if (InheritsFrom(QStringLiteral("TfrxNullBand"))) {
+        TfrxDiffWriter position;
+        position.Always("l", DiffFloatText(Left()));
+        position.Always("t", DiffFloatText(Top()));
+        result += position.Result();
+    }
+    return result;
 }
 
 bool TfrxComponent::IsLoading() const

@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TfrxReport;
 
 enum TfrxRestriction { rfDontModify = 1, rfDontSize = 2, rfDontMove = 4, rfDontDelete = 8, rfDontEdit = 16 };
@@ -70,6 +71,8 @@ public:
     virtual void SetParent(TfrxComponent* parent);
     const QList<TfrxComponent*>& Objects() const { return objects_; }
     virtual const QList<TfrxComponent*>& GetContainedObjects() const { return objects_; }
+    // Moves a child to another place in Objects (the drawing and file order).
+    void MoveChild(TfrxComponent* child, int index);
     // Every descendant, depth first in Objects order, each before its own children.
     QList<TfrxComponent*> AllObjects() const;
     TfrxComponent* FindObject(const QString& name) const;
@@ -88,6 +91,26 @@ public:
     virtual void Clear();
     // Deletes this component (it leaves its parent and its owner).
     void Free() { delete this; }
+
+    // Replaces this component's content (and children) with a stored one;
+    // failed attributes and unknown classes land in the report's Errors, a
+    // damaged document raises its parse error.
+    virtual void LoadFromStream(QIODevice& stream);
+    // Writes this component (and its children) as a report-file document.
+    // IgnoreInheritance writes inherited objects under their class names.
+    virtual void SaveToStream(QIODevice& stream, bool saveChildren = true, bool ignoreInheritance = false,
+                              bool saveDefaultValues = false);
+    // Copies the source's values (every property, defaults included) through
+    // the file form; Assign drops this component's children, AssignAll also
+    // copies the source's.
+    void Assign(const TfrxComponent& source);
+    void AssignAll(const TfrxComponent& source, bool ignoreInheritance = false);
+
+    // The attribute text prepared pages store for this object: what differs
+    // from the reference it was copied from (Diff), or everything (AllDiff).
+    // Classes with more to say extend Diff.
+    virtual QByteArray Diff(const TfrxComponent* reference);
+    QByteArray AllDiff(const TfrxComponent* reference);
 
     virtual void FontChanged();
     virtual QString GetDescription() const { return ClassName(); }

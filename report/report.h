@@ -13,8 +13,10 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class SettingsStore;
+class TfrxXMLSerializer;
 
 enum TfrxProgressType { ptRunning, ptExporting, ptPrinting };
 
@@ -89,6 +91,25 @@ public:
     void Clear() override;
     QString GetDescription() const override;
 
+    // Loading and saving report files. Loading replaces the content, adds a
+    // data page when the file has none, keeps the program's own settings
+    // (all but the report-specific engine and preview options), asks for the
+    // password and reports the errors found; a wrong password clears the report.
+    // Returns whether the file existed; a missing file raises only when asked to.
+    bool LoadFromFile(const QString& fileName, bool exceptionIfNotFound = false);
+    void LoadFromStream(QIODevice& stream) override;
+    // Writes a temporary file beside the target and puts it in place, so a
+    // failed write never loses the old file.
+    void SaveToFile(const QString& fileName);
+    void SaveToStream(QIODevice& stream, bool saveChildren = true, bool ignoreInheritance = false,
+                      bool saveDefaultValues = false) override;
+    // Takes the named report (through OnLoadTemplate, or from its file) as the
+    // base of this one: its components become inherited. "" drops the base.
+    void SetParentReport(const QString& value);
+    // The reader running while this report loads, so that collections read on
+    // the way resolve their references with the report's own.
+    TfrxXMLSerializer* XMLSerializer = nullptr;
+
     // Pages are the report's direct children.
     TfrxComponent* Pages(int index) const { return Objects().at(index); }
     int PagesCount() const { return int(Objects().size()); }
@@ -108,12 +129,19 @@ private:
     TfrxReportOptions reportOptions_{this};
     TfrxStyles styles_{this};
     bool terminated_ = false;
+    std::unique_ptr<TfrxReport> parentReportObject_; // the base as loaded, for saving differences
+    int inheritanceDepth_ = 0;                       // bases being loaded inside one another
 };
 
 // How the program shows a message box: caption ("Ошибка") and text. Windowed
 // programs install one; the default writes the text to standard error.
 using ErrorPresenter = std::function<void(const QString& caption, const QString& text)>;
 void SetErrorPresenter(ErrorPresenter presenter);
+
+// Asks the operator for the password of a report being loaded; none when
+// cancelled. Without a prompt (the default) a protected report cannot be opened.
+using PasswordPrompt = std::function<std::optional<QString>()>;
+void SetPasswordPrompt(PasswordPrompt prompt);
 
 // Registers the report classes by name, once per process.
 void RegisterReportClasses();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+class QIODevice;
 class TfrxReport;
 class TfrxStyles;
 
@@ -52,6 +53,17 @@ public:
     void Clear() { items_.clear(); }
     void Assign(const TfrxStyles& source);
     TfrxReport* Report() const { return report_; }
+
+    // Gives every text object of the report its style again; a text object
+    // naming a style that is not in the collection loses the name.
+    void Apply();
+    // Style files: root "style" with the collection's Name, one "item" per
+    // style. Loading replaces the collection and applies it; a file whose
+    // root is not "style" leaves the collection empty.
+    void LoadFromFile(const QString& fileName);
+    void LoadFromStream(QIODevice& stream);
+    void SaveToFile(const QString& fileName) const;
+    void SaveToStream(QIODevice& stream) const;
 
 private:
     TfrxReport* report_;

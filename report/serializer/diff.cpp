@@ -1,0 +1,169 @@
+#include "report/serializer/diff.h"
+
+#include "core/codepage.h"
+#include "core/number_text.h"
+#include "core/xml/xml_escape.h"
+#include "report/component.h"
+#include "report/frame.h"
+#include "report/serializer/xml_serializer.h"
+
+#include <cmath>
+
+namespace {
+
+bool differs(double a, double b)
+{
+    return std::fabs(a - b) > 0.0001;
+}
+
+QByteArray escapedAnsi(const QString& text)
+{
+    return EscapeXMLValue(FromUnicode(text, AnsiCodePage));
+}
+
+} // namespace
+
+QByteArray DiffFloatText(double value)
+{
+    static const FormatSettings settings = FormatSettings::invariant();
+    return FloatToStr(value, settings).toLatin1();
+}
+
+void TfrxDiffWriter::Append(const char* name, const QByteArray& value)
+{
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    out_ += value;
+    out_ += '"';
+}
+
+void TfrxDiffWriter::Float(const char* name, double value, double reference)
+{
+    if (differs(value, reference))
+        Append(name, DiffFloatText(value));
+}
+
+void TfrxDiffWriter::Ordinal(const char* name, int64_t value, int64_t reference)
+{
+    if (value != reference)
+        Append(name, QByteArray::number(qlonglong(value)));
+}
+
+void TfrxDiffWriter::Boolean(const char* name, bool value, bool reference)
+{
+    if (value != reference)
+        Append(name, value ? "1" : "0");
+}
+
+void TfrxDiffWriter::Text(const char* name, const QString& value, const QString& reference, bool escaped)
+{
+    if (value != reference)
+        Append(name, escaped ? escapedAnsi(value) : FromUnicode(value, AnsiCodePage));
+}
+
+void TfrxDiffWriter::Always(const char* name, const QByteArray& value)
+{
+    Append(name, value);
+}
+
+void TfrxDiffWriter::Property(const char* name, const Persistent& object, const Persistent& reference)
+{
+    const PropertyInfo* p = object.classInfo().findProperty(QString::fromLatin1(name));
+    if (!p || !p->get || !reference.classInfo().inheritsFrom(object.classInfo()))
+        return;
+    const Variant value = p->get(object);
+    const Variant base = p->get(reference);
+    switch (p->kind) {
+    case PropertyKind::Boolean:
+        Boolean(name, value.toBool(), base.toBool());
+        break;
+    case PropertyKind::Float:
+        Float(name, value.toDouble(), base.toDouble());
+        break;
+    case PropertyKind::Text:
+    case PropertyKind::Event:
+    case PropertyKind::Variant:
+        Text(name, value.toString(), base.toString());
+        break;
+    case PropertyKind::Lines:
+        Text(name, value.toString(), base.toString());
+        break;
+    case PropertyKind::Component:
+    case PropertyKind::Object:
+        break;
+    default:
+        Ordinal(name, value.toInt64(), base.toInt64());
+        break;
+    }
+}
+
+void TfrxDiffWriter::Frame(const TfrxFrame& f, const TfrxFrame& r)
+{
+    Ordinal("Frame.Color", f.Color(), r.Color());
+    Boolean("Frame.DropShadow", f.DropShadow, r.DropShadow);
+    Ordinal("Frame.ShadowColor", f.ShadowColor, r.ShadowColor);
+    Float("Frame.ShadowWidth", f.ShadowWidth, r.ShadowWidth);
+    Ordinal("Frame.Style", f.Style(), r.Style());
+    Ordinal("Frame.Typ", f.Typ, r.Typ);
+    Float("Frame.Width", f.Width(), r.Width());
+
+    struct Line {
+        const char* color;
+        const char* style;
+        const char* width;
+        const TfrxFrameLine& own;
+        const TfrxFrameLine& base;
+    };
+    const Line lines[] = {
+        {"Frame.LeftLine.Color", "Frame.LeftLine.Style", "Frame.LeftLine.Width", f.LeftLine(), r.LeftLine()},
+        {"Frame.TopLine.Color", "Frame.TopLine.Style", "Frame.TopLine.Width", f.TopLine(), r.TopLine()},
+        {"Frame.RightLine.Color", "Frame.RightLine.Style", "Frame.RightLine.Width", f.RightLine(), r.RightLine()},
+        {"Frame.BottomLine.Color", "Frame.BottomLine.Style", "Frame.BottomLine.Width", f.BottomLine(), r.BottomLine()},
+    };
+    // When the frame's own value changed, a line is written where it departs
+    // from the frame's new value (the reader sets the frame first, which sets
+    // every line); otherwise where it departs from the reference's line.
+    for (const Line& l : lines) {
+        if (f.Color() != r.Color())
+            Ordinal(l.color, l.own.Color, f.Color());
+        else
+            Ordinal(l.color, l.own.Color, l.base.Color);
+        if (f.Style() != r.Style())
+            Ordinal(l.style, l.own.Style, f.Style());
+        else
+            Ordinal(l.style, l.own.Style, l.base.Style);
+        if (differs(f.Width(), r.Width()))
+            Float(l.width, l.own.Width, f.Width());
+        else
+            Float(l.width, l.own.Width, l.base.Width);
+    }
+}
+
+void WriteBaseDiff(TfrxDiffWriter& w, const TfrxComponent& c, const TfrxComponent& r)
+{
+    w.Float("l", c.Left(), r.Left());
+    if (c.InheritsFrom(QStringLiteral("TfrxBand")))
+        w.Always("t", DiffFloatText(c.Top()));
+    else
+        w.Float("t", c.Top(), r.Top());
+    bool autoWidth = false;
+    if (c.InheritsFrom(QStringLiteral("TfrxCustomMemoView")))
+        if (const PropertyInfo* p = c.classInfo().findProperty(QStringLiteral("AutoWidth")); p && p->get)
+            autoWidth = p->get(c).toBool();
+    if (!autoWidth)
+        w.Float("w", c.Width(), r.Width());
+    w.Float("h", c.Height(), r.Height());
+    w.Boolean("Visible", c.Visible(), r.Visible());
+    if (!c.ParentFont()) {
+        const TFont& f = c.Font();
+        const TFont& rf = r.Font();
+        w.Text("Font.Name", f.Name(), rf.Name());
+        w.Ordinal("Font.Size", f.Size(), rf.Size());
+        w.Ordinal("Font.Color", f.Color(), rf.Color());
+        w.Ordinal("Font.Style", f.Style(), rf.Style());
+        w.Ordinal("Font.Charset", f.Charset(), rf.Charset());
+    }
+    w.Boolean("ParentFont", c.ParentFont(), r.ParentFont());
+    w.Ordinal("Tag", c.Tag(), r.Tag());
+}

@@ -1,0 +1,42 @@
+// The difference encodings of prepared pages: attribute texts that hold only
+// what a copied object changed against its design object. Classes that add
+// to the base encoding build on TfrxDiffWriter.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstdint>
+
+class Persistent;
+class TfrxComponent;
+class TfrxFrame;
+
+class TfrxDiffWriter {
+public:
+    // Floating-point values count as different beyond 0.0001.
+    void Float(const char* name, double value, double reference);
+    void Ordinal(const char* name, int64_t value, int64_t reference);
+    // "1" or "0".
+    void Boolean(const char* name, bool value, bool reference);
+    void Text(const char* name, const QString& value, const QString& reference, bool escaped = true);
+    // Written whatever the reference holds; the value is already escaped.
+    void Always(const char* name, const QByteArray& value);
+    // A published property by name, compared with the reference's: ordinals
+    // as numbers (Booleans as "1"/"0"), floats and texts as above.
+    void Property(const char* name, const Persistent& object, const Persistent& reference);
+    // The frame attributes ("Frame.Color" … "Frame.BottomLine.Width").
+    void Frame(const TfrxFrame& frame, const TfrxFrame& reference);
+
+    const QByteArray& Result() const { return out_; }
+
+private:
+    void Append(const char* name, const QByteArray& value);
+
+    QByteArray out_;
+};
+
+// Geometry, visibility, font and tag as the base difference writes them.
+void WriteBaseDiff(TfrxDiffWriter& writer, const TfrxComponent& object, const TfrxComponent& reference);
+// A float as prepared pages write it.
+QByteArray DiffFloatText(double value);

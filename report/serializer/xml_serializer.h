@@ -1,0 +1,90 @@
+// Turns report components and other persistent objects into elements and
+// attributes of an XML document and back, driven by the published-property
+// metadata alone: the ".fr3" report files, style files and the attribute
+// texts of collection items.
+#pragma once
+
+#include "core/class_info.h"
+#include "core/sorted_strings.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QIODevice;
+class TfrxComponent;
+class TfrxXMLItem;
+
+// A reference read from a file, assigned once every object is read.
+struct TfrxFixupItem {
+    Persistent* Object = nullptr;
+    const PropertyInfo* Property = nullptr;
+    QString Value; // the referenced name
+};
+
+// An attribute value escaped so that it reads back byte for byte, a literal
+// "&quot;" included.
+QByteArray EscapeXMLValue(const QByteArray& text);
+
+class TfrxXMLSerializer {
+public:
+    explicit TfrxXMLSerializer(QIODevice* stream = nullptr);
+    ~TfrxXMLSerializer();
+    TfrxXMLSerializer(const TfrxXMLSerializer&) = delete;
+    TfrxXMLSerializer& operator=(const TfrxXMLSerializer&) = delete;
+
+    // One entry per failed attribute or unknown class.
+    SortedStringList Errors;
+    // Files this system writes declare themselves in the old form: texts
+    // other than a text object's are then kept in the ANSI code page.
+    bool OldFormat = true;
+    // Names are resolved against it; the root being read or written when none.
+    TfrxComponent* Owner = nullptr;
+    bool SerializeDefaultValues = false;
+    // The counterpart of an inherited component in its base report, or none.
+    std::function<const Persistent*(const TfrxComponent&)> OnGetAncestor;
+
+    QIODevice* Stream() const { return stream_; }
+
+    // Reads a component tree into Root from Item or, without one, from a whole
+    // document read from Stream. A damaged document raises its parse error.
+    void ReadRootComponent(TfrxComponent* root, const TfrxXMLItem* item = nullptr);
+    // Writes Root (and its descendants with SaveChildren) into Item or, without
+    // one, into a new auto-indented document saved to Stream.
+    void WriteRootComponent(TfrxComponent* root, bool saveChildren = true, bool ignoreInheritance = false,
+                            TfrxXMLItem* item = nullptr);
+
+    // The attribute text of one object, each attribute preceded by a space;
+    // with an ancestor only what differs from it.
+    QByteArray ObjToXML(const Persistent& object, const QString& prefix = {}, const Persistent* ancestor = nullptr);
+    // Applies an attribute text to an object; references wait for ResolveFixups.
+    void XMLToObj(const QByteArray& text, Persistent& object);
+
+    // "ClassName attr=..." to a new object owned by Owner (the caller takes a
+    // non-component); an empty text gives none.
+    Persistent* ReadPersistentStr(TfrxComponent* owner, const QByteArray& text, bool resolveReferences);
+    QByteArray GetObjectText(const TfrxComponent& component);
+    void WriteObjectTag(const TfrxComponent& component);
+    void ReadCollectionItem(TfrxComponent* owner, Persistent& item, const QByteArray& text);
+
+    // Assigns the references collected so far, in order, and forgets them.
+    void ResolveFixups();
+    // Forgets collected references without assigning them (their objects are going away).
+    void ClearFixups() { fixups_.clear(); }
+    const std::vector<TfrxFixupItem>& Fixups() const { return fixups_; }
+
+private:
+    void WriteProperties(QByteArray& out, const Persistent& object, const QString& prefix, const Persistent* ancestor,
+                         int depth);
+    QByteArray PropData(const Persistent& object);
+    void ReadPropData(const QByteArray& hex, Persistent& object);
+    void SetProperty(Persistent& object, const PropertyInfo& property, const QByteArray& value);
+    void SetText(Persistent& object, const QByteArray& value, bool utf8);
+    void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem);
+
+    QIODevice* stream_;
+    std::vector<TfrxFixupItem> fixups_;
+};
