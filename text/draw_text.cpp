@@ -180,6 +180,10 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
     auto c = [&](int i) { return i >= 1 ? cum[size_t(i - 1)] : 0; };
     auto at = [&](int i) { return s[i - 1]; };
     auto mid = [&](int from, int to) { return s.mid(from - 1, to - from + 1); }; // from..to inclusive
+    // The records of the whole paragraph stay in one line until the end;
+    // the breaks are applied to them in one pass.
+    const TfrxHTMLTags& records = tags_.Line(lastLine);
+    std::vector<TfrxHTMLTagsList::Split> splits;
     int lineStart = 1;
     int brk = 1;
     int base = 0;
@@ -187,8 +191,7 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
     int i = 1;
     while (i <= n) {
         if (at(i) == u' ') {
-            const TfrxHTMLTags& records = tags_.Line(tags_.Count() - 1);
-            const size_t index = size_t(i - lineStart);
+            const size_t index = size_t(i - 1);
             const bool noWrap = tags_.AllowTags && index < records.size() && records[index].NoWrap;
             if (!noWrap)
                 brk = i;
@@ -197,21 +200,21 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
             if (brk == lineStart) {
                 if (i == lineStart) {
                     addLine(mid(i, i));
-                    tags_.SplitLine(1, false);
+                    splits.push_back({1, false});
                 } else if (wordBreak_) {
                     QString part = FindHyphenPart(s, lineStart - 1, i - 1);
                     if (!part.isEmpty()) {
                         addLine(part + QLatin1Char('-'));
-                        tags_.SplitLine(int(part.size()), true);
+                        splits.push_back({int(part.size()), true});
                     } else {
                         part = mid(lineStart, i - 1);
                         addLine(part);
-                        tags_.SplitLine(int(part.size()), false);
+                        splits.push_back({int(part.size()), false});
                     }
                     brk = lineStart + int(part.size()) - 1;
                 } else {
                     addLine(mid(lineStart, i - 1));
-                    tags_.SplitLine(i - lineStart, false);
+                    splits.push_back({i - lineStart, false});
                     brk = i - 1;
                 }
             } else {
@@ -222,11 +225,11 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
                     // The space stays inside the line, before the hyphenated part.
                     addLine(mid(lineStart, brk) + part + QLatin1Char('-'));
                     const int k = int(part.size()) + brk - lineStart + 1;
-                    tags_.SplitLine(k, true);
+                    splits.push_back({k, true});
                     brk = lineStart + k - 1;
                 } else {
                     addLine(mid(lineStart, brk - 1));
-                    tags_.SplitLine(brk - lineStart + 1, false);
+                    splits.push_back({brk - lineStart + 1, false});
                 }
             }
             base = c(brk);
@@ -240,6 +243,7 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
     }
     if (lineStart <= n)
         addLine(s.mid(lineStart - 1));
+    tags_.SplitLines(splits);
 }
 
 void TfrxDrawText::MarkParagraphBreaks(bool firstParaBreak, bool lastParaBreak)

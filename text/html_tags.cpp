@@ -152,23 +152,41 @@ void TfrxHTMLTagsList::ParseTags(QString& text)
 
 void TfrxHTMLTagsList::SplitLine(int k, bool addHyphen)
 {
-    if (lines_.empty() || k < 1)
+    SplitLines({{k, addHyphen}});
+}
+
+void TfrxHTMLTagsList::SplitLines(const std::vector<Split>& splits)
+{
+    if (lines_.empty() || splits.empty())
         return;
-    TfrxHTMLTags& last = lines_.back();
-    if (int(last.size()) <= k)
-        return;
-    TfrxHTMLTags rest(last.begin() + k, last.end());
-    last.resize(size_t(k));
-    if (addHyphen) {
-        last.push_back(last[size_t(k - 1)]);
-    } else if (rest.front().SameAsPrevious) {
-        // A break at a space leaves the space's record at the end of the old
-        // line; the new line starts where the space was, so a cut there
-        // carries the space over and can drop it.
-        const bool noWrap = rest.front().NoWrap;
-        rest.front() = last[size_t(k - 1)];
-        rest.front().NoWrap = noWrap;
+    TfrxHTMLTags all = std::move(lines_.back());
+    lines_.pop_back();
+    size_t offset = 0;
+    // The first record of the remainder as the previous split left it.
+    TfrxHTMLTag first = all.empty() ? TfrxHTMLTag{} : all.front();
+    for (const Split& split : splits) {
+        const size_t k = size_t(split.k);
+        if (split.k < 1 || all.size() - offset <= k)
+            continue;
+        TfrxHTMLTags line(all.begin() + qsizetype(offset), all.begin() + qsizetype(offset + k));
+        line.front() = first;
+        first = all[offset + k];
+        if (split.addHyphen) {
+            line.push_back(line.back());
+        } else if (first.SameAsPrevious) {
+            // A break at a space leaves the space's record at the end of the
+            // old line; the new line starts where the space was, so a cut
+            // there carries the space over and can drop it.
+            const bool noWrap = first.NoWrap;
+            first = line.back();
+            first.NoWrap = noWrap;
+        }
+        lines_.push_back(std::move(line));
+        offset += k;
     }
+    TfrxHTMLTags rest(all.begin() + qsizetype(offset), all.end());
+    if (!rest.empty())
+        rest.front() = first;
     lines_.push_back(std::move(rest));
 }
 

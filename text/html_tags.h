@@ -42,6 +42,13 @@ public:
     void ParseTags(QString& text);
     // Moves the records of the last line from index k on to a new line.
     void SplitLine(int k, bool addHyphen);
+    struct Split {
+        int k;
+        bool addHyphen;
+    };
+    // The same as SplitLine for each split in turn, in one pass: a long line
+    // broken many times would otherwise move its tail once per break.
+    void SplitLines(const std::vector<Split>& splits);
     // Advances of `text` on a surface with the records of line `lineIndex`
     // plus `spacing` each, running sums when `cumulative`; returns the total.
     int MeasureAdvances(QStringView text, int lineIndex, int spacing, const StyleAdvances& surface, bool cumulative,
