@@ -84,8 +84,8 @@ public:
     void AfterPrint() override;
 
     // Run-time values.
-    Variant Value;        // the value the last filling computed
-    Variant LastValue;    // the last text printed, for SuppressRepeated
+    Variant Value = Variant::null();     // the value the last filling computed
+    Variant LastValue = Variant::null(); // the last text printed, for SuppressRepeated
     QStringList PartMemo; // the text still to print when the object is split
     int TotalPages = 0;   // given by the prepared pages before drawing
     int CopyNo = 0;
