@@ -1,11 +1,225 @@
 #include "script/script.h"
 
+#include "core/class_info.h"
 #include "core/exception.h"
+#include "script/class_variable.h"
 #include "script/il_parser.h"
+#include "script/method_declaration.h"
+#include "script/object_reference.h"
+#include "script/rtti_module.h"
+
+#include <algorithm>
 
 TfsScript::TfsScript(TfsScript* parent) : parent_(parent) {}
 
-TfsScript::~TfsScript() = default;
+TfsScript::~TfsScript()
+{
+    ClearProgram();
+    UnloadLibraryModules();
+    // Members of classes may point at symbols of other entries; free newest first.
+    while (!symbols_.empty())
+        symbols_.pop_back();
+}
+
+const void* TfsScript::LibraryOwner()
+{
+    static const char library = 0;
+    return &library;
+}
+
+void TfsScript::insertSymbol(Symbol symbol)
+{
+    symbol.key = symbol.name.toUpper();
+    // Before the existing symbols of the same name, so the newest is found first.
+    const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), symbol.key,
+                                     [](const Symbol& s, const QString& key) { return s.key < key; });
+    symbols_.insert(at, std::move(symbol));
+}
+
+void TfsScript::AddSymbol(const QString& name, std::unique_ptr<TfsItemList> item)
+{
+    if (auto* v = dynamic_cast<TfsCustomVariable*>(item.get()))
+        v->AddedBy = AddedBy;
+    Symbol s;
+    s.name = name;
+    s.item = std::move(item);
+    insertSymbol(std::move(s));
+}
+
+std::unique_ptr<TfsItemList> TfsScript::RemoveSymbol(TfsItemList* item)
+{
+    for (auto it = symbols_.begin(); it != symbols_.end(); ++it) {
+        if (it->item.get() == item) {
+            std::unique_ptr<TfsItemList> taken = std::move(it->item);
+            symbols_.erase(it);
+            return taken;
+        }
+    }
+    return nullptr;
+}
+
+TfsCustomVariable* TfsScript::FindLocalSymbol(const QString& name) const
+{
+    const QString key = name.toUpper();
+    const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), key,
+                                     [](const Symbol& s, const QString& k) { return s.key < k; });
+    if (at == symbols_.end() || at->key != key)
+        return nullptr;
+    return dynamic_cast<TfsCustomVariable*>(at->item.get());
+}
+
+TfsCustomVariable* TfsScript::FindSymbol(const QString& name) const
+{
+    for (const TfsScript* s = this; s; s = s->parent_)
+        if (TfsCustomVariable* v = s->FindLocalSymbol(name))
+            return v;
+    return nullptr;
+}
+
+TfsClassVariable* TfsScript::FindClassSymbol(const QString& name) const
+{
+    return dynamic_cast<TfsClassVariable*>(FindSymbol(name));
+}
+
+TfsVarType TfsScript::TypeKind(const QString& typeName) const
+{
+    if (auto* type = dynamic_cast<TfsTypeVariable*>(FindSymbol(typeName)))
+        return type->Typ;
+    return fvtClass;
+}
+
+TfsClassVariable* TfsScript::DefineClass(const ClassInfo* classRef, const QString& ancestor)
+{
+    if (TfsCustomVariable* visible = FindSymbol(classRef->name()))
+        return dynamic_cast<TfsClassVariable*>(visible);
+    auto cv = std::make_unique<TfsClassVariable>(classRef, ancestor, this);
+    if (TfsClassVariable* parentClass = FindClassSymbol(ancestor))
+        cv->DefProperty = parentClass->DefProperty;
+    TfsClassVariable* raw = cv.get();
+    AddSymbol(classRef->name(), std::move(cv));
+    return raw;
+}
+
+TfsCustomVariable* TfsScript::DefineConstant(const QString& name, const QString& typeName, const Variant& value)
+{
+    if (TfsCustomVariable* visible = FindSymbol(name))
+        return visible;
+    auto v = std::make_unique<TfsVariable>(name, TypeKind(typeName), typeName);
+    v->SetStoredValue(value);
+    v->IsReadOnly = true;
+    TfsCustomVariable* raw = v.get();
+    AddSymbol(name, std::move(v));
+    return raw;
+}
+
+void TfsScript::defineEnum(const QString& typeName, const QString& names, bool set)
+{
+    AddSymbol(typeName, std::make_unique<TfsTypeVariable>(typeName, fvtEnum, typeName));
+    int value = set ? 1 : 0;
+    for (const QString& part : names.split(u',')) {
+        const QString name = part.trimmed();
+        auto v = std::make_unique<TfsVariable>(name, fvtEnum, typeName);
+        v->SetStoredValue(Variant(value));
+        v->IsReadOnly = true;
+        AddSymbol(name, std::move(v));
+        value = set ? value * 2 : value + 1;
+    }
+}
+
+void TfsScript::DefineEnum(const QString& typeName, const QString& names)
+{
+    defineEnum(typeName, names, false);
+}
+
+void TfsScript::DefineEnumSet(const QString& typeName, const QString& names)
+{
+    defineEnum(typeName, names, true);
+}
+
+std::unique_ptr<TfsMethodHelper> TfsScript::CreateMethod(const QString& syntax, const ClassInfo* classRef) const
+{
+    const TfsMethodDeclaration d = TfsMethodDeclaration::Parse(syntax);
+    auto m = d.isFunction ? std::make_unique<TfsMethodHelper>(d.name, TypeKind(d.resultType), d.resultType, classRef)
+                          : std::make_unique<TfsMethodHelper>(d.name, fvtVariant, QString(), classRef);
+    m->Syntax = syntax;
+    m->IsMacro = d.isMacro;
+    m->Description = d.name;
+    const auto constant = [this](const QString& name) {
+        TfsCustomVariable* c = FindSymbol(name);
+        return c ? c->StoredValue() : Variant::null();
+    };
+    for (const auto& p : d.params) {
+        const Variant def = p.hasDefault ? TfsMethodDeclaration::DefaultValue(p.defaultText, constant) : Variant::null();
+        auto param = std::make_unique<TfsParamItem>(p.name, TypeKind(p.typeName), p.typeName, !def.isNull(), p.byRef);
+        param->DefValue = def;
+        m->Add(std::move(param));
+    }
+    return m;
+}
+
+TfsMethodHelper* TfsScript::DefineMethod(const QString& syntax, TfsCallMethod callback, const QString& category,
+                                         const QString& description)
+{
+    std::unique_ptr<TfsMethodHelper> m = CreateMethod(syntax, nullptr);
+    m->OnCall = std::move(callback);
+    m->Category = category;
+    if (!description.isEmpty())
+        m->Description = description;
+    TfsMethodHelper* raw = m.get();
+    AddSymbol(raw->Name(), std::move(m));
+    return raw;
+}
+
+TfsMethodHelper* TfsScript::DefineMethodEx(const QString& syntax, TfsCallMethodNew callback, const QString& category,
+                                           const QString& description)
+{
+    std::unique_ptr<TfsMethodHelper> m = CreateMethod(syntax, nullptr);
+    m->OnCallNew = std::move(callback);
+    m->Category = category;
+    if (!description.isEmpty())
+        m->Description = description;
+    TfsMethodHelper* raw = m.get();
+    AddSymbol(raw->Name(), std::move(m));
+    return raw;
+}
+
+TfsCustomVariable* TfsScript::DefineObject(const QString& name, Persistent* object)
+{
+    return DefineVariable(name, object ? object->ClassName() : QStringLiteral("TObject"), ObjectToVariant(object));
+}
+
+TfsCustomVariable* TfsScript::DefineVariable(const QString& name, const QString& typeName, const Variant& value)
+{
+    if (TfsCustomVariable* visible = FindSymbol(name))
+        return visible;
+    auto v = std::make_unique<TfsVariable>(name, TypeKind(typeName), typeName);
+    v->SetStoredValue(value);
+    v->OnGetVarValue = OnGetVarValue;
+    TfsCustomVariable* raw = v.get();
+    AddSymbol(name, std::move(v));
+    return raw;
+}
+
+TfsCustomVariable* TfsScript::DefineType(const QString& name, TfsVarType kind)
+{
+    if (TfsCustomVariable* visible = FindSymbol(name))
+        return visible;
+    auto t = std::make_unique<TfsTypeVariable>(name, kind, name);
+    TfsCustomVariable* raw = t.get();
+    AddSymbol(name, std::move(t));
+    return raw;
+}
+
+void TfsScript::SetVariableValue(const QString& name, const Variant& value)
+{
+    if (TfsCustomVariable* v = FindSymbol(name)) {
+        v->SetValue(value);
+        return;
+    }
+    auto v = std::make_unique<TfsVariable>(name, fvtVariant, QStringLiteral("Variant"));
+    v->SetStoredValue(value);
+    AddSymbol(name, std::move(v));
+}
 
 QString TfsScript::Text() const
 {
@@ -31,4 +245,93 @@ bool TfsScript::CompileProgram()
     if (ErrorMsg.isEmpty())
         ErrorPos.clear();
     return ErrorMsg.isEmpty();
+}
+
+template <class Pred>
+void TfsScript::removeSymbolsIf(Pred pred)
+{
+    // Newest first, so that members of later classes go before what they refer to.
+    std::vector<Symbol> doomed;
+    for (auto it = symbols_.begin(); it != symbols_.end();) {
+        if (pred(*it)) {
+            doomed.push_back(std::move(*it));
+            it = symbols_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (!doomed.empty())
+        doomed.pop_back();
+}
+
+void TfsScript::ClearProgram()
+{
+    const void* library = LibraryOwner();
+    removeSymbolsIf([library](const Symbol& s) {
+        if (s.module)
+            return false;
+        auto* v = dynamic_cast<TfsCustomVariable*>(s.item.get());
+        return !v || v->AddedBy != library;
+    });
+    unitLines_.clear();
+    ErrorMsg.clear();
+    ErrorPos.clear();
+    ErrorUnit.clear();
+}
+
+void TfsScript::RemoveSymbolsAddedBy(const void* owner)
+{
+    removeSymbolsIf([owner](const Symbol& s) {
+        auto* v = dynamic_cast<TfsCustomVariable*>(s.item.get());
+        return v && v->AddedBy == owner;
+    });
+    unitLines_.clear();
+}
+
+void TfsScript::RecordStatementLine(const QString& unitName, const QString& position)
+{
+    bool ok = false;
+    const int line = position.section(u':', 0, 0).toInt(&ok);
+    if (ok)
+        unitLines_[unitName].insert(line);
+}
+
+void TfsScript::NotifyRunLine(const QString& unitName, const QString& position)
+{
+    for (TfsScript* s = this; s; s = s->parent_) {
+        if (s->OnRunLine) {
+            s->OnRunLine(*this, unitName, position);
+            return;
+        }
+    }
+}
+
+void TfsScript::LoadLibraryModules()
+{
+    if (libraryLoaded_)
+        return;
+    struct Stamp {
+        const void*& addedBy;
+        const void* saved;
+        ~Stamp() { addedBy = saved; }
+    } stamp{AddedBy, AddedBy};
+    AddedBy = LibraryOwner();
+    for (const auto& [name, factory] : RTTIModules()) {
+        Symbol s;
+        s.module = factory(this);
+        insertSymbol(std::move(s));
+    }
+    libraryLoaded_ = true;
+}
+
+void TfsScript::UnloadLibraryModules()
+{
+    const void* library = LibraryOwner();
+    removeSymbolsIf([library](const Symbol& s) {
+        if (s.module)
+            return true;
+        auto* v = dynamic_cast<TfsCustomVariable*>(s.item.get());
+        return v && v->AddedBy == library;
+    });
+    libraryLoaded_ = false;
 }

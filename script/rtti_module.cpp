@@ -1,0 +1,46 @@
+#include "script/rtti_module.h"
+
+#include <QStringList>
+
+namespace {
+
+std::vector<std::pair<QString, TfsRTTIModuleFactory>>& modules()
+{
+    static std::vector<std::pair<QString, TfsRTTIModuleFactory>> list;
+    return list;
+}
+
+} // namespace
+
+void RegisterRTTIModule(const QString& name, TfsRTTIModuleFactory factory, bool first)
+{
+    UnregisterRTTIModule(name);
+    if (first)
+        modules().insert(modules().begin(), {name, std::move(factory)});
+    else
+        modules().emplace_back(name, std::move(factory));
+}
+
+void UnregisterRTTIModule(const QString& name)
+{
+    auto& list = modules();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->first.compare(name, Qt::CaseInsensitive) == 0) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+QStringList RTTIModuleNames()
+{
+    QStringList names;
+    for (const auto& m : modules())
+        names << m.first;
+    return names;
+}
+
+const std::vector<std::pair<QString, TfsRTTIModuleFactory>>& RTTIModules()
+{
+    return modules();
+}
