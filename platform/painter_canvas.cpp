@@ -74,13 +74,6 @@ QRect toQRect(const TRect& rect)
     return QRect(rect.Left, rect.Top, rect.Right - rect.Left, rect.Bottom - rect.Top);
 }
 
-// Pixel centres: Qt's aliased lines through integer points fall between two
-// pixel rows, the platform's cover the row of the point.
-QPointF centre(QPoint point)
-{
-    return QPointF(point.x() + 0.5, point.y() + 0.5);
-}
-
 } // namespace
 
 PainterCanvas::PainterCanvas(QPainter& painter, int dpiX, int dpiY, bool printer)
@@ -108,7 +101,7 @@ void PainterCanvas::Line(QPoint from, QPoint to)
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(toQPen(pen_));
-    painter_.drawLine(centre(from), centre(to));
+    painter_.drawLine(from, to);
     painter_.restore();
 }
 
@@ -118,7 +111,7 @@ void PainterCanvas::Rectangle(const TRect& rect)
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(toQPen(pen_));
     painter_.setBrush(toQBrush(brush_));
-    painter_.drawRect(QRectF(rect.Left + 0.5, rect.Top + 0.5, rect.Width() - 1, rect.Height() - 1));
+    painter_.drawRect(QRect(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
     painter_.restore();
 }
 
@@ -128,20 +121,17 @@ void PainterCanvas::Ellipse(const TRect& rect)
     painter_.setRenderHint(QPainter::Antialiasing, true);
     painter_.setPen(toQPen(pen_));
     painter_.setBrush(toQBrush(brush_));
-    painter_.drawEllipse(QRectF(rect.Left + 0.5, rect.Top + 0.5, rect.Width() - 1, rect.Height() - 1));
+    painter_.drawEllipse(QRectF(rect.Left, rect.Top, rect.Width() - 1, rect.Height() - 1));
     painter_.restore();
 }
 
 void PainterCanvas::Polygon(const QPolygon& points)
 {
-    QPolygonF shifted;
-    for (const QPoint& p : points)
-        shifted << centre(p);
     painter_.save();
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(toQPen(pen_));
     painter_.setBrush(toQBrush(brush_));
-    painter_.drawPolygon(shifted);
+    painter_.drawPolygon(points);
     painter_.restore();
 }
 
