@@ -16,9 +16,7 @@ TfsScript::~TfsScript()
 {
     ClearProgram();
     UnloadLibraryModules();
-    // Members of classes may point at symbols of other entries; free newest first.
-    while (!symbols_.empty())
-        symbols_.pop_back();
+    symbols_.clear();
 }
 
 const void* TfsScript::LibraryOwner()
@@ -250,7 +248,8 @@ bool TfsScript::CompileProgram()
 template <class Pred>
 void TfsScript::removeSymbolsIf(Pred pred)
 {
-    // Newest first, so that members of later classes go before what they refer to.
+    // Taken out of the table before any is freed, so that no destructor
+    // meets a table that still lists a half-destroyed symbol.
     std::vector<Symbol> doomed;
     for (auto it = symbols_.begin(); it != symbols_.end();) {
         if (pred(*it)) {

@@ -117,6 +117,14 @@ TEST(GrammarWalker, ReportsTheFirstErrorWithItsPosition)
         {"DaderOzovoz", "select x\nend select", "'CASE' expected", "1:8", "select without case"},
         {"DaderOzovoz", "try\nx = 1\nend try", "'FINALLY' or 'CATCH' expected", "3:1", "try without handler"},
         {"DaderOzovoz", "sub S\nend function", "'SUB' expected", "2:5", "sub closed as function"},
+        // The one-function programs the report wraps its expressions into.
+        {"PascalScript", "function fr3f0: Variant; begin Result := IIF(<Value> > 0, 1, 2) end; begin end.", "", "",
+         "the Pascal expression wrapper"},
+        {"D++Ivoror", "Variant fr3f1() { return SUM(<Data.\"Amount\">, MasterData1) + 1; } {}", "", "",
+         "the D++ expression wrapper"},
+        {"DaderOzovoz", "function fr3f2\nreturn FormatFloat(\"0.00\", <Value>) & \"x\"\nend function", "", "",
+         "the DaderOzovoz expression wrapper"},
+        {"JScript", "function fr3f3() { return a[1] * 2; }", "", "", "the JScript expression wrapper"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(QStringLiteral("%1: %2 (%3)").arg(QLatin1String(c.language), QString::fromUtf8(c.text), QLatin1String(c.why)).toStdString());
