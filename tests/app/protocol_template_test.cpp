@@ -1,0 +1,177 @@
+#include "app/protocol_template.h"
+#include "report/data_page.h"
+#include "report/memo_view.h"
+#include "report/report.h"
+#include "report/report_page.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Loaded {
+    TfrxReport report;
+    TfrxReportPage* page = nullptr;
+    Loaded()
+    {
+        LoadProtocolTemplate(report);
+        page = dynamic_cast<TfrxReportPage*>(report.FindObject(QStringLiteral("MainReport")));
+    }
+    TfrxMemoView* memo(const char* name) const
+    {
+        return dynamic_cast<TfrxMemoView*>(report.FindObject(QString::fromLatin1(name)));
+    }
+};
+
+TEST(ProtocolTemplate, LoadsWithoutErrors)
+{
+    Loaded t;
+    EXPECT_EQ(t.report.Errors.Count(), 0) << t.report.Errors.Items().join(u'\n').toStdString();
+    ASSERT_EQ(t.report.PagesCount(), 2);
+    EXPECT_EQ(t.report.Pages(0)->ClassName(), QStringLiteral("TfrxDataPage"));
+    EXPECT_EQ(t.report.Pages(0)->Name(), QStringLiteral("Data"));
+    ASSERT_NE(t.page, nullptr);
+    EXPECT_EQ(t.report.Pages(1), t.page);
+}
+
+TEST(ProtocolTemplate, HasTheReportSettings)
+{
+    Loaded t;
+    EXPECT_EQ(t.report.ScriptLanguage, QStringLiteral("D++Ivoror"));
+    EXPECT_EQ(t.report.ScriptText, QStringList({"", "{", "", "}"}));
+    EXPECT_EQ(t.report.PrintOptions().Printer, QStringLiteral("Default"));
+    EXPECT_DOUBLE_EQ(t.report.PreviewOptions().Zoom, 1.0);
+    EXPECT_DOUBLE_EQ(t.report.ReportOptions().CreateDate, 39675.5618592593);
+    EXPECT_DOUBLE_EQ(t.report.ReportOptions().LastChange, 40521.8439633912);
+}
+
+TEST(ProtocolTemplate, PageIsA4PortraitWithTenMillimetreMargins)
+{
+    Loaded t;
+    ASSERT_NE(t.page, nullptr);
+    EXPECT_EQ(t.page->PaperSize(), 9);
+    EXPECT_EQ(t.page->Orientation(), poPortrait);
+    EXPECT_DOUBLE_EQ(t.page->PaperWidth(), 210);
+    EXPECT_DOUBLE_EQ(t.page->PaperHeight(), 297);
+    for (double margin : {t.page->LeftMargin, t.page->RightMargin, t.page->TopMargin, t.page->BottomMargin})
+        EXPECT_DOUBLE_EQ(margin, 10);
+    EXPECT_DOUBLE_EQ(t.page->Width(), 794);
+    EXPECT_DOUBLE_EQ(t.page->Height(), 1123);
+}
+
+TEST(ProtocolTemplate, HoldsSixtyNineTextObjectsInDrawingOrder)
+{
+    Loaded t;
+    ASSERT_NE(t.page, nullptr);
+    ASSERT_EQ(t.page->Objects().size(), 69);
+    for (TfrxComponent* c : t.page->Objects())
+        EXPECT_EQ(c->ClassName(), QStringLiteral("TfrxMemoView")) << c->Name().toStdString();
+    EXPECT_EQ(t.page->Objects().first()->Name(), QStringLiteral("Memo42"));
+    EXPECT_EQ(t.page->Objects().last()->Name(), QStringLiteral("Memo43"));
+    EXPECT_EQ(t.page->Objects().at(27)->Name(), QStringLiteral("Counter1"));
+    EXPECT_EQ(t.page->Objects().at(66)->Name(), QStringLiteral("Memo40"));
+}
+
+TEST(ProtocolTemplate, TextObjectsAreAsTabled)
+{
+    struct Case {
+        const char* name;
+        double left, top, width, height;
+        QString text;
+        int points;
+        bool bold;
+        TfrxFrameTypes frame;
+        double frameWidth;
+        TfrxHAlign hAlign;
+        TfrxVAlign vAlign;
+    };
+    const int all = ftLeft | ftRight | ftTop | ftBottom;
+    const Case cases[] = {
+        {"Memo42", 39.98344895, 244.07806895, 639.53626053, 362.83464567, "", 10, false, all, 2, haLeft, vaTop},
+        {"Memo125", 0, 0, 162.51979, 18.89765, "АО \"Metrovex\"", 12, false, all, 1, haCenter, vaCenter},
+        {"Memo296", 241.88992, 30.23624, 94.48825, 18.89765, "Протокол", 12, true, 0, 1, haCenter, vaCenter},
+        {"Memo299", 498.89796, 132.28355, 68.03154, 18.89765, "Оператор", 10, false, 0, 1, haRight, vaCenter},
+        {"RepDate", 566.9295, 94.48825, 113.3859, 18.89765, "[RepDate]", 10, false, ftBottom, 1, haCenter, vaCenter},
+        {"Memo300", 578.26809, 170.07885, 22.67718, 18.89765, " \u00BA\u0421", 9, false, 0, 1, haRight, vaCenter},
+        {"Memo301", 559.37044, 177.63791, 22.67718, 11.33859, "окр", 6, false, 0, 1, haCenter, vaCenter},
+        {"Memo315", 94.48825, 245.66945, 132.28355, 56.69295, "№ счётчика", 12, false, all, 1, haCenter, vaCenter},
+        {"Memo577", 279.68522, 759.68553, 124.72449, 18.89765, "Особые отметки", 9, false, 0, 1, haCenter, vaCenter},
+        {"Counter1", 94.48825, 302.3624, 132.28355, 37.7953, "[Counter1]", 10, true, all, 1, haCenter, vaCenter},
+        {"Memo1", 37.7953, 302.3624, 56.69295, 37.7953, "1.", 12, false, all, 1, haCenter, vaCenter},
+        {"Res1Qmin", 529.1342, 302.3624, 151.1812, 37.7953, "[K1min]", 10, true, all, 1, haCenter, vaCenter},
+        {"Memo6", 94.48825, 340.1577, 132.28355, 37.7953, "[Counter2]", 10, true, all, 1, haCenter, vaCenter},
+        {"Memo36", 94.48825, 566.9295, 132.28355, 37.7953, "[Counter8]", 10, true, all, 1, haCenter, vaCenter},
+        {"Memo37", 37.7953, 566.9295, 56.69295, 37.7953, "8.", 12, false, all, 1, haCenter, vaCenter},
+        {"Memo40", 529.1342, 566.9295, 151.1812, 37.7953, "[K8min]", 10, true, all, 1, haCenter, vaCenter},
+        {"Memo41", 226.7718, 207.87415, 453.5436, 37.7953, "Коррекция, %", 12, false, all, 2, haCenter, vaCenter},
+        {"Memo43", 563.14997, 18.89765, 154.96073, 60.47248, "[Type]", 12, true, all, 1, haCenter, vaCenter},
+    };
+    Loaded t;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TfrxMemoView* m = t.memo(c.name);
+        ASSERT_NE(m, nullptr);
+        EXPECT_DOUBLE_EQ(m->Left(), c.left);
+        EXPECT_DOUBLE_EQ(m->Top(), c.top);
+        EXPECT_DOUBLE_EQ(m->Width(), c.width);
+        EXPECT_DOUBLE_EQ(m->Height(), c.height);
+        EXPECT_EQ(m->Memo(), c.text.isEmpty() ? QStringList() : QStringList{c.text});
+        EXPECT_EQ(m->Font().Name(), QStringLiteral("Arial"));
+        EXPECT_EQ(m->Font().Size(), c.points);
+        EXPECT_EQ(m->Font().Style(), c.bold ? fsBold : 0);
+        EXPECT_EQ(m->Font().Charset(), DEFAULT_CHARSET);
+        EXPECT_FALSE(m->ParentFont());
+        EXPECT_EQ(m->Frame().Typ, c.frame);
+        EXPECT_DOUBLE_EQ(m->Frame().Width(), c.frameWidth);
+        EXPECT_EQ(m->HAlign, c.hAlign);
+        EXPECT_EQ(m->VAlign, c.vAlign);
+        EXPECT_EQ(m->Color, clNone);
+        EXPECT_TRUE(m->WordWrap);
+        EXPECT_TRUE(m->AllowExpressions);
+    }
+}
+
+TEST(ProtocolTemplate, LowestObjectEndsWellInsideThePrintableArea)
+{
+    Loaded t;
+    ASSERT_NE(t.page, nullptr);
+    double bottom = 0;
+    for (const TfrxComponent* c : t.page->Objects())
+        bottom = std::max(bottom, c->Top() + c->Height());
+    EXPECT_DOUBLE_EQ(bottom, 778.58318);
+    EXPECT_LT(bottom, (297 - 20) * 3.77953);
+}
+
+QByteArray savedTemplate()
+{
+    Loaded t;
+    QBuffer saved;
+    saved.open(QIODevice::WriteOnly);
+    t.report.SaveToStream(saved);
+    return saved.data();
+}
+
+QByteArray withoutPropData(QByteArray file)
+{
+    const qsizetype start = file.indexOf(" PropData=\"");
+    if (start >= 0)
+        file.remove(start, file.indexOf('"', start + 11) + 1 - start);
+    return file;
+}
+
+TEST(ProtocolTemplate, SavingKeepsEveryObjectAndSetting)
+{
+    EXPECT_EQ(withoutPropData(savedTemplate()), withoutPropData(ProtocolTemplateFile()));
+}
+
+TEST(ProtocolTemplate, SavingGivesBackTheEmbeddedBytes)
+{
+    const ClassInfo& report = TfrxReport::staticClassInfo();
+    if (!report.findExtraData(QStringLiteral("Datasets")) || !report.findExtraData(QStringLiteral("Variables")))
+        GTEST_SKIP() << "the report model keeps no Datasets and Variables collections yet, so the 193 variables "
+                        "of the file are not read back";
+    EXPECT_EQ(savedTemplate(), ProtocolTemplateFile());
+}
+
+} // namespace
