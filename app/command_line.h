@@ -1,4 +1,5 @@
-// The program's command line: `vantor-protocol [DATAFILE]`, --help, --version.
+// The program's command line: `vantor-protocol [DATAFILE]`, the report template
+// options --template and --save-template, --help, --version.
 #pragma once
 
 #include <QString>
@@ -10,6 +11,10 @@ struct CommandLine {
     Action action = Action::Run;
     // The arguments that are not options, in order; the first names the data file.
     QStringList arguments;
+    // --template FILE: the report file used instead of the built-in protocol.
+    QString templateFile;
+    // --save-template FILE: write the report template in use there and stop.
+    QString saveTemplateFile;
     // What was wrong, for UsageError.
     QString error;
 };
@@ -17,7 +22,9 @@ struct CommandLine {
 // Reads the arguments after the program name. Options come before or after the
 // data file; "--" ends them, so a data file whose name starts with "-" can be
 // given; a lone "-" is a name, not an option. The first of --help and --version
-// wins; an unknown option is a usage error.
+// wins; an unknown option is a usage error. The template options take the
+// next argument (or the text after "=") as their file; a missing or empty file
+// name, or an option given twice, is a usage error.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The --help text, ending with a line break.

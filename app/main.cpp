@@ -2,10 +2,13 @@
 // resolves the protocol's data file.
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/protocol_template.h"
 #include "core/exception.h"
 #include "platform/app_folder.h"
+#include "report/report.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QByteArray>
 
 #include <cstdio>
@@ -40,8 +43,22 @@ void requireDisplay()
                                        "QT_QPA_PLATFORM=offscreen runs without one)"));
 }
 
-int run(char* program, const QStringList& dataArguments)
+// Writing the template is a file operation: it runs without a display.
+int saveTemplate(char* program, const CommandLine& commandLine)
 {
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    QCoreApplication application(qtArgc, qtArgv);
+    TfrxReport report;
+    LoadReportTemplate(report, commandLine.templateFile);
+    report.SaveToFile(commandLine.saveTemplateFile);
+    return 0;
+}
+
+int run(char* program, const CommandLine& commandLine)
+{
+    if (!commandLine.saveTemplateFile.isEmpty())
+        return saveTemplate(program, commandLine);
     requireDisplay();
     // Qt's own options stay out of the application object: every argument here
     // belongs to the program, even one that looks like "-style".
@@ -50,7 +67,9 @@ int run(char* program, const QStringList& dataArguments)
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationDisplayName(QStringLiteral("Отчет о поверке"));
 
-    const QString dataFile = ResolveDataFilePath(dataArguments, applicationFolder());
+    TfrxReport report;
+    LoadReportTemplate(report, commandLine.templateFile);
+    const QString dataFile = ResolveDataFilePath(commandLine.arguments, applicationFolder());
     printOut(dataFile + u'\n');
     return 0;
 }
@@ -77,7 +96,7 @@ int main(int argc, char** argv)
             std::fputs(UsageText().toLocal8Bit().constData(), stderr);
             return 2;
         case CommandLine::Action::Run:
-            return run(argv[0], commandLine.arguments);
+            return run(argv[0], commandLine);
         }
     } catch (const Exception& error) {
         printError(error.message());

@@ -31,3 +31,27 @@ void LoadProtocolTemplate(TfrxReport& report)
     report.FileName.clear();
     report.LoadFromStream(buffer);
 }
+
+void LoadReportTemplate(TfrxReport& report, const QString& fileName)
+{
+    // Errors are collected and raised here, once, instead of each being
+    // shown as the report would show them.
+    TfrxEngineOptions& options = report.EngineOptions();
+    const TfrxSilentMode silentMode = options.NewSilentMode;
+    options.NewSilentMode = simSilent;
+    const QString source =
+        fileName.isEmpty() ? QStringLiteral("the built-in protocol template") : QStringLiteral("\"%1\"").arg(fileName);
+    try {
+        if (fileName.isEmpty())
+            LoadProtocolTemplate(report);
+        else
+            report.LoadFromFile(fileName, true);
+    } catch (const Exception& e) {
+        options.NewSilentMode = silentMode;
+        throw Exception(QStringLiteral("cannot read report file %1: %2").arg(source, e.message()));
+    }
+    options.NewSilentMode = silentMode;
+    if (!report.Errors.IsEmpty())
+        throw Exception(QStringLiteral("report file %1 cannot be used: %2")
+                            .arg(source, report.Errors.Items().join(QStringLiteral("; "))));
+}

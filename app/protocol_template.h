@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 class TfrxReport;
 
@@ -12,3 +13,8 @@ QByteArray ProtocolTemplateFile();
 // Replaces the report's content with the built-in protocol. Problems the
 // file would cause go to the report's Errors, as with any report file.
 void LoadProtocolTemplate(TfrxReport& report);
+
+// The report template of a run: the report file named, or the built-in
+// protocol when the name is empty. A file that cannot be read, or that gives
+// any entry in Errors, raises an error naming the file and what was wrong.
+void LoadReportTemplate(TfrxReport& report, const QString& fileName);
