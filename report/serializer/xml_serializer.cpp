@@ -4,12 +4,14 @@
 #include "core/number_text.h"
 #include "core/xml/xml_document.h"
 #include "core/xml/xml_escape.h"
+#include "core/xml/xml_exception.h"
 #include "core/xml/xml_item.h"
 #include "report/component.h"
 #include "report/report.h"
 #include "report/serializer/prop_data.h"
 #include "resources/resources.h"
 
+#include <QBuffer>
 #include <QHash>
 #include <QIODevice>
 
@@ -147,6 +149,21 @@ double parseFloat(QByteArray value)
     if (!number)
         throw EConvertError(QStringLiteral("'%1' is not a valid floating point value").arg(nameText(value)));
     return *number;
+}
+
+// A whole file ends with the end tag of its top element, or with "/>" when
+// that element has no children.
+void CheckComplete(const QByteArray& bytes, const TfrxXMLItem& root)
+{
+    if (root.Name().isEmpty())
+        throw TfrxInvalidXMLException(QStringLiteral("the file holds no element"), 0);
+    const QByteArray end = QByteArray(bytes).trimmed();
+    const QByteArray closing = "</" + root.Name().toLower() + '>';
+    const bool closed = end.size() >= closing.size() && end.right(closing.size()).toLower() == closing;
+    if (!closed && !(root.Count() == 0 && end.endsWith("/>")))
+        throw TfrxInvalidXMLException(
+            QStringLiteral("the file ends before <%1> is closed").arg(QString::fromLatin1(root.Name().left(128))),
+            bytes.size());
 }
 
 } // namespace
@@ -577,10 +594,26 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, const TfrxXMLItem
     if (!item) {
         if (!stream_)
             throw Exception(QStringLiteral("No stream to read the report from"));
+        // The document reader takes an element still open at the end of the
+        // stream as closed; a report file cut short must not pass for a whole one.
+        QBuffer whole;
+        whole.setData(stream_->readAll());
+        whole.open(QIODevice::ReadOnly);
         document = std::make_unique<TfrxXMLDocument>();
-        document->LoadFromStream(*stream_);
+        document->LoadFromStream(whole);
+        CheckComplete(whole.data(), document->Root());
         OldFormat = document->OldVersion();
         item = &document->Root();
+        // The top element must be something this component can be: a file
+        // of another kind is not read as if it were a report.
+        const QString rootName = QString::fromLatin1(item->Name());
+        const ClassInfo* info = classRegistry().Find(rootName);
+        const bool fits = info
+            && (!dynamic_cast<TfrxReport*>(root) || info->inheritsFrom(TfrxReport::staticClassInfo()))
+            && (dynamic_cast<TfrxReport*>(root) || !info->inheritsFrom(TfrxReport::staticClassInfo()));
+        if (!fits)
+            throw Exception(QStringLiteral("Invalid file format (the top element <%1> is not a %2)")
+                                .arg(rootName.left(128), root->ClassName()));
     }
     if (!Owner)
         Owner = root;
