@@ -36,10 +36,11 @@ QPen toQPen(const CanvasPen& pen)
     QPen result(toQColor(pen.Color));
     result.setWidth(width);
     result.setJoinStyle(Qt::MiterJoin);
-    // A one-pixel line has no caps on the platform: it stops one pixel short
-    // of its end point, which Qt's flat cap reproduces.
+    // An ordinary one-pixel line has no caps on the platform: it stops one
+    // pixel short of its end point, which Qt's flat cap reproduces. A square
+    // cap reaches half a pixel further and so covers the end point.
     if (width == 1)
-        result.setCapStyle(Qt::FlatCap);
+        result.setCapStyle(pen.Cap == PenCap::Square ? Qt::SquareCap : Qt::FlatCap);
     else
         result.setCapStyle(pen.Cap == PenCap::Flat ? Qt::FlatCap : pen.Cap == PenCap::Square ? Qt::SquareCap : Qt::RoundCap);
     if (pen.Style == PenStyle::Pattern && pen.Pattern.size() >= 2) {

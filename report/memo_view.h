@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/variant.h"
+#include "platform/rect.h"
 #include "report/display_format.h"
 #include "report/highlight.h"
 #include "report/stretcheable.h"
@@ -78,6 +79,18 @@ public:
     // first "[TOTALPAGES]" (any case) shows the page count.
     QString GetComponentText() const override;
 
+    // Drawing and measuring through the text layout (memo_drawing.cpp).
+    void Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    // Also finds the text box: the device rectangle less frame lines and gaps.
+    void SetupDraw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
+    double CalcHeight() override;
+    virtual double CalcWidth();
+    double TakePart() override;
+    void StartParts() override;
+    // The text laid out at scale 1: the wrapped lines each followed by CR LF,
+    // or with Wrapped false the text without its markup tags.
+    QString GetWrappedText(bool wrapped);
+
     // A text that is not filled from a data field is expanded for one output
     // only: it is kept before and put back after.
     void BeforePrint() override;
@@ -92,6 +105,11 @@ public:
     double PrintScale = 1;
 
 private:
+    TRect textBoxAt(double scaleX, double scaleY, double offsetX, double offsetY) const;
+    double horizontalInsets() const;
+    double verticalInsets() const;
+
+    TRect textBox_;
     TfrxFormat displayFormat_;
     TfrxHighlight highlight_;
     TfrxCustomMemoView* flowTo_ = nullptr;

@@ -11,6 +11,8 @@ enum TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient 
 enum TfrxShiftMode { smDontShift, smAlways, smWhenOverlapped };
 enum TfrxBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBDiagonal, bsCross, bsDiagCross };
 
+class Canvas;
+
 const EnumInfo& alignEnum();
 const EnumInfo& shiftModeEnum();
 const EnumInfo& brushStyleEnum();
@@ -52,6 +54,26 @@ public:
     void AfterPrint() override;
 
     void AlignChildren() override;
+
+    // Paints the view: report point (x, y) lands on the device at
+    // (offsetX + scaleX * x, offsetY + scaleY * y). Defined in view_drawing.cpp.
+    virtual void Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
+    virtual void SetupDraw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
+    virtual void DrawBackground();
+    virtual void DrawFrame();
+    // Set while the canvas is the printer's.
+    bool IsPrinting = false;
+
+protected:
+    // w one-pixel lines side by side with the canvas's pen, across the
+    // direction of the line.
+    void ThickLine(int x, int y, int x1, int y1, int w);
+
+    // The drawing in progress, valid during one Draw.
+    Canvas* DrawCanvas = nullptr;
+    int X0 = 0, Y0 = 0, X1 = 0, Y1 = 0, DX = 0, DY = 0;
+    int FrameWidth = 0;
+    double ScaleX = 1, ScaleY = 1, OffsetX = 0, OffsetY = 0;
 
 private:
     TfrxDataSetBinding dataSet_;

@@ -1,0 +1,207 @@
+#include "report/memo_view.h"
+
+#include "core/rounding.h"
+#include "platform/canvas.h"
+#include "text/draw_text.h"
+#include "text/text_lock.h"
+
+#include <mutex>
+
+namespace {
+
+int rnd(double x)
+{
+    return RoundHalfEvenToInt(x);
+}
+
+// The box that measuring uses when the width is still to be found.
+constexpr TRect UnboundedBox{0, 0, 10000, 10000};
+
+// The text layout object prepared for a text object, in the order the
+// layout requires: font, options, spacing.
+TfrxDrawText& prepare(const TfrxCustomMemoView& view)
+{
+    TfrxDrawText& text = TfrxDrawText::Shared();
+    text.AssignFont(view.Highlight().Active ? view.Highlight().Font() : view.Font());
+    text.AssignOptions(view.WordWrap, view.AllowHTMLTags, view.Rotation(), view.Wysiwyg, view.Clipped, view.WordBreak,
+                       view.RTLReading);
+    text.UseDefaultCharset = view.UseDefaultCharset;
+    text.AssignSpacing(view.LineSpacing, view.CharSpacing, view.ParagraphGap);
+    return text;
+}
+
+QStringList linesOf(const QString& text)
+{
+    QStringList lines = text.split(QStringLiteral("\r\n"));
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
+} // namespace
+
+TRect TfrxCustomMemoView::textBoxAt(double scaleX, double scaleY, double offsetX, double offsetY) const
+{
+    const TfrxFrame& frame = Frame();
+    int left = rnd(offsetX + scaleX * AbsLeft());
+    int top = rnd(offsetY + scaleY * AbsTop());
+    int right = rnd(offsetX + scaleX * (AbsLeft() + Width()));
+    int bottom = rnd(offsetY + scaleY * (AbsTop() + Height()));
+    if (frame.DropShadow) {
+        right -= rnd(scaleX * frame.ShadowWidth);
+        bottom -= rnd(scaleY * frame.ShadowWidth);
+    }
+    const double f = frame.Width();
+    if (frame.Typ & ftLeft)
+        left += rnd((f * scaleX - 1) / 2);
+    if (frame.Typ & ftRight)
+        right -= rnd(f * scaleX / 2);
+    if (frame.Typ & ftTop)
+        top += rnd((f * scaleY - 1) / 2);
+    if (frame.Typ & ftBottom)
+        bottom -= rnd(f * scaleY / 2);
+    const int gx = rnd(GapX * scaleX);
+    const int gy = rnd(GapY * scaleY);
+    return {left + gx, top + gy, right - gx + 1, bottom - gy + 1};
+}
+
+double TfrxCustomMemoView::horizontalInsets() const
+{
+    const TfrxFrame& frame = Frame();
+    double insets = 2 * GapX;
+    if (frame.Typ & ftLeft)
+        insets += (frame.Width() - 1) / 2;
+    if (frame.Typ & ftRight)
+        insets += frame.Width() / 2;
+    if (frame.DropShadow)
+        insets += frame.ShadowWidth;
+    return insets;
+}
+
+double TfrxCustomMemoView::verticalInsets() const
+{
+    const TfrxFrame& frame = Frame();
+    double insets = 2 * GapY;
+    if (frame.Typ & ftTop)
+        insets += (frame.Width() - 1) / 2;
+    if (frame.Typ & ftBottom)
+        insets += frame.Width() / 2;
+    if (frame.DropShadow)
+        insets += frame.ShadowWidth;
+    return insets;
+}
+
+void TfrxCustomMemoView::SetupDraw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    TfrxView::SetupDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    textBox_ = textBoxAt(scaleX, scaleY, offsetX, offsetY);
+}
+
+void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    const TColor savedColor = Color;
+    QStringList lines = Memo();
+    if (IsDesigning() && HasDataField())
+        lines = {QStringLiteral("[%1.\"%2\"]").arg(DataSetBinding().DataSetName(), DataField)};
+    if (Highlight().Active)
+        Color = Highlight().Color;
+    {
+        std::lock_guard lock(TextLock());
+        TfrxDrawText& text = prepare(*this);
+
+        if (AutoWidth && !IsDesigning()) {
+            text.AssignBounds(UnboundedBox, UnboundedBox, 1, 1, 1);
+            text.LoadText(lines);
+            const double oldWidth = Width();
+            const double newWidth = text.MeasureWidth() + horizontalInsets();
+            if (HAlign == haRight)
+                SetLeft(Left() + oldWidth - newWidth);
+            else if (HAlign == haCenter)
+                SetLeft(Left() + (oldWidth - newWidth) / 2);
+            SetWidth(newWidth);
+            if (Parent())
+                Parent()->AlignChildren();
+        }
+
+        const TRect deviceBox = textBoxAt(scaleX, scaleY, offsetX, offsetY);
+        const TRect box = textBoxAt(1, 1, 0, 0);
+        text.AssignBounds(box, deviceBox, IsPrinting ? PrintScale : 1, scaleX, scaleY);
+        text.LoadText(lines);
+        text.MarkParagraphBreaks(FirstParaBreak, LastParaBreak);
+
+        // The frame lies under the text.
+        SetupDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+        DrawBackground();
+        DrawFrame();
+
+        if (Underlines && Rotation() == 0) {
+            CanvasPen pen;
+            pen.Color = Frame().Color();
+            pen.Width = FrameWidth;
+            canvas.SetPen(pen);
+            const double step = text.LineStep() * ScaleY;
+            // A step of no height would rule the same line forever.
+            if (step > 0) {
+                for (double y = Y0 + (GapY - LineSpacing + 1) * ScaleY + step; rnd(y) < Y1; y += step)
+                    canvas.Line({X0, rnd(y)}, {X1, rnd(y)});
+            }
+        }
+        text.Render(canvas, static_cast<TextHAlign>(int(HAlign)), static_cast<TextVAlign>(int(VAlign)));
+    }
+    Color = savedColor;
+}
+
+double TfrxCustomMemoView::CalcHeight()
+{
+    std::lock_guard lock(TextLock());
+    TfrxDrawText& text = prepare(*this);
+    const TRect box = AutoWidth ? UnboundedBox : textBoxAt(1, 1, 0, 0);
+    text.AssignBounds(box, box, 1, 1, 1);
+    text.LoadText(Memo());
+    return rnd(text.MeasureHeight() + verticalInsets());
+}
+
+double TfrxCustomMemoView::CalcWidth()
+{
+    std::lock_guard lock(TextLock());
+    TfrxDrawText& text = prepare(*this);
+    text.AssignBounds(UnboundedBox, UnboundedBox, 1, 1, 1);
+    text.LoadText(Memo());
+    return rnd(text.MeasureWidth() + horizontalInsets());
+}
+
+void TfrxCustomMemoView::StartParts()
+{
+    PartMemo = Memo();
+    FirstParaBreak = false;
+    LastParaBreak = false;
+}
+
+double TfrxCustomMemoView::TakePart()
+{
+    std::lock_guard lock(TextLock());
+    // The part taken now continues the paragraph the last part was cut in.
+    FirstParaBreak = LastParaBreak;
+    TfrxDrawText& text = prepare(*this);
+    const TRect box = textBoxAt(1, 1, 0, 0);
+    text.AssignBounds(box, box, 1, 1, 1);
+    text.LoadText(PartMemo);
+    bool paraBroken = false;
+    QString rest;
+    text.SplitAtBottom(paraBroken, rest);
+    SetMemo(linesOf(text.KeptText()));
+    PartMemo = linesOf(rest);
+    LastParaBreak = paraBroken;
+    const double spare = text.SpareHeight();
+    return spare == 0 ? Height() : spare;
+}
+
+QString TfrxCustomMemoView::GetWrappedText(bool wrapped)
+{
+    std::lock_guard lock(TextLock());
+    TfrxDrawText& text = prepare(*this);
+    const TRect box = textBoxAt(1, 1, 0, 0);
+    text.AssignBounds(box, box, 1, 1, 1);
+    text.LoadText(Memo());
+    return wrapped ? text.WrappedLines() : TfrxDrawText::StripTags(Text());
+}

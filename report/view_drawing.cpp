@@ -1,0 +1,196 @@
+#include "report/view.h"
+
+#include "core/rounding.h"
+#include "platform/canvas.h"
+
+namespace {
+
+int rnd(double x)
+{
+    return RoundHalfEvenToInt(x);
+}
+
+CanvasPen solidPen(TColor color, int width = 1)
+{
+    CanvasPen pen;
+    pen.Color = color;
+    pen.Width = width;
+    return pen;
+}
+
+enum Side { sideLeft, sideRight, sideTop, sideBottom };
+
+} // namespace
+
+void TfrxView::SetupDraw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    DrawCanvas = &canvas;
+    ScaleX = scaleX;
+    ScaleY = scaleY;
+    OffsetX = offsetX;
+    OffsetY = offsetY;
+    X0 = rnd(offsetX + scaleX * AbsLeft());
+    Y0 = rnd(offsetY + scaleY * AbsTop());
+    X1 = rnd(offsetX + scaleX * (AbsLeft() + Width()));
+    Y1 = rnd(offsetY + scaleY * (AbsTop() + Height()));
+    // The shadow takes its strip from inside the view's own rectangle.
+    if (Frame().DropShadow) {
+        X1 -= rnd(scaleX * Frame().ShadowWidth);
+        Y1 -= rnd(scaleY * Frame().ShadowWidth);
+    }
+    DX = X1 - X0;
+    DY = Y1 - Y0;
+    FrameWidth = rnd(scaleX * Frame().Width());
+}
+
+void TfrxView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    SetupDraw(canvas, scaleX, scaleY, offsetX, offsetY);
+    DrawBackground();
+    DrawFrame();
+}
+
+void TfrxView::DrawBackground()
+{
+    Canvas& canvas = *DrawCanvas;
+    if (Color != clNone) {
+        canvas.SetBrush({Color, BrushStyle::Solid});
+        canvas.FillRect({X0, Y0, X1, Y1});
+    }
+    if (BrushStyle >= bsHorizontal && BrushStyle <= bsDiagCross) {
+        // Hatches cover the edges too, in the frame's colour.
+        canvas.SetBrush({Frame().Color(), static_cast<::BrushStyle>(int(BrushStyle))});
+        canvas.FillRect({X0, Y0, X1 + 1, Y1 + 1});
+    }
+}
+
+void TfrxView::ThickLine(int x, int y, int x1, int y1, int w)
+{
+    if (w == 0)
+        w = 1;
+    const bool flat = std::abs(y1 - y) < std::abs(x1 - x);
+    for (int k = -(w / 2); k <= w - 1 - w / 2; ++k) {
+        if (flat)
+            DrawCanvas->Line({x, y + k}, {x1, y1 + k});
+        else
+            DrawCanvas->Line({x + k, y}, {x1 + k, y1});
+    }
+}
+
+void TfrxView::DrawFrame()
+{
+    Canvas& canvas = *DrawCanvas;
+    const TfrxFrame& frame = Frame();
+    if (frame.DropShadow) {
+        const int sx = rnd(frame.ShadowWidth * ScaleX);
+        const int sy = rnd(frame.ShadowWidth * ScaleY);
+        canvas.SetPen(solidPen(frame.ShadowColor));
+        ThickLine(X1 + sx / 2, Y0 + sx, X1 + sx / 2, Y1, sx);
+        ThickLine(X0 + sy, Y1 + sy / 2, X1 + sy, Y1 + sy / 2, sy);
+    }
+    if (frame.Typ == 0 || frame.Color() == clNone || frame.Width() == 0)
+        return;
+
+    const bool has[4] = {(frame.Typ & ftLeft) != 0, (frame.Typ & ftRight) != 0, (frame.Typ & ftTop) != 0,
+                         (frame.Typ & ftBottom) != 0};
+    const TfrxFrameLine* lines[4] = {&frame.LeftLine(), &frame.RightLine(), &frame.TopLine(), &frame.BottomLine()};
+    for (int side = sideLeft; side <= sideBottom; ++side) {
+        if (!has[side])
+            continue;
+        const TfrxFrameLine& line = *lines[side];
+        const int w = rnd(line.Width * ScaleX);
+        const bool vertical = side == sideLeft || side == sideRight;
+        int x = side == sideRight ? X1 : X0;
+        int y = side == sideBottom ? Y1 : Y0;
+        int x1 = vertical ? x : X1;
+        int y1 = vertical ? Y1 : y;
+        // Neighbours at the start and at the end of the side.
+        const bool startNeighbour = vertical ? has[sideTop] : has[sideLeft];
+        const bool endNeighbour = vertical ? has[sideBottom] : has[sideRight];
+        if (frame.Style() != fsSolid) {
+            if (side == sideLeft && w == 2)
+                y = Y0 - 1;
+            if (side == sideBottom && w == 1)
+                x1 = X1 + 1;
+        }
+        auto from = [&](int shift) { return vertical ? QPoint(x, y + shift) : QPoint(x + shift, y); };
+        auto to = [&](int shift) { return vertical ? QPoint(x1, y1 + shift) : QPoint(x1 + shift, y1); };
+
+        switch (line.Style) {
+        case fsSolid:
+        case fsDouble: {
+            // A square cap reaches w / 2 past each end: it closes a corner
+            // where a neighbouring side meets this one and is pulled in where
+            // none does.
+            const int pullStart = startNeighbour ? 0 : w / 2;
+            const int pullEnd = endNeighbour ? 0 : -(w / 2);
+            CanvasPen pen = solidPen(line.Color, w);
+            pen.Cap = PenCap::Square;
+            if (line.Style == fsSolid) {
+                canvas.SetPen(pen);
+                canvas.Line(from(pullStart), to(pullEnd));
+                break;
+            }
+            // Two lines w apart on either side; the outer one reaches w further
+            // into each corner with a neighbour, the inner one stops w short.
+            const int outward = (side == sideLeft || side == sideTop) ? -w : w;
+            auto offsetBy = [&](QPoint p, int across) { return vertical ? p + QPoint(across, 0) : p + QPoint(0, across); };
+            const int outerStart = pullStart - (startNeighbour ? w : 0);
+            const int outerEnd = pullEnd + (endNeighbour ? w : 0);
+            const int innerStart = pullStart + (startNeighbour ? w : 0);
+            const int innerEnd = pullEnd - (endNeighbour ? w : 0);
+            canvas.SetPen(pen);
+            canvas.Line(offsetBy(from(outerStart), outward), offsetBy(to(outerEnd), outward));
+            if (Color != clNone) {
+                CanvasPen fill = pen;
+                fill.Color = Color;
+                canvas.SetPen(fill);
+                canvas.Line(from(pullStart), to(pullEnd));
+                canvas.SetPen(pen);
+            }
+            canvas.Line(offsetBy(from(innerStart), -outward), offsetBy(to(innerEnd), -outward));
+            break;
+        }
+        case fsDash:
+        case fsDot:
+        case fsDashDot:
+        case fsDashDotDot: {
+            // The gaps show the fill, not what lies under the view.
+            if (Color != clNone) {
+                canvas.SetPen(solidPen(Color));
+                ThickLine(from(0).x(), from(0).y(), to(0).x(), to(0).y(), w);
+            }
+            CanvasPen pen = solidPen(line.Color);
+            pen.Style = line.Style == fsDash ? PenStyle::Dash
+                        : line.Style == fsDot ? PenStyle::Dot
+                        : line.Style == fsDashDot ? PenStyle::DashDot
+                                                  : PenStyle::DashDotDot;
+            canvas.SetPen(pen);
+            ThickLine(from(0).x(), from(0).y(), to(0).x(), to(0).y(), w);
+            break;
+        }
+        case fsAltDot:
+        case fsSquare: {
+            if (Color != clNone) {
+                canvas.SetPen(solidPen(Color));
+                ThickLine(from(0).x(), from(0).y(), to(0).x(), to(0).y(), w);
+            }
+            CanvasPen pen = solidPen(line.Color, w);
+            pen.Style = PenStyle::Pattern;
+            if (w <= 1) {
+                pen.Pattern = {1, 1};
+                pen.Cap = PenCap::Flat;
+            } else if (line.Style == fsSquare) {
+                pen.Pattern = {w, w};
+                pen.Cap = PenCap::Flat;
+            } else {
+                pen.Pattern = {0, 2 * w};
+                pen.Cap = PenCap::Round;
+            }
+            canvas.SetPen(pen);
+            canvas.Line(from(0), to(0));
+            break;
+        }
+        }
+    }
+}
