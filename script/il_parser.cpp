@@ -20,6 +20,11 @@ using Kind = TfsGrammarElement::Kind;
 // can claim while leaving room for far deeper nesting than people write.
 constexpr int kMaxMatchDepth = 3000;
 
+// The intermediate program takes about 150 bytes of memory per source byte
+// of dense code (a 10 MB script needs some 1.5 GB); texts beyond this size
+// are refused rather than left to exhaust memory.
+constexpr int kMaxSourceLength = 16 * 1024 * 1024;
+
 QString posAttr(const QString& pos)
 {
     return QStringLiteral("pos=\"") + pos + u'"';
@@ -402,6 +407,14 @@ bool TfsILParser::BuildIntermediate(const QString& text)
     bool matched = false;
     try {
         parser_->SetSourceText(text);
+        if (text.size() > kMaxSourceLength) {
+            if (program_) {
+                program_->ErrorMsg = ScriptMessages().ProgramTooLarge;
+                program_->ErrorPos = parser_->PositionText(kMaxSourceLength + 1);
+            }
+            il_.Clear();
+            return false;
+        }
         int start = 1;
         if (text.startsWith(u'#') && QStringView(text).mid(1, 8).compare(u"language", Qt::CaseInsensitive) == 0
             && (text.size() == 9 || !parser_->CharAt(10).isLetterOrNumber())) {

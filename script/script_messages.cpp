@@ -47,6 +47,7 @@ void ConnectScriptMessages(TfrxResources& resources)
         take(table, "SEventError", m.EventError);
         take(table, "SUnitNotFound", m.UnitNotFound);
         take(table, "SNestingTooDeep", m.NestingTooDeep);
+        take(table, "SProgramTooLarge", m.ProgramTooLarge);
     });
 }
 

@@ -27,6 +27,7 @@ struct TfsMessages {
     // Limits of this engine that the resource table has no text for.
     QString UnitNotFound = QStringLiteral("Unit '%s' not found");
     QString NestingTooDeep = QStringLiteral("Program nested too deeply");
+    QString ProgramTooLarge = QStringLiteral("Program text too large");
 };
 
 const TfsMessages& ScriptMessages();

@@ -332,6 +332,7 @@ TEST(GrammarWalker, HostileInputEndsInAnErrorNotACrash)
         {"DaderOzovoz", repeat("if a then\n", 5000), "Program nested too deeply", "5 000 open if blocks"},
         {"D++Ivoror", binary, "'{' expected", "binary bytes"},
         {"JScript", QStringLiteral("x = \"") + repeat("a", 1 << 20), "Expression expected", "a 1 MB unterminated string"},
+        {"JScript", repeat(" ", 16 * 1024 * 1024 + 1), "Program text too large", "a text beyond the size limit"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
