@@ -78,6 +78,7 @@ void TfsXMLItem::Truncate(int index)
 
 void TfsXMLItem::MoveTail(int index, TfsXMLItem& target)
 {
+    target.items_.reserve(target.items_.size() + (items_.size() - size_t(index)));
     for (size_t i = size_t(index); i < items_.size(); ++i)
         target.AddItem(std::move(items_[i]));
     items_.resize(size_t(index));
