@@ -1,0 +1,40 @@
+// The report's variables: named values, a text value being an expression.
+// A name beginning with a blank heads a category of the list; it is found
+// like any other name, blank included.
+#pragma once
+
+#include "core/class_info.h"
+#include "core/variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TfrxVariable : public Persistent {
+    VANTOR_PERSISTENT(TfrxVariable)
+public:
+    QString Name;
+    Variant Value = Variant::null();
+
+    void Assign(const TfrxVariable& source);
+};
+
+class TfrxVariables {
+public:
+    TfrxVariable* Add();
+    int Count() const { return int(items_.size()); }
+    TfrxVariable* Items(int index) const { return items_.at(size_t(index)).get(); }
+    void Clear() { items_.clear(); }
+    void Assign(const TfrxVariables& source);
+
+    // The first item of that name, any letter case; -1 when there is none.
+    int IndexOf(const QString& name) const;
+    // The value of the named item, Null when there is none.
+    Variant Get(const QString& name) const;
+    // Replaces the named item's value, or appends an item with that name.
+    void Set(const QString& name, const Variant& value);
+
+private:
+    std::vector<std::unique_ptr<TfrxVariable>> items_;
+};
