@@ -233,7 +233,7 @@ TEST(MemoView, FlowToIsDroppedWhenItsTargetGoes)
 
 TEST(ViewAlignment, PlacesViewsByTheirAlign)
 {
-    struct Spec {
+    struct Placed {
         TfrxAlign align;
         double left, top, width, height;
     };
@@ -241,7 +241,7 @@ TEST(ViewAlignment, PlacesViewsByTheirAlign)
         double left, top, width, height;
     };
     struct Case {
-        std::vector<Spec> views;
+        std::vector<Placed> views;
         std::vector<Result> results;
         const char* why;
     };
@@ -272,7 +272,7 @@ TEST(ViewAlignment, PlacesViewsByTheirAlign)
         auto* band = new TfrxMasterData(&page);
         band->SetBounds(0, 50, 200, 100);
         std::vector<TfrxMemoView*> views;
-        for (const Spec& s : c.views) {
+        for (const Placed& s : c.views) {
             auto* view = new TfrxMemoView(band);
             view->SetBounds(s.left, s.top, s.width, s.height);
             view->Align = s.align;
