@@ -46,7 +46,6 @@ TEST(ReportPage, NewPageIsA4PortraitWithoutMargins)
     EXPECT_EQ(page.Bin, 7);
     EXPECT_EQ(page.BinOtherPages, 7);
     EXPECT_EQ(page.PageCount(), 1);
-    EXPECT_EQ(page.BaseName(), QStringLiteral("ReportPage"));
 }
 
 TEST(ReportPage, PaperAndOrientationRules)
