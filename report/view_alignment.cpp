@@ -18,26 +18,31 @@ QString sortKey(double left)
                      : QStringLiteral("0") + QString::asprintf("%9.2f", -left);
 }
 
-bool overlapVertically(const TfrxView* a, const TfrxView* b)
+struct Entry {
+    QString key;
+    TfrxView* view;
+    // The passes move views sideways only, so the vertical extent is taken
+    // once: the neighbour search compares every pair in the worst case, and
+    // walking up the tree for each comparison would multiply that cost.
+    double top;
+    double height;
+};
+
+bool overlapVertically(const Entry& a, const Entry& b)
 {
     constexpr double tolerance = 0.0001;
-    const double aTop = a->AbsTop(), bTop = b->AbsTop();
-    return !(aTop >= bTop + b->Height() - tolerance || bTop >= aTop + a->Height() - tolerance);
+    return !(a.top >= b.top + b.height - tolerance || b.top >= a.top + a.height - tolerance);
 }
 
 } // namespace
 
 void AlignViews(TfrxComponent& parent)
 {
-    struct Entry {
-        QString key;
-        TfrxView* view;
-    };
     std::vector<Entry> list;
     for (TfrxComponent* child : parent.Objects())
         if (child->InheritsFrom(QStringLiteral("TfrxView"))) {
             auto* view = static_cast<TfrxView*>(child);
-            list.push_back({sortKey(view->Left()), view});
+            list.push_back({sortKey(view->Left()), view, view->AbsTop(), view->Height()});
         }
     std::stable_sort(list.begin(), list.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     const int count = int(list.size());
@@ -51,7 +56,7 @@ void AlignViews(TfrxComponent& parent)
             TfrxView* candidate = list[j].view;
             if (view->Align == baWidth && candidate->Left() > view->Left())
                 continue;
-            if (overlapVertically(view, candidate))
+            if (overlapVertically(list[i], list[j]))
                 neighbour = candidate;
         }
         view->SetLeft(neighbour ? neighbour->Left() + neighbour->Width() : 0);
@@ -66,7 +71,7 @@ void AlignViews(TfrxComponent& parent)
             TfrxView* candidate = list[j].view;
             if (view->Align == baWidth && candidate->Left() + candidate->Width() < view->Left() + view->Width())
                 continue;
-            if (overlapVertically(view, candidate))
+            if (overlapVertically(list[i], list[j]))
                 neighbour = candidate;
         }
         const double edge = neighbour ? neighbour->Left() : parent.Width();
