@@ -376,12 +376,17 @@ void TfrxComponent::AssignAll(const TfrxComponent& source, bool ignoreInheritanc
 QByteArray TfrxComponent::Diff(const TfrxComponent* reference)
 {
     TfrxDiffWriter writer;
-    if (reference) {
-        WriteBaseDiff(writer, *this, *reference);
-    } else {
-        const TfrxComponent pristine;
-        WriteBaseDiff(writer, *this, pristine);
+    // Without a reference the object is compared with a new one of its class.
+    std::unique_ptr<Persistent> pristine;
+    if (!reference && classInfo().factory()) {
+        pristine.reset(classInfo().factory()(nullptr));
+        reference = dynamic_cast<const TfrxComponent*>(pristine.get());
     }
+    const TfrxComponent plain;
+    if (!reference)
+        reference = &plain;
+    WriteBaseDiff(writer, *this, *reference);
+    WriteClassDiff(writer, *this, *reference);
     return writer.Result();
 }
 
@@ -390,8 +395,11 @@ QByteArray TfrxComponent::AllDiff(const TfrxComponent* reference)
     TfrxXMLSerializer serializer;
     serializer.Owner = Report();
     QByteArray result = serializer.ObjToXML(*this);
-    if (reference)
-        result += ' ' + TfrxComponent::Diff(reference).trimmed();
+    if (reference) {
+        TfrxDiffWriter base;
+        WriteBaseDiff(base, *this, *reference);
+        result += ' ' + base.Result().trimmed();
+    }
     if (InheritsFrom(QStringLiteral("TfrxNullBand"))) {
         TfrxDiffWriter position;
         position.Always("l", DiffFloatText(Left()));

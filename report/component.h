@@ -108,7 +108,9 @@ public:
 
     // The attribute text prepared pages store for this object: what differs
     // from the reference it was copied from (Diff), or everything (AllDiff).
-    // Classes with more to say extend Diff.
+    // Views, text objects, shapes and group headers are covered through their
+    // published properties; a class that needs more (a picture entering the
+    // picture store) extends Diff.
     virtual QByteArray Diff(const TfrxComponent* reference);
     QByteArray AllDiff(const TfrxComponent* reference);
 

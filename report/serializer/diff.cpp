@@ -21,6 +21,32 @@ QByteArray escapedAnsi(const QString& text)
     return EscapeXMLValue(FromUnicode(text, AnsiCodePage));
 }
 
+// The property at the end of a dotted name and the object that holds it.
+const PropertyInfo* walk(const Persistent*& object, const QString& name)
+{
+    const QStringList steps = name.split(QLatin1Char('.'));
+    for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
+        const PropertyInfo* p = object->classInfo().findProperty(steps[i]);
+        if (!p || p->kind != PropertyKind::Object || !p->getObject || !p->getObject(*object))
+            return nullptr;
+        object = p->getObject(*object);
+    }
+    return object->classInfo().findProperty(steps.last());
+}
+
+bool boolProperty(const Persistent& object, const char* name)
+{
+    const PropertyInfo* p = object.classInfo().findProperty(QString::fromLatin1(name));
+    return p && p->get && p->get(object).toBool();
+}
+
+void setBoolProperty(Persistent& object, const char* name, bool value)
+{
+    const PropertyInfo* p = object.classInfo().findProperty(QString::fromLatin1(name));
+    if (p && p->set)
+        p->set(object, Variant(value));
+}
+
 } // namespace
 
 QByteArray DiffFloatText(double value)
@@ -67,33 +93,36 @@ void TfrxDiffWriter::Always(const char* name, const QByteArray& value)
     Append(name, value);
 }
 
-void TfrxDiffWriter::Property(const char* name, const Persistent& object, const Persistent& reference)
+void TfrxDiffWriter::Property(const char* name, const Persistent& object, const Persistent& reference, bool escaped)
 {
-    const PropertyInfo* p = object.classInfo().findProperty(QString::fromLatin1(name));
-    if (!p || !p->get || !reference.classInfo().inheritsFrom(object.classInfo()))
+    if (!reference.classInfo().inheritsFrom(object.classInfo()))
         return;
-    const Variant value = p->get(object);
-    const Variant base = p->get(reference);
+    const Persistent* own = &object;
+    const Persistent* base = &reference;
+    const PropertyInfo* p = walk(own, QString::fromLatin1(name));
+    const PropertyInfo* q = walk(base, QString::fromLatin1(name));
+    if (!p || p != q || !p->get)
+        return;
+    const Variant value = p->get(*own);
+    const Variant old = p->get(*base);
     switch (p->kind) {
     case PropertyKind::Boolean:
-        Boolean(name, value.toBool(), base.toBool());
+        Boolean(name, value.toBool(), old.toBool());
         break;
     case PropertyKind::Float:
-        Float(name, value.toDouble(), base.toDouble());
+        Float(name, value.toDouble(), old.toDouble());
         break;
     case PropertyKind::Text:
     case PropertyKind::Event:
     case PropertyKind::Variant:
-        Text(name, value.toString(), base.toString());
-        break;
     case PropertyKind::Lines:
-        Text(name, value.toString(), base.toString());
+        Text(name, value.toString(), old.toString(), escaped);
         break;
     case PropertyKind::Component:
     case PropertyKind::Object:
         break;
     default:
-        Ordinal(name, value.toInt64(), base.toInt64());
+        Ordinal(name, value.toInt64(), old.toInt64());
         break;
     }
 }
@@ -166,4 +195,51 @@ void WriteBaseDiff(TfrxDiffWriter& w, const TfrxComponent& c, const TfrxComponen
     }
     w.Boolean("ParentFont", c.ParentFont(), r.ParentFont());
     w.Ordinal("Tag", c.Tag(), r.Tag());
+}
+
+void WriteClassDiff(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
+{
+    if (c.InheritsFrom(QStringLiteral("TfrxView"))) {
+        w.Property("BrushStyle", c, r);
+        w.Property("Align", c, r);
+        w.Property("Color", c, r);
+        const PropertyInfo* frame = c.classInfo().findProperty(QStringLiteral("Frame"));
+        const auto* own = frame && frame->getObject ? dynamic_cast<const TfrxFrame*>(frame->getObject(c)) : nullptr;
+        const auto* base = frame && frame->getObject && r.classInfo().inheritsFrom(c.classInfo())
+            ? dynamic_cast<const TfrxFrame*>(frame->getObject(r)) : nullptr;
+        if (own && base)
+            w.Frame(*own, *base);
+        w.Property("Cursor", c, r);
+        w.Property("Printable", c, r);
+        w.Property("TagStr", c, r);
+        w.Property("URL", c, r);
+    }
+    if (c.InheritsFrom(QStringLiteral("TfrxCustomMemoView"))) {
+        for (const char* name : {"AutoWidth", "CharSpacing", "GapX", "GapY", "HAlign", "Highlight.Active", "LineSpacing",
+                                 "UseDefaultCharset"})
+            w.Property(name, c, r);
+        QString text;
+        if (const PropertyInfo* memo = c.classInfo().findProperty(QStringLiteral("Memo")); memo && memo->getLines)
+            text = memo->getLines(c).join(QStringLiteral("\r\n"));
+        w.Always("u", EscapeXMLValue(text.toUtf8()));
+        for (const char* name : {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordWrap",
+                                 "DisplayFormat.Kind", "DisplayFormat.DecimalSeparator",
+                                 "DisplayFormat.ThousandSeparator", "DisplayFormat.FormatStr"})
+            w.Property(name, c, r);
+        if (boolProperty(c, "FirstParaBreak"))
+            w.Always("FirstParaBreak", "1");
+        const bool lastParaBreak = boolProperty(c, "LastParaBreak");
+        if (lastParaBreak)
+            w.Always("LastParaBreak", "1");
+        // The next part of a text split over pages starts a paragraph exactly when this part ended one.
+        setBoolProperty(c, "FirstParaBreak", lastParaBreak);
+        setBoolProperty(c, "LastParaBreak", false);
+    }
+    if (c.InheritsFrom(QStringLiteral("TfrxShapeView")))
+        w.Property("Shape", c, r);
+    if (c.InheritsFrom(QStringLiteral("TfrxGroupHeader")) && boolProperty(c, "DrillDown")) {
+        const PropertyInfo* p = c.classInfo().findProperty(QStringLiteral("DrillName"));
+        if (p && p->get)
+            w.Always("DrillName", FromUnicode(p->get(c).toString(), AnsiCodePage));
+    }
 }

@@ -22,9 +22,10 @@ public:
     void Text(const char* name, const QString& value, const QString& reference, bool escaped = true);
     // Written whatever the reference holds; the value is already escaped.
     void Always(const char* name, const QByteArray& value);
-    // A published property by name, compared with the reference's: ordinals
-    // as numbers (Booleans as "1"/"0"), floats and texts as above.
-    void Property(const char* name, const Persistent& object, const Persistent& reference);
+    // A published property by name (dotted names reach into sub-objects),
+    // compared with the reference's: ordinals as numbers (Booleans as
+    // "1"/"0"), floats and texts as above. Names the class lacks are skipped.
+    void Property(const char* name, const Persistent& object, const Persistent& reference, bool escaped = true);
     // The frame attributes ("Frame.Color" … "Frame.BottomLine.Width").
     void Frame(const TfrxFrame& frame, const TfrxFrame& reference);
 
@@ -38,5 +39,9 @@ private:
 
 // Geometry, visibility, font and tag as the base difference writes them.
 void WriteBaseDiff(TfrxDiffWriter& writer, const TfrxComponent& object, const TfrxComponent& reference);
+// What views, text objects, shapes and group headers add, found through
+// their published properties. For a text object this also hands the
+// paragraph end on: LastParaBreak moves into FirstParaBreak.
+void WriteClassDiff(TfrxDiffWriter& writer, TfrxComponent& object, const TfrxComponent& reference);
 // A float as prepared pages write it.
 QByteArray DiffFloatText(double value);

@@ -6,6 +6,7 @@
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
+#include "report/serializer/diff.h"
 #include "report/serializer/prop_data.h"
 #include "report/serializer/xml_serializer.h"
 
@@ -341,6 +342,36 @@ TEST(Diff, BaseDifferenceNamesWhatChanged)
     r.memo->SetBounds(10.5, 20, 30, 41);
     r.memo->SetVisible(false);
     r.memo->SetTag(7);
-    EXPECT_EQ(r.memo->TfrxComponent::Diff(&copy), " l=\"10.5\" h=\"41\" Visible=\"0\" Tag=\"7\"")
+    TfrxDiffWriter writer;
+    WriteBaseDiff(writer, *r.memo, copy);
+    EXPECT_EQ(writer.Result(), " l=\"10.5\" h=\"41\" Visible=\"0\" Tag=\"7\"")
         << "floats within 0.0001 count as equal; Booleans as 0/1";
+}
+
+TEST(Diff, TextObjectsAddTheirSettingsAndAlwaysTheText)
+{
+    SmallReport r;
+    TfrxMemoView copy(nullptr);
+    copy.SetBounds(0, 0, 0, 0);
+    r.memo->HAlign = haRight;
+    r.memo->Frame().Typ = ftTop;
+    r.memo->SetMemo({QStringLiteral("Да"), QStringLiteral("<1>")});
+    r.memo->LastParaBreak = true;
+    EXPECT_EQ(r.memo->Diff(&copy), " Frame.Typ=\"4\" HAlign=\"1\" u=\"" + QStringLiteral("Да").toUtf8()
+                                      + "&#13;&#10;&#60;1&#62;\" LastParaBreak=\"1\"")
+        << "enumerations as ordinals, the text in UTF-8 and escaped";
+    EXPECT_TRUE(r.memo->FirstParaBreak) << "the next part starts the paragraph this one ended";
+    EXPECT_FALSE(r.memo->LastParaBreak);
+
+    copy.SetMemo({QStringLiteral("x")});
+    EXPECT_TRUE(copy.Diff(&copy).contains(" u=\"x\"")) << "the text is written even when unchanged";
+}
+
+TEST(Diff, AllDiffIsTheFullAttributeTextWithoutTheName)
+{
+    SmallReport r;
+    r.memo->SetMemo({QStringLiteral("a")});
+    const QByteArray all = r.memo->AllDiff(nullptr);
+    EXPECT_FALSE(all.contains("Name=")) << all.constData();
+    EXPECT_TRUE(all.contains(" Left=\"0\"") && all.endsWith(" Text=\"a\""));
 }
