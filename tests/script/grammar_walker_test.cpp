@@ -346,7 +346,7 @@ TEST(GrammarWalker, HostileInputEndsInAnErrorNotACrash)
 TEST(GrammarWalker, ManyStatementsCompile)
 {
     // Five thousand lines go through the walker in one piece; the program
-    // tree is built in place, so this stays quick (see bench/ for figures).
+    // tree is built in place rather than by inserting into a list of lines.
     QString text = QStringLiteral("{\n");
     for (int i = 0; i < 5000; ++i)
         text += QStringLiteral("  x%1 = x%1 + %1;\n").arg(i);
