@@ -16,6 +16,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside programs that check what the project writes, and a display for screenshots
   libxml2-utils qpdf poppler-utils xvfb xauth
+  # a reference compiler the script tests compare the PascalScript grammar with
+  fp-compiler fp-units-base
 )
 
 missing=()
