@@ -157,7 +157,11 @@ void CheckComplete(const QByteArray& bytes, const TfrxXMLItem& root)
 {
     if (root.Name().isEmpty())
         throw TfrxInvalidXMLException(QStringLiteral("the file holds no element"), 0);
-    const QByteArray end = QByteArray(bytes).trimmed();
+    qsizetype last = bytes.size();
+    while (last > 0 && QByteArrayView(" \t\r\n").contains(bytes[last - 1]))
+        --last;
+    const qsizetype tail = std::min<qsizetype>(last, root.Name().size() + 3);
+    const QByteArray end = QByteArrayView(bytes).sliced(last - tail, tail).toByteArray();
     const QByteArray closing = "</" + root.Name().toLower() + '>';
     const bool closed = end.size() >= closing.size() && end.right(closing.size()).toLower() == closing;
     if (!closed && !(root.Count() == 0 && end.endsWith("/>")))
