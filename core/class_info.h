@@ -7,6 +7,7 @@
 
 #include "core/variant.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ public:
     virtual const ClassInfo& classInfo() const = 0;
 
     QString ClassName() const;
+    // Components have names and own other components; scripts see both.
+    virtual QString PersistentName() const { return {}; }
+    virtual QList<Persistent*> OwnedPersistents() const { return {}; }
     // True when this object's class is `className` or derives from it (case-insensitive).
     bool InheritsFrom(const QString& className) const;
 };

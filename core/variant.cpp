@@ -91,6 +91,24 @@ Variant Variant::fromDispatch(std::shared_ptr<DispatchObject> object)
     return v;
 }
 
+Variant Variant::fromObject(Persistent* object)
+{
+    if (!object)
+        return null();
+    Variant v(varObject);
+    v.data_.object = object;
+    return v;
+}
+
+Persistent* Variant::toObject() const
+{
+    if (type_ == varObject)
+        return data_.object;
+    if (type_ == varNull || type_ == varEmpty)
+        return nullptr;
+    conversionError(varObject);
+}
+
 Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds)
 {
     if (bounds.empty())
@@ -161,6 +179,7 @@ QString Variant::typeName(VarType type)
     case varString: return QStringLiteral("String");
     case varAny: return QStringLiteral("Any");
     case varArray: return QStringLiteral("Array");
+    case varObject: return QStringLiteral("Object");
     default: return QStringLiteral("Unknown");
     }
 }
@@ -437,6 +456,7 @@ bool Variant::identical(const Variant& other) const
     case varDate: return data_.f64 == other.data_.f64;
     case varCurrency: return data_.i64 == other.data_.i64;
     case varDispatch: return dispatch_ == other.dispatch_;
+    case varObject: return data_.object == other.data_.object;
     case varArray:
         if (array_->bounds != other.array_->bounds)
             return false;

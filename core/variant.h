@@ -38,7 +38,13 @@ enum VarType : uint16_t {
     varAny = 0x101,
     varTypeMask = 0x0FFF,
     varArray = 0x2000,
+    // A reference to an object of the report model (a component, font, frame)
+    // that scripts pass around. It is its own kind, so no number can ever be
+    // taken for an object.
+    varObject = 0x4000,
 };
+
+class Persistent;
 
 // Fixed-point money value with four decimals, held as value × 10000.
 struct Currency {
@@ -81,6 +87,8 @@ public:
     static Variant fromDate(double days); // days since 30 December 1899
     static Variant fromByteString(const QByteArray& ansi);
     static Variant fromDispatch(std::shared_ptr<DispatchObject> object);
+    // nullptr gives Null, as a nil object reads.
+    static Variant fromObject(Persistent* object);
     // A new array with the given (low, high) bounds per dimension, every element Empty.
     static Variant createArray(const std::vector<std::pair<int, int>>& bounds);
     // A one-dimensional array indexed from 0 holding the values in order.
@@ -109,6 +117,9 @@ public:
     Currency toCurrency() const;
     double toDate() const;
     std::shared_ptr<DispatchObject> toDispatch() const;
+    // The referenced object; Null and Empty give nullptr, other kinds raise.
+    Persistent* toObject() const;
+    bool isObject() const { return type_ == varObject; }
 
     // A copy converted to the given kind (strict: Null stays Null only for
     // varNull/varVariant targets, otherwise raises).
@@ -146,6 +157,7 @@ private:
         int64_t i64;
         float f32;
         double f64;
+        Persistent* object;
     } data_{};
     QString text_;
     QByteArray bytes_;

@@ -116,6 +116,14 @@ QList<TfrxComponent*> TfrxComponent::OwnedComponents() const
     return list;
 }
 
+QList<Persistent*> TfrxComponent::OwnedPersistents() const
+{
+    QList<Persistent*> list;
+    for (const auto& c : owned_)
+        list << c.get();
+    return list;
+}
+
 void TfrxComponent::checkNewName(const QString& name) const
 {
     if (!isIdentifier(name))

@@ -81,6 +81,8 @@ public:
     TfrxComponent* Page() const;
     // Components this one owns (for a report: every component of the report).
     QList<TfrxComponent*> OwnedComponents() const;
+    QString PersistentName() const override { return name_; }
+    QList<Persistent*> OwnedPersistents() const override;
 
     // The class name without its first "Tfrx" and first "View": the stem of new names.
     QString BaseName() const;

@@ -1,3 +1,4 @@
+#include "core/class_info.h"
 #include "core/variant.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
@@ -121,6 +122,31 @@ TEST_F(VariantTest, FormatDateTimePatterns)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(FormatDateTime(QString::fromUtf8(c.pattern), value), QString::fromUtf8(c.text));
     }
+}
+
+} // namespace
+
+namespace {
+
+class Thing : public Persistent {
+public:
+    const ClassInfo& classInfo() const override
+    {
+        static const ClassInfo info(QStringLiteral("TThing"), nullptr);
+        return info;
+    }
+};
+
+TEST(VariantObject, ReferencesAreTheirOwnKind)
+{
+    Thing thing;
+    const Variant v = Variant::fromObject(&thing);
+    EXPECT_EQ(v.type(), varObject);
+    EXPECT_EQ(v.toObject(), &thing);
+    EXPECT_EQ(Variant::fromObject(nullptr).type(), varNull) << "nil reads as Null";
+    EXPECT_EQ(Variant::null().toObject(), nullptr);
+    EXPECT_THROW(Variant(int64_t(0x1234)).toObject(), EVariantError) << "a number is never an object";
+    EXPECT_THROW(v.toInt64(), EVariantError);
 }
 
 } // namespace
