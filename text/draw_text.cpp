@@ -276,14 +276,14 @@ int TfrxDrawText::measureWidthOf(int index)
     const QString& text = lines_[size_t(index)].Text;
     const int n = int(text.size());
     scratch_.resize(size_t(n));
-    int width = 0;
+    qint64 width = 0;
     const TfrxHTMLTags* records = index < tags_.Count() ? &tags_.Line(index) : nullptr;
     const int recordCount = records ? int(records->size()) : 0;
     if (!tags_.AllowTags || recordCount == 0) {
         measureAt600(measureFont_.Style, text, scratch_.data());
         for (int i = 0; i < n; ++i)
             width += scratch_[size_t(i)];
-        return width;
+        return Saturated(width);
     }
     // Run by run, each in its own style; sub- and superscripts count at full size.
     int runStart = 0;
@@ -298,19 +298,19 @@ int TfrxDrawText::measureWidthOf(int index)
             width += scratch_[size_t(i)];
         runStart = runEnd;
     }
-    return width;
+    return Saturated(width);
 }
 
 double TfrxDrawText::MeasureWidth()
 {
     if (lines_.empty())
         return 0;
-    int widest = 0;
+    double widest = 0;
     for (int index = 0; index < LineCount(); ++index) {
         const WrappedLine& line = lines_[size_t(index)];
-        int width = measureWidthOf(index) + rnd(line.Text.size() * charSpacing_ * Ratio);
+        double width = measureWidthOf(index) + RoundHalfEvenValue(line.Text.size() * charSpacing_ * Ratio);
         if (line.Flags & ParaStart)
-            width += rnd(paragraphGap_ * Ratio);
+            width += RoundHalfEvenValue(paragraphGap_ * Ratio);
         widest = std::max(widest, width);
     }
     return widest / Ratio;
@@ -373,7 +373,7 @@ QString TfrxDrawText::StripTags(const QString& text)
     QString plain = text;
     parser.ParseTags(plain);
     // A text of tags only comes back empty, not as the layout's placeholder space.
-    if (parser.NextPosition() - 1 == text.size() && plain == QStringLiteral(" ") && !text.contains(QLatin1Char(' ')))
+    if (plain == QStringLiteral(" ") && !text.contains(QLatin1Char(' ')))
         return QString();
     return plain;
 }
@@ -598,9 +598,10 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TextHAlign alig
         const QStringView run = QStringView(text).mid(runStart, runEnd - runStart);
         canvas.TextOut(x + rnd(dy * sinT), y + rnd(dy * cosT), options_, deviceBox_, run,
                        wysiwyg_ || align == TextHAlign::Block ? advances.data() + runStart : nullptr);
-        int r = 0;
+        qint64 sum = 0;
         for (int i = runStart; i < runEnd; ++i)
-            r += advances[size_t(i)];
+            sum += advances[size_t(i)];
+        const int r = Saturated(sum);
         if (rotation_ != 0) {
             x += rnd(r * cosT);
             y -= rnd(r * sinT);

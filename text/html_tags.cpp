@@ -4,6 +4,9 @@
 
 #include <QLatin1StringView>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 bool startsWithTag(QStringView rest, QLatin1StringView tag)
@@ -34,6 +37,12 @@ bool colorOfValue(QStringView value, TColor& color)
 }
 
 } // namespace
+
+int Saturated(qint64 value)
+{
+    constexpr qint64 limit = std::numeric_limits<int>::max() / 4;
+    return int(std::clamp(value, -limit, limit));
+}
 
 void TfrxHTMLTagsList::Reset(TColor baseColor, int baseSize, TFontStyles baseStyle)
 {
@@ -205,7 +214,9 @@ int TfrxHTMLTagsList::MeasureAdvances(QStringView text, int lineIndex, int spaci
     TFontStyles style = recordCount > 0 ? (*records)[0].FontStyle : baseStyle_;
     extents_.resize(n);
     surface(style, text, extents_.data());
-    int total = 0;
+    // Sums saturate: a giant font over a very long line must not wrap
+    // around into small or negative widths.
+    qint64 total = 0;
     for (size_t i = 0; i < n; ++i) {
         const TfrxHTMLTag* record = i < recordCount ? &(*records)[i] : nullptr;
         if (i > 0 && record && !record->SameAsPrevious && record->FontStyle != style) {
@@ -216,7 +227,7 @@ int TfrxHTMLTagsList::MeasureAdvances(QStringView text, int lineIndex, int spaci
         if (record && record->Reduced)
             advance = RoundHalfEvenToInt(advance / 1.5);
         total += advance;
-        advances[i] = cumulative && i > 0 ? advance + advances[i - 1] : advance;
+        advances[i] = cumulative && i > 0 ? Saturated(qint64(advance) + advances[i - 1]) : advance;
     }
-    return total;
+    return Saturated(total);
 }

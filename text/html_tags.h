@@ -26,6 +26,10 @@ struct TfrxHTMLTag {
 
 using TfrxHTMLTags = std::vector<TfrxHTMLTag>;
 
+// A sum of advances held in an int, cut off at a quarter of the int range so
+// that later additions of a few such widths cannot overflow either.
+int Saturated(qint64 value);
+
 class TfrxHTMLTagsList {
 public:
     // Advances of each character of a text in a font style on some surface.

@@ -195,6 +195,22 @@ TEST(DrawTextBadInput, DefinedBehaviourOnHostileTexts)
     }
 }
 
+TEST(DrawTextBadInput, AGiantFontOnALongLineDoesNotOverflow)
+{
+    TfrxDrawText text;
+    TFont font;
+    font.SetSize(20000);
+    text.AssignFont(font);
+    text.AssignOptions(false, false, 0, true, true, false, false);
+    text.AssignSpacing(2, 0, 0);
+    text.AssignBounds({0, 0, 100, 50}, {0, 0, 100, 50}, 1, 1, 1);
+    text.LoadText({QString(40000, QLatin1Char('W'))});
+    EXPECT_GT(text.MeasureWidth(), 100000) << "sums stop at their ceiling instead of wrapping around";
+    RecordingCanvas canvas;
+    text.Render(canvas, TextHAlign::Right, TextVAlign::Top);
+    EXPECT_EQ(canvas.Calls().size(), 1);
+}
+
 TEST(DrawTextBadInput, AMissingFontFallsBackToTheSystemsMatch)
 {
     TfrxDrawText text;
