@@ -25,8 +25,8 @@ public:
     bool SyntheticItalic() const { return syntheticItalic_; }
 
     int UnitsPerEm() const { return unitsPerEm_; }
-    // Cell ascent and descent (the Windows metrics of the OS/2 table, which
-    // define the character cell whose top-left corner text is written at).
+    // Cell ascent and descent (usWinAscent and usWinDescent of the OS/2 table,
+    // which define the character cell whose top-left corner text is written at).
     int Ascent() const { return ascent_; }
     int Descent() const { return descent_; }
     int UnderlinePosition() const { return underlinePosition_; } // below the baseline when negative
