@@ -92,8 +92,9 @@ TEST(TemplateOption, SavedTemplateIsAValidReportThatSavesTheSameAgain)
 
     QProcess xmllint;
     xmllint.start(QStringLiteral("xmllint"), {"--noout", first});
-    if (xmllint.waitForFinished(30000))
+    if (xmllint.waitForFinished(30000)) {
         EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+    }
 
     const Outcome again = run({"--template", first, "--save-template", second});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
