@@ -45,13 +45,14 @@ void LoadSaveLoad(const QByteArray& bytes)
 void Attributes(const QByteArray& bytes)
 {
     TfrxReport report;
+    TfrxXMLSerializer serializer;
+    serializer.Owner = &report;
+    // First the report: a base report named there replaces its whole content.
+    serializer.XMLToObj(bytes, report);
     auto* page = new TfrxReportPage(&report);
     auto* band = new TfrxReportTitle(page);
     auto* memo = new TfrxMemoView(band);
-    TfrxXMLSerializer serializer;
-    serializer.Owner = &report;
     serializer.XMLToObj(bytes, *memo);
-    serializer.XMLToObj(bytes, report);
     serializer.ResolveFixups();
     serializer.ObjToXML(*memo);
 }

@@ -242,7 +242,10 @@ void TfrxReport::SetParentReport(const QString& value)
                 ? besideReport
                 : QDir(GetApplicationFolder()).filePath(value);
         }
-        // A missing base is an error: without it the inherited parts would vanish unnoticed.
+        // A missing base is an error (without it the inherited parts would
+        // vanish unnoticed), found before anything of this report is cleared.
+        if (!QFileInfo(name).isFile())
+            throw Exception(QStringLiteral("Cannot open file \"%1\". No such file").arg(nativePath(name)));
         LoadFromFile(name, true);
     }
 

@@ -294,7 +294,7 @@ TEST(ReportFile, HostileFilesGiveErrorsNotCrashes)
         {kDeclaration + "<TfrxReport PropData=\"05537479\">" + page + "</TfrxReport>", QString(), true,
          "damaged PropData"},
         {kDeclaration + "<TfrxReport ParentReport=\"/nonexistent/base.fr3\">" + page + "</TfrxReport>",
-         QStringLiteral("Cannot open file \"/nonexistent/base.fr3\". No such file or directory"), true, "a missing base report"},
+         QStringLiteral("Cannot open file \"/nonexistent/base.fr3\". No such file"), true, "a missing base report"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
