@@ -1,5 +1,6 @@
 #include "report/component.h"
 
+#include "core/format.h"
 #include "report/report.h"
 #include "report/serializer/diff.h"
 #include "report/serializer/xml_serializer.h"
@@ -145,7 +146,7 @@ void TfrxComponent::SetName(const QString& name)
                 throw Exception(Resources().Get(QStringLiteral("prDupl")));
         }
         if (ancestor_)
-            throw Exception(Resources().Get(QStringLiteral("clCantRen")).arg(name_));
+            throw Exception(Format(Resources().Get(QStringLiteral("clCantRen")), {Variant(name_)}));
         checkNewName(name);
     }
     name_ = name;

@@ -85,7 +85,7 @@ public:
     QList<Persistent*> OwnedPersistents() const override;
 
     // The class name without its first "Tfrx" and first "View": the stem of new names.
-    QString BaseName() const;
+    virtual QString BaseName() const;
     void CreateUniqueName();
 
     // Frees every child, except children inherited from a base report, which

@@ -56,6 +56,8 @@ void TfrxReport::Clear()
     // A cleared report has no base any more, so its inherited components go too.
     SetParentReport(QString());
     TfrxComponent::Clear();
+    dataSets_.Clear();
+    variables_.Clear();
     styles_.Clear();
     engineOptions_.Clear();
     printOptions_.Clear();
@@ -125,6 +127,29 @@ const ClassInfo& TfrxReport::staticClassInfo()
         b.event("OnRunDialogs", &T::OnRunDialogs, &T::OnRunDialogs);
         b.event("OnStartReport", &T::OnStartReport, &T::OnStartReport);
         b.event("OnStopReport", &T::OnStopReport, &T::OnStopReport);
+
+        // The collections stored with the report, in file order.
+        ExtraDataInfo dataSets;
+        dataSets.name = QStringLiteral("Datasets");
+        dataSets.kind = ExtraDataKind::Collection;
+        dataSets.count = [](const Persistent& o) { return static_cast<const T&>(o).DataSets().Count(); };
+        dataSets.item = [](const Persistent& o, int index) -> Persistent* {
+            return static_cast<const T&>(o).DataSets().Items(index);
+        };
+        dataSets.clear = [](Persistent& o) { static_cast<T&>(o).DataSets().Clear(); };
+        dataSets.add = [](Persistent& o) -> Persistent* { return static_cast<T&>(o).DataSets().Add(); };
+        i.addExtraData(std::move(dataSets));
+
+        ExtraDataInfo variables;
+        variables.name = QStringLiteral("Variables");
+        variables.kind = ExtraDataKind::Collection;
+        variables.count = [](const Persistent& o) { return static_cast<const T&>(o).Variables().Count(); };
+        variables.item = [](const Persistent& o, int index) -> Persistent* {
+            return static_cast<const T&>(o).Variables().Items(index);
+        };
+        variables.clear = [](Persistent& o) { static_cast<T&>(o).Variables().Clear(); };
+        variables.add = [](Persistent& o) -> Persistent* { return static_cast<T&>(o).Variables().Add(); };
+        i.addExtraData(std::move(variables));
 
         ExtraDataInfo style;
         style.name = QStringLiteral("Style");

@@ -6,8 +6,10 @@
 #include "core/sorted_strings.h"
 #include "core/variant.h"
 #include "report/component.h"
+#include "report/report_data_sets.h"
 #include "report/report_options.h"
 #include "report/styles.h"
+#include "report/variables.h"
 
 #include <QStringList>
 
@@ -87,6 +89,11 @@ public:
     void SetTerminated(bool value) { terminated_ = value; }
     TfrxStyles& Styles() { return styles_; }
     const TfrxStyles& Styles() const { return styles_; }
+    TfrxVariables& Variables() { return variables_; }
+    const TfrxVariables& Variables() const { return variables_; }
+    // The data sets the report uses ("Datasets" in report files).
+    TfrxReportDataSets& DataSets() { return dataSets_; }
+    const TfrxReportDataSets& DataSets() const { return dataSets_; }
 
     void Clear() override;
     QString GetDescription() const override;
@@ -128,6 +135,8 @@ private:
     TfrxPreviewOptions previewOptions_;
     TfrxReportOptions reportOptions_{this};
     TfrxStyles styles_{this};
+    TfrxVariables variables_;
+    TfrxReportDataSets dataSets_;
     bool terminated_ = false;
     std::unique_ptr<TfrxReport> parentReportObject_; // the base as loaded, for saving differences
     int inheritanceDepth_ = 0;                       // bases being loaded inside one another

@@ -23,6 +23,9 @@ public:
 
     explicit TfrxReportPage(TfrxComponent* owner = nullptr);
 
+    // New pages are named Page1, Page2, ...
+    QString BaseName() const override { return QStringLiteral("Page"); }
+
     TPrinterOrientation Orientation() const { return orientation_; }
     // Turning the page swaps the paper sides and turns the margins with it.
     void SetOrientation(TPrinterOrientation value);

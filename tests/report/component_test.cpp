@@ -199,3 +199,17 @@ TEST(Component, ComponentWithoutReportIsFreedByItsParent)
 }
 
 } // namespace
+
+#include "report/report_page.h"
+
+namespace {
+
+TEST(Component, NewPagesAreNamedPage)
+{
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    page->CreateUniqueName();
+    EXPECT_EQ(page->Name(), QStringLiteral("Page1"));
+}
+
+} // namespace

@@ -309,6 +309,12 @@ TEST(PropData, StylesTravelAsItemTexts)
     report.Styles().Add()->SetName(QStringLiteral("Body"));
     const QByteArray hex = attribute(attributes(report), "PropData");
     PropDataReader r(PropDataFromHex(hex));
+    // The report always writes its three collections, empty ones as an empty list.
+    for (const char* empty : {"Datasets", "Variables"}) {
+        EXPECT_EQ(r.ReadName(), empty);
+        r.ReadListBegin();
+        EXPECT_TRUE(r.ReadListEnd());
+    }
     EXPECT_EQ(r.ReadName(), "Style");
     r.ReadListBegin();
     r.ReadListBegin();
