@@ -54,6 +54,8 @@ public:
     // The stored value, without handlers or conversions.
     const Variant& StoredValue() const { return value_; }
     void SetStoredValue(const Variant& value) { value_ = value; }
+    // For changing an element of a stored array in place.
+    Variant& StoredValueRef() { return value_; }
 
 protected:
     Variant value_;

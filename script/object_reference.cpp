@@ -2,28 +2,50 @@
 
 #include "core/class_info.h"
 
-#include <cstdint>
+#include <map>
+
+namespace {
+
+// Classes handed to scripts, by upper-case name: a class reference travels
+// as its name, so no value a script computes can stand for an address.
+std::map<QString, const ClassInfo*>& knownClasses()
+{
+    static std::map<QString, const ClassInfo*> classes;
+    return classes;
+}
+
+const QString kClassPrefix = QStringLiteral("class:");
+
+} // namespace
 
 Variant ObjectToVariant(Persistent* object)
 {
-    return Variant(int64_t(reinterpret_cast<intptr_t>(object)));
+    return Variant::fromObject(object);
 }
 
 Persistent* VariantToObject(const Variant& value)
 {
-    if (value.isNull() || value.isEmpty())
-        return nullptr;
-    return reinterpret_cast<Persistent*>(intptr_t(value.toInt64()));
+    return value.isObject() ? value.toObject() : nullptr;
 }
 
 Variant ClassToVariant(const ClassInfo* classInfo)
 {
-    return Variant(int64_t(reinterpret_cast<intptr_t>(classInfo)));
+    if (!classInfo)
+        return Variant::null();
+    knownClasses()[classInfo->name().toUpper()] = classInfo;
+    return Variant(kClassPrefix + classInfo->name());
 }
 
 const ClassInfo* VariantToClass(const Variant& value)
 {
-    if (value.isNull() || value.isEmpty())
+    if (value.type() != varOleStr)
         return nullptr;
-    return reinterpret_cast<const ClassInfo*>(intptr_t(value.toInt64()));
+    const QString text = value.toString();
+    if (!text.startsWith(kClassPrefix))
+        return nullptr;
+    const QString key = text.mid(kClassPrefix.size()).toUpper();
+    const auto found = knownClasses().find(key);
+    if (found != knownClasses().end())
+        return found->second;
+    return classRegistry().Find(key);
 }

@@ -1,7 +1,6 @@
-// How script values refer to objects and classes. Variants have no kind of
-// their own for object references, so a reference travels as a 64-bit integer
-// holding the address, as scripts of this engine have always kept them; this
-// is the one place that converts in either direction.
+// How script values refer to objects and classes: objects as the Variant
+// kind of their own, classes by name, so that no number a script computes
+// is ever taken for an address. The one place converting in either direction.
 #pragma once
 
 #include "core/variant.h"
@@ -10,7 +9,7 @@ class ClassInfo;
 class Persistent;
 
 Variant ObjectToVariant(Persistent* object);
-// The object a value refers to, or nullptr for Null, Empty and 0.
+// The object a value refers to, or nullptr for any value that is not an object reference.
 Persistent* VariantToObject(const Variant& value);
 Variant ClassToVariant(const ClassInfo* classInfo);
 const ClassInfo* VariantToClass(const Variant& value);

@@ -1,12 +1,18 @@
 #include "script/rtti_module.h"
 
+#include "script/sys_functions.h"
+
 #include <QStringList>
 
 namespace {
 
 std::vector<std::pair<QString, TfsRTTIModuleFactory>>& modules()
 {
-    static std::vector<std::pair<QString, TfsRTTIModuleFactory>> list;
+    // The core module heads the list from the start: every other module
+    // declares its methods with the type names it registers.
+    static std::vector<std::pair<QString, TfsRTTIModuleFactory>> list{
+        {QStringLiteral("TfsSysFunctions"),
+         [](TfsScript* script) { return std::make_unique<TfsSysFunctions>(script); }}};
     return list;
 }
 

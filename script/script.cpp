@@ -6,11 +6,17 @@
 #include "script/il_parser.h"
 #include "script/method_declaration.h"
 #include "script/object_reference.h"
+#include "script/proc_variable.h"
+#include "script/program_builder.h"
+#include "script/statement.h"
 #include "script/rtti_module.h"
 
 #include <algorithm>
 
-TfsScript::TfsScript(TfsScript* parent) : parent_(parent) {}
+TfsScript::TfsScript(TfsScript* parent)
+    : parent_(parent), mainStatement_(std::make_unique<TfsStatement>(this, QString(), QString()))
+{
+}
 
 TfsScript::~TfsScript()
 {
@@ -239,10 +245,70 @@ bool TfsScript::CompileProgram()
         ErrorPos = QStringLiteral("1:1");
         return false;
     }
-    parser.BuildIntermediate(Text());
+    if (parser.BuildIntermediate(Text()))
+        TfsProgramBuilder(parser).BuildProgramTree();
     if (ErrorMsg.isEmpty())
         ErrorPos.clear();
     return ErrorMsg.isEmpty();
+}
+
+void TfsScript::RunProgram()
+{
+    struct Flags {
+        TfsScript* s;
+        ~Flags()
+        {
+            s->ExitFlag = false;
+            s->Terminated = false;
+            s->IsRunning = false;
+            s->BreakFlag = false;
+            s->ContinueFlag = false;
+        }
+    } flags{this};
+    ExitFlag = false;
+    Terminated = false;
+    BreakFlag = false;
+    ContinueFlag = false;
+    IsRunning = true;
+    MainProg = true;
+    mainStatement_->RunList();
+}
+
+Variant TfsScript::CallProcedure(const QString& name, const Variant& args)
+{
+    Variant copy = args;
+    auto* proc = dynamic_cast<TfsProcVariable*>(FindLocalSymbol(name));
+    if (!proc)
+        return Variant::null();
+    if (copy.isArray() && copy.dimCount() == 1) {
+        const int low = copy.lowBound(1);
+        for (int i = 0; i < proc->ParamCount() && low + i <= copy.highBound(1); ++i)
+            proc->Params(i)->SetValue(copy.element({low + i}));
+    }
+    return proc->ReadValue();
+}
+
+Variant TfsScript::CallProcedureByRef(const QString& name, Variant& args)
+{
+    auto* proc = dynamic_cast<TfsProcVariable*>(FindLocalSymbol(name));
+    if (!proc)
+        return Variant::null();
+    const Variant result = CallProcedure(name, args);
+    if (args.isArray() && args.dimCount() == 1) {
+        const int low = args.lowBound(1);
+        for (int i = 0; i < proc->ParamCount() && low + i <= args.highBound(1); ++i)
+            args.setElement({low + i}, proc->Params(i)->StoredValue());
+    }
+    return result;
+}
+
+void TfsScript::StopProgram()
+{
+    Terminated = true;
+    ExitFlag = true;
+    for (const Symbol& s : symbols_)
+        if (auto* proc = dynamic_cast<TfsProcVariable*>(s.item.get()))
+            proc->Program()->StopProgram();
 }
 
 template <class Pred>
@@ -265,6 +331,7 @@ void TfsScript::removeSymbolsIf(Pred pred)
 
 void TfsScript::ClearProgram()
 {
+    mainStatement_->FreeItems();
     const void* library = LibraryOwner();
     removeSymbolsIf([library](const Symbol& s) {
         if (s.module)
@@ -284,6 +351,7 @@ void TfsScript::RemoveSymbolsAddedBy(const void* owner)
         auto* v = dynamic_cast<TfsCustomVariable*>(s.item.get());
         return v && v->AddedBy == owner;
     });
+    mainStatement_->FreeItems();
     unitLines_.clear();
 }
 

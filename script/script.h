@@ -21,6 +21,7 @@ class Persistent;
 class TfsClassVariable;
 class TfsRTTIModule;
 class TfsScript;
+class TfsStatement;
 
 // Supplies the source (or ready intermediate text) of an included unit.
 using TfsGetUnitEvent = std::function<void(TfsScript& sender, const QString& unitName, QString& unitText)>;
@@ -103,6 +104,16 @@ public:
     // Compiles Lines in SyntaxType. The outcome is in ErrorMsg, ErrorPos and
     // ErrorUnit; nothing is raised, whatever the text or the language.
     bool CompileProgram();
+    // Runs the main statement list; run-time errors propagate to the caller.
+    void RunProgram();
+    // Runs a procedure of this script's own table with the elements of
+    // `args` (an array, or nothing) as its arguments; Null for other names.
+    Variant CallProcedure(const QString& name, const Variant& args = Variant());
+    // As CallProcedure, then every parameter's final value goes back into `args`.
+    Variant CallProcedureByRef(const QString& name, Variant& args);
+    // Every statement list of the program and its procedures stops at its next statement.
+    void StopProgram();
+    TfsStatement& MainStatement() { return *mainStatement_; }
     void ClearProgram();
     void RemoveSymbolsAddedBy(const void* owner);
 
@@ -132,4 +143,5 @@ private:
     std::vector<Symbol> symbols_;
     std::map<QString, std::set<int>> unitLines_;
     bool libraryLoaded_ = false;
+    std::unique_ptr<TfsStatement> mainStatement_;
 };

@@ -1,10 +1,11 @@
 // scriptrun: compiles a script file or text in one of the script languages
-// and prints its intermediate program or the compile error with its position.
-// The engine is checked against other compilers through it.
+// and runs it, or prints its intermediate program, or the compile error with
+// its position. The engine is checked against other compilers through it.
 #include "core/codepage.h"
 #include "core/exception.h"
 #include "script/il_parser.h"
 #include "script/language_registry.h"
+#include "script/class_members.h"
 #include "script/script.h"
 
 #include <QCoreApplication>
@@ -32,8 +33,10 @@ int usage(const QString& problem = {})
     print(stderr, QStringLiteral(
         "usage: scriptrun --lang LANGUAGE [--dump-il] [-I DIR]... (FILE | --code TEXT)\n"
         "  LANGUAGE is one of: %1\n"
-        "  prints the intermediate program with --dump-il; a compile error goes\n"
-        "  to standard error as UNIT:LINE:COLUMN: MESSAGE and exits with 1.\n")
+        "  runs the main block, where Print(Value) writes the value on a line of\n"
+        "  its own; prints the intermediate program instead with --dump-il.\n"
+        "  A compile error goes to standard error as UNIT:LINE:COLUMN: MESSAGE,\n"
+        "  a run-time error as UNIT: MESSAGE; both exit with 1.\n")
         .arg(LanguageNames().join(QStringLiteral(", "))));
     return kExitUsage;
 }
@@ -125,7 +128,29 @@ int main(int argc, char** argv)
         print(stderr, QStringLiteral("%1:%2: %3\n").arg(unit, script.ErrorPos, script.ErrorMsg));
         return kExitFailed;
     }
-    if (dumpIL)
+    if (dumpIL) {
         print(stdout, parser.ILDocument().SaveToText());
+        return kExitOk;
+    }
+
+    const QString unit = haveCode ? QStringLiteral("<code>") : file;
+    script.LoadLibraryModules();
+    script.DefineMethod(QStringLiteral("procedure Print(Value: Variant)"),
+                        [](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>& params) {
+                            print(stdout, (params.empty() ? QString() : params[0].toString()) + u'\n');
+                            return Variant();
+                        });
+    if (!script.CompileProgram()) {
+        const QString where = !script.ErrorUnit.isEmpty() ? script.ErrorUnit : unit;
+        print(stderr, QStringLiteral("%1:%2: %3\n").arg(where, script.ErrorPos, script.ErrorMsg));
+        return kExitFailed;
+    }
+    try {
+        script.RunProgram();
+    } catch (const Exception& e) {
+        std::fflush(stdout);
+        print(stderr, QStringLiteral("%1: %2\n").arg(unit, e.message()));
+        return kExitFailed;
+    }
     return kExitOk;
 }

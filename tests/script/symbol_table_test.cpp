@@ -335,13 +335,20 @@ TEST(SymbolTable, LibrarySymbolsOutliveTheProgram)
                                  [](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>&) { return Variant(7); });
         }
     };
+    int coreSymbols = 0;
+    {
+        TfsScript core;
+        core.LoadLibraryModules();
+        coreSymbols = core.SymbolCount();
+    }
     RegisterRTTIModule(QStringLiteral("TestModule"), [](TfsScript* s) { return std::make_unique<TestModule>(s); });
     {
         TfsScript s;
         s.LoadLibraryModules();
         s.LoadLibraryModules(); // only once
         EXPECT_TRUE(s.LibraryLoaded());
-        EXPECT_EQ(s.SymbolCount(), 3) << "the module (unnamed), its type and its function";
+        EXPECT_EQ(s.SymbolCount(), coreSymbols + 2) << "beside the core library: the module (unnamed) and its "
+                                                      "function; its Integer is the core library's";
 
         int report = 0;
         s.AddedBy = &report;

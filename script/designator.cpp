@@ -1,0 +1,231 @@
+#include "script/designator.h"
+
+#include "core/exception.h"
+#include "script/expression.h"
+#include "script/proc_variable.h"
+#include "script/script.h"
+
+namespace {
+
+QString indexError()
+{
+    return QStringLiteral("String index out of bounds");
+}
+
+} // namespace
+
+QString CharAt(const QString& text, int index)
+{
+    if (index < 1 || index > text.size())
+        throw Exception(indexError());
+    return QString(text[index - 1]);
+}
+
+QString WithCharAt(const QString& text, int index, const QString& with)
+{
+    if (index < 1 || index > text.size())
+        throw Exception(indexError());
+    QString changed = text;
+    changed[index - 1] = with.isEmpty() ? QChar(0) : with[0];
+    return changed;
+}
+
+TfsDesignator::TfsDesignator(TfsScript* program) : TfsCustomVariable(QString(), fvtVariant, QString()), Program(program) {}
+
+TfsDesignator::~TfsDesignator() = default;
+
+void TfsDesignator::Finish()
+{
+    if (Items.empty())
+        return;
+    TfsCustomVariable* last = Items.back()->Ref;
+    Typ = last->Typ;
+    TypeName = last->TypeName;
+    if (Typ == fvtConstructor) {
+        Typ = fvtClass;
+        TypeName = Items.size() > 1 ? Items[Items.size() - 2]->Ref->TypeName : QString();
+    }
+    IsReadOnly = last->IsReadOnly;
+    TfsCustomVariable* first = Items.front()->Ref;
+    if (Items.size() == 1 && dynamic_cast<TfsVariable*>(first) && Items.front()->Args.empty())
+        DesignatorKind = VariableKind;
+    else if (Items.size() == 1 && dynamic_cast<TfsParamReference*>(first) == nullptr
+             && dynamic_cast<TfsParamItem*>(first) && Items.front()->Args.empty())
+        DesignatorKind = VariableKind;
+    else if (Items.size() == 2 && dynamic_cast<TfsStringVariable*>(first) && dynamic_cast<TfsStringHelper*>(last)
+             && Items.back()->Args.size() == 1)
+        DesignatorKind = StringKind;
+    else if (Items.size() == 2 && first->Typ == fvtArray && dynamic_cast<TfsVariable*>(first)
+             && dynamic_cast<TfsArrayHelper*>(last) && first->RefItem == last)
+        DesignatorKind = ArrayKind;
+}
+
+TfsCustomVariable* TfsDesignator::PlainVariable() const
+{
+    return DesignatorKind == VariableKind ? Items.front()->Ref : nullptr;
+}
+
+Variant TfsDesignator::walk(const Variant* written)
+{
+    Variant value = Variant::null();
+    TfsCustomVariable* previous = nullptr;
+    const size_t n = Items.size();
+    for (size_t i = 0; i < n; ++i) {
+        TfsDesignatorItem& item = *Items[i];
+        TfsCustomVariable* s = item.Ref;
+        const bool last = i + 1 == n;
+        if (auto* inner = dynamic_cast<TfsDesignator*>(s)) {
+            value = inner->ReadValue();
+            previous = s;
+            continue;
+        }
+        auto* proc = dynamic_cast<TfsProcVariable*>(s);
+        std::vector<Variant> saved;
+        const bool recursive = proc && proc->Executing;
+        if (recursive)
+            saved = proc->SaveLocals();
+        const size_t argCount = std::min(item.Args.size(), size_t(s->ParamCount()));
+        for (size_t a = 0; a < argCount; ++a) {
+            TfsExpression* arg = item.Args[a].get();
+            s->Params(int(a))->SetValue(s->IsMacro ? Variant(arg->Source) : arg->ReadValue());
+        }
+        if (auto* helper = dynamic_cast<TfsCustomHelper*>(s)) {
+            helper->ParentRef = previous;
+            helper->ParentValue = value;
+            helper->Prog = Program;
+        }
+        try {
+            if (last && written) {
+                s->WriteValue(*written);
+            } else {
+                s->NeedResult = last ? NeedResult : true;
+                value = s->ReadValue();
+            }
+            for (size_t a = 0; a < argCount; ++a) {
+                TfsParamItem* p = s->Params(int(a));
+                if (p->IsVarParam && !item.Args[a]->IsReadOnly)
+                    item.Args[a]->WriteValue(p->StoredValue());
+            }
+        } catch (...) {
+            if (recursive)
+                proc->RestoreLocals(saved);
+            throw;
+        }
+        if (recursive)
+            proc->RestoreLocals(saved);
+        previous = s;
+    }
+    return value;
+}
+
+Variant TfsDesignator::ReadValue()
+{
+    switch (DesignatorKind) {
+    case VariableKind:
+        return Items.front()->Ref->ReadValue();
+    case StringKind:
+        return Variant(CharAt(Items.front()->Ref->ReadValue().toString(), Items.back()->Args[0]->ReadValue().toInt()));
+    case ArrayKind: {
+        auto* helper = static_cast<TfsArrayHelper*>(Items.back()->Ref);
+        const auto& args = Items.back()->Args;
+        for (size_t a = 0; a < args.size() && int(a) < helper->ParamCount(); ++a)
+            helper->Params(int(a))->SetStoredValue(args[a]->ReadValue());
+        const Variant& array = Items.front()->Ref->StoredValue();
+        const std::vector<int> indices = helper->Indices();
+        if (!array.isArray() || indices.empty())
+            return Variant::null();
+        return array.element(indices);
+    }
+    default:
+        return walk(nullptr);
+    }
+}
+
+void TfsDesignator::WriteValue(const Variant& value)
+{
+    switch (DesignatorKind) {
+    case VariableKind:
+        Items.front()->Ref->WriteValue(value);
+        return;
+    case StringKind: {
+        TfsCustomVariable* v = Items.front()->Ref;
+        const int index = Items.back()->Args[0]->ReadValue().toInt();
+        v->WriteValue(Variant(WithCharAt(v->ReadValue().toString(), index, value.toString())));
+        return;
+    }
+    case ArrayKind: {
+        auto* helper = static_cast<TfsArrayHelper*>(Items.back()->Ref);
+        const auto& args = Items.back()->Args;
+        for (size_t a = 0; a < args.size() && int(a) < helper->ParamCount(); ++a)
+            helper->Params(int(a))->SetStoredValue(args[a]->ReadValue());
+        const std::vector<int> indices = helper->Indices();
+        Variant& array = Items.front()->Ref->StoredValueRef();
+        if (array.isArray() && !indices.empty())
+            array.setElement(indices, value);
+        return;
+    }
+    default:
+        walk(&value);
+    }
+}
+
+TfsArrayHelper::TfsArrayHelper(const QString& name, int dimensions, TfsVarType elementType,
+                               const QString& elementTypeName)
+    : TfsCustomHelper(name, elementType, elementTypeName), Dimensions(dimensions)
+{
+    for (int i = 0; i < dimensions; ++i)
+        Add(std::make_unique<TfsParamItem>(QStringLiteral("Index%1").arg(i), fvtInt, QStringLiteral("Integer"),
+                                           i > 0, false));
+}
+
+std::vector<int> TfsArrayHelper::Indices() const
+{
+    std::vector<int> indices;
+    for (int i = 0; i < ParamCount(); ++i) {
+        const Variant& v = Params(i)->StoredValue();
+        if (v.isNull() || v.isEmpty())
+            break;
+        indices.push_back(v.toInt());
+    }
+    // Only one to three dimensions are addressed.
+    if (indices.size() > 3)
+        indices.clear();
+    return indices;
+}
+
+Variant TfsArrayHelper::ReadValue()
+{
+    const std::vector<int> indices = Indices();
+    if (!ParentValue.isArray() || indices.empty() || int(indices.size()) != ParentValue.dimCount())
+        return Variant::null();
+    return ParentValue.element(indices);
+}
+
+void TfsArrayHelper::WriteValue(const Variant& value)
+{
+    const std::vector<int> indices = Indices();
+    if (!ParentValue.isArray() || indices.empty() || int(indices.size()) != ParentValue.dimCount())
+        return;
+    Variant changed = ParentValue;
+    ParentValue = Variant();
+    changed.setElement(indices, value);
+    if (ParentRef)
+        ParentRef->WriteValue(changed);
+}
+
+TfsStringHelper::TfsStringHelper() : TfsCustomHelper(QStringLiteral("__StringHelper"), fvtChar, QStringLiteral("Char"))
+{
+    Add(std::make_unique<TfsParamItem>(QStringLiteral("Index"), fvtInt, QStringLiteral("Integer"), false, false));
+}
+
+Variant TfsStringHelper::ReadValue()
+{
+    return Variant(CharAt(ParentValue.toString(), Params(0)->StoredValue().toInt()));
+}
+
+void TfsStringHelper::WriteValue(const Variant& value)
+{
+    const QString changed = WithCharAt(ParentValue.toString(), Params(0)->StoredValue().toInt(), value.toString());
+    if (ParentRef)
+        ParentRef->WriteValue(Variant(changed));
+}

@@ -1,0 +1,67 @@
+// Designators: a name and the chain of members, indices and calls written
+// after it, resolved to symbols at compile time and walked on each access.
+#pragma once
+
+#include "script/class_members.h"
+
+#include <memory>
+#include <vector>
+
+class TfsExpression;
+class TfsScript;
+
+// One link of a chain: its symbol and the argument expressions written after it.
+struct TfsDesignatorItem {
+    TfsCustomVariable* Ref = nullptr;
+    std::vector<std::unique_ptr<TfsExpression>> Args;
+    QString SourcePos;
+    bool Flag = false; // the arguments index a property
+    TfsCustomVariable* Previous = nullptr;
+};
+
+class TfsDesignator : public TfsCustomVariable {
+public:
+    enum Kind { General, VariableKind, StringKind, ArrayKind };
+
+    explicit TfsDesignator(TfsScript* program);
+    ~TfsDesignator() override;
+
+    TfsScript* Program;
+    std::vector<std::unique_ptr<TfsDesignatorItem>> Items;
+    Kind DesignatorKind = General;
+
+    // Chooses the kind and the type from the last item.
+    void Finish();
+    // The variable of a plain variable designator, else nullptr.
+    TfsCustomVariable* PlainVariable() const;
+
+    Variant ReadValue() override;
+    void WriteValue(const Variant& value) override;
+
+private:
+    Variant walk(const Variant* written);
+};
+
+// Element access of an array variable (and of Variants holding arrays).
+class TfsArrayHelper : public TfsCustomHelper {
+public:
+    TfsArrayHelper(const QString& name, int dimensions, TfsVarType elementType, const QString& elementTypeName);
+
+    int Dimensions;
+    Variant ReadValue() override;
+    void WriteValue(const Variant& value) override;
+    std::vector<int> Indices() const;
+};
+
+// A character of a string value (1-based).
+class TfsStringHelper : public TfsCustomHelper {
+public:
+    TfsStringHelper();
+    Variant ReadValue() override;
+    void WriteValue(const Variant& value) override;
+};
+
+// The one-character text at a 1-based index; raises for an index outside the text.
+QString CharAt(const QString& text, int index);
+// The text with the character at a 1-based index replaced by the first of `with`.
+QString WithCharAt(const QString& text, int index, const QString& with);

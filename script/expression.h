@@ -1,0 +1,132 @@
+// Expression trees: operands, designators and operators built from the flat
+// operator/operand sequence of the intermediate program, typed once at
+// compile time and evaluated on Variant values.
+#pragma once
+
+#include "script/custom_variable.h"
+#include "script/variant_ops.h"
+
+#include <memory>
+
+class ClassInfo;
+class TfsDesignator;
+class TfsScript;
+class TfsSetExpression;
+
+class TfsExpressionNode : public TfsCustomVariable {
+public:
+    TfsExpressionNode(TfsVarType typ, int priority);
+
+    TfsExpressionNode* Parent = nullptr;
+    std::unique_ptr<TfsExpressionNode> Left;
+    std::unique_ptr<TfsExpressionNode> Right;
+    int Priority;
+    QString SourcePosition;
+
+    // Attaches a child into the first free slot (left, then right).
+    bool AddNode(std::unique_ptr<TfsExpressionNode> node);
+};
+
+// A constant.
+class TfsOperandNode : public TfsExpressionNode {
+public:
+    explicit TfsOperandNode(const Variant& value);
+    Variant ReadValue() override { return value_; }
+};
+
+class TfsDesignatorNode : public TfsOperandNode {
+public:
+    explicit TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator);
+    ~TfsDesignatorNode() override;
+
+    std::unique_ptr<TfsDesignator> Designator;
+    // The variable itself when the designator is a plain variable: read
+    // without walking the designator.
+    TfsCustomVariable* Var = nullptr;
+
+    Variant ReadValue() override;
+    void WriteValue(const Variant& value) override;
+};
+
+class TfsSetNode : public TfsOperandNode {
+public:
+    explicit TfsSetNode(std::unique_ptr<TfsSetExpression> set);
+    ~TfsSetNode() override;
+
+    std::unique_ptr<TfsSetExpression> SetExpression;
+    Variant ReadValue() override;
+};
+
+class TfsOperatorNode : public TfsExpressionNode {
+public:
+    TfsOperatorNode(TfsOperatorCode op, int priority);
+
+    TfsOperatorCode Op;
+    bool ShortCircuit = false;
+    // For `is`: the class named on the right.
+    const ClassInfo* IsClass = nullptr;
+
+    Variant ReadValue() override;
+};
+
+// The operator of an intermediate `op` text, or nullptr for an unknown one.
+std::unique_ptr<TfsOperatorNode> CreateOperatorNode(const QString& text);
+
+class TfsExpression : public TfsCustomVariable {
+public:
+    explicit TfsExpression(TfsScript* script);
+    ~TfsExpression() override;
+
+    TfsScript* Script;
+    QString Source;       // the text of the expression as written
+    QString SourcePosition;
+
+    // Building, in the order of the intermediate elements. Each raises
+    // Exception for a sequence that is not an expression.
+    void AddConstWithType(const Variant& value);
+    void AddDesignator(std::unique_ptr<TfsDesignator> designator);
+    void AddSet(std::unique_ptr<TfsSetExpression> set);
+    void AddSubExpression(std::unique_ptr<TfsExpression> inner);
+    void AddOperator(std::unique_ptr<TfsOperatorNode> op, const QString& position);
+    // Types the tree; raises Exception "Incompatible types" at the first
+    // operator whose operands do not go together (its position in ErrorAt).
+    void FinishExpression();
+    QString ErrorAt;
+
+    TfsExpressionNode* Root() const { return root_.get(); }
+    // The whole expression when it is one operand (a plain variable: the
+    // variable itself), else nullptr.
+    TfsCustomVariable* SingleSymbol() const;
+    // The designator when the expression is exactly one, else nullptr.
+    TfsDesignator* SingleDesignator() const;
+    // The tree is replaced by `node`, which must come out of it.
+    void ReplaceRoot(std::unique_ptr<TfsExpressionNode> node);
+
+    Variant ReadValue() override { return root_->ReadValue(); }
+    void WriteValue(const Variant& value) override;
+
+private:
+    void attachOperand(std::unique_ptr<TfsExpressionNode> node);
+    void typeNode(TfsExpressionNode* node);
+
+    std::unique_ptr<TfsExpressionNode> root_;
+    TfsExpressionNode* current_;
+};
+
+// `[a, b..c]`: the element expressions with a null slot between the bounds of a range.
+class TfsSetExpression : public TfsCustomVariable {
+public:
+    TfsSetExpression();
+    ~TfsSetExpression() override;
+
+    std::vector<std::unique_ptr<TfsExpression>> Elements;
+    // Membership without building the array value.
+    bool Contains(const Variant& value) const;
+    Variant ReadValue() override;
+};
+
+// Whether a value of kind `source` may be stored where `target` is expected.
+bool TypesCompatible(const TfsScript* script, TfsVarType target, const QString& targetType, TfsVarType source,
+                     const QString& sourceType);
+// The kind name compatibility messages use ("Integer", "Extended", a class name...).
+QString KindName(TfsVarType typ, const QString& typeName);

@@ -1,0 +1,69 @@
+// Stage 2 of compilation: turns the intermediate program into symbols,
+// statement lists, expressions and designators, with every compile-time
+// check that the grammar does not make.
+#pragma once
+
+#include "script/custom_variable.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class TfsDesignator;
+class TfsExpression;
+class TfsILParser;
+class TfsParser;
+class TfsProcVariable;
+class TfsScript;
+class TfsSetExpression;
+class TfsStatement;
+class TfsXMLItem;
+
+class TfsProgramBuilder {
+public:
+    explicit TfsProgramBuilder(TfsILParser& parser);
+    ~TfsProgramBuilder();
+
+    // Builds the parser's intermediate program into its script. The outcome
+    // is in the script's ErrorMsg, ErrorPos and ErrorUnit; never raises.
+    bool BuildProgramTree();
+    // One expression of an intermediate `expr` element, for compile-time use.
+    std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& item, TfsScript* program);
+
+private:
+    enum class Mode { Plain, New, Delete };
+
+    void buildProgram(const TfsXMLItem& root, TfsScript* program);
+    void declareProcedures(const TfsXMLItem& parent, TfsScript* program);
+    void declareProcedure(const TfsXMLItem& item, TfsScript* program);
+    void buildStatement(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildList(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildAssignment(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildFor(const TfsXMLItem& item, TfsScript* program, TfsStatement& list, bool vb);
+    void buildWith(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildUses(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildConst(const TfsXMLItem& item, TfsScript* program);
+    void declareVariables(const TfsXMLItem& item, TfsScript* program, TfsStatement* list, TfsProcVariable* proc,
+                          bool byRef);
+    std::unique_ptr<TfsDesignator> buildDesignator(const TfsXMLItem& item, TfsScript* program, Mode mode);
+    std::unique_ptr<TfsSetExpression> buildSet(const TfsXMLItem& item, TfsScript* program);
+    TfsCustomVariable* findIdentifier(const QString& name, TfsScript* program);
+    TfsVarType resolveTypeName(QString& name, TfsScript* program);
+    void checkTypes(TfsVarType target, const QString& targetType, const TfsExpression& source, TfsScript* program);
+    void checkArguments(TfsDesignator& designator, TfsScript* program);
+    Variant evaluate(const TfsXMLItem& item, TfsScript* program);
+    QString sourceText(const TfsXMLItem& item) const;
+    void setPos(const TfsXMLItem& item);
+
+    TfsILParser& parser_;
+    TfsScript* main_;
+    const TfsXMLItem* root_ = nullptr;
+    std::vector<TfsCustomVariable*> withList_;
+    QString unitName_;
+    QString errorPos_;
+    bool declareVars_ = true;
+    bool breakEndsCase_ = false;
+    std::unique_ptr<TfsParser> text_;
+};

@@ -1,0 +1,353 @@
+#include "script/statement.h"
+
+#include "core/exception.h"
+#include "script/designator.h"
+#include "script/expression.h"
+#include "script/script.h"
+#include "script/variant_ops.h"
+
+#include <typeinfo>
+
+namespace {
+
+// The class name scripts see for an error: the exception types keep the
+// names of the error classes scripts test for.
+QString errorClassName(const Exception& e)
+{
+    if (dynamic_cast<const EDivByZero*>(&e))
+        return QStringLiteral("EDivByZero");
+    if (dynamic_cast<const EZeroDivide*>(&e))
+        return QStringLiteral("EZeroDivide");
+    if (dynamic_cast<const EInvalidOp*>(&e))
+        return QStringLiteral("EInvalidOp");
+    if (dynamic_cast<const EVariantError*>(&e))
+        return QStringLiteral("EVariantError");
+    if (dynamic_cast<const EConvertError*>(&e))
+        return QStringLiteral("EConvertError");
+    if (dynamic_cast<const EIntOverflow*>(&e))
+        return QStringLiteral("EIntOverflow");
+    return QStringLiteral("Exception");
+}
+
+} // namespace
+
+TfsStatement::TfsStatement(TfsScript* program, const QString& sourcePos, const QString& unitName)
+    : Program(program), SourcePos(sourcePos), UnitName(unitName)
+{
+}
+
+void TfsStatement::Run()
+{
+    RunList();
+}
+
+void TfsStatement::RunList()
+{
+    TfsScript* p = Program;
+    const int n = Count();
+    for (int i = 0; i < n; ++i) {
+        if (p->Terminated)
+            return;
+        static_cast<TfsStatement*>(Item(i))->Run();
+        if (p->BreakFlag || p->ContinueFlag || p->ExitFlag)
+            return;
+    }
+}
+
+bool TfsStatement::notify()
+{
+    Program->NotifyRunLine(UnitName, SourcePos);
+    return !Program->Terminated;
+}
+
+TfsAssignmentStmt::~TfsAssignmentStmt() = default;
+
+void TfsAssignmentStmt::Optimize()
+{
+    Target = Designator->PlainVariable();
+    Source = Expression->SingleSymbol();
+}
+
+Variant TfsAssignmentStmt::readTarget()
+{
+    return Target ? Target->ReadValue() : Designator->ReadValue();
+}
+
+void TfsAssignmentStmt::writeTarget(const Variant& value)
+{
+    if (Target)
+        Target->WriteValue(value);
+    else
+        Designator->WriteValue(value);
+}
+
+Variant TfsAssignmentStmt::readSource()
+{
+    return Source ? Source->ReadValue() : Expression->ReadValue();
+}
+
+void TfsAssignmentStmt::Run()
+{
+    if (notify())
+        writeTarget(readSource());
+}
+
+void TfsAssignPlusStmt::Run()
+{
+    if (notify())
+        writeTarget(VariantOperation(opPlus, readTarget(), readSource()));
+}
+
+void TfsAssignMinusStmt::Run()
+{
+    if (notify())
+        writeTarget(VariantOperation(opMinus, readTarget(), readSource()));
+}
+
+void TfsAssignMulStmt::Run()
+{
+    if (notify())
+        writeTarget(VariantOperation(opMul, readTarget(), readSource()));
+}
+
+void TfsAssignDivStmt::Run()
+{
+    if (notify())
+        writeTarget(VariantOperation(opDivFloat, readTarget(), readSource()));
+}
+
+TfsCallStmt::~TfsCallStmt() = default;
+
+void TfsCallStmt::Run()
+{
+    if (!notify())
+        return;
+    if (Modificator.isEmpty()) {
+        Designator->NeedResult = false;
+        Designator->ReadValue();
+        return;
+    }
+    const Variant v = Designator->ReadValue();
+    Designator->WriteValue(VariantOperation(Modificator == u"+" ? opPlus : opMinus, v, Variant(1)));
+}
+
+TfsIfStmt::TfsIfStmt(TfsScript* program, const QString& sourcePos, const QString& unitName)
+    : TfsStatement(program, sourcePos, unitName), ElseStmt(std::make_unique<TfsStatement>(program, sourcePos, unitName))
+{
+}
+
+TfsIfStmt::~TfsIfStmt() = default;
+
+void TfsIfStmt::Run()
+{
+    if (!notify())
+        return;
+    if (VariantIsTrue(Condition->ReadValue()))
+        RunList();
+    else
+        ElseStmt->RunList();
+}
+
+TfsCaseSelector::~TfsCaseSelector() = default;
+
+TfsCaseStmt::TfsCaseStmt(TfsScript* program, const QString& sourcePos, const QString& unitName)
+    : TfsStatement(program, sourcePos, unitName), ElseStmt(std::make_unique<TfsStatement>(program, sourcePos, unitName))
+{
+}
+
+TfsCaseStmt::~TfsCaseStmt() = default;
+
+void TfsCaseStmt::Run()
+{
+    const Variant value = Condition->ReadValue();
+    if (!notify())
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        auto* selector = static_cast<TfsCaseSelector*>(Item(i));
+        if (selector->SetExpression->Contains(value)) {
+            selector->Run();
+            if (BreakEndsCase)
+                Program->BreakFlag = false;
+            return;
+        }
+    }
+    ElseStmt->RunList();
+    if (BreakEndsCase)
+        Program->BreakFlag = false;
+}
+
+TfsRepeatStmt::~TfsRepeatStmt() = default;
+
+void TfsRepeatStmt::Run()
+{
+    if (!notify())
+        return;
+    TfsScript* p = Program;
+    for (;;) {
+        RunList();
+        if (p->BreakFlag || p->ExitFlag || p->Terminated)
+            break;
+        p->ContinueFlag = false;
+        const bool c = VariantIsTrue(Condition->ReadValue());
+        if (InverseCondition ? !c : c)
+            break;
+    }
+    p->BreakFlag = false;
+}
+
+TfsWhileStmt::~TfsWhileStmt() = default;
+
+void TfsWhileStmt::Run()
+{
+    if (!notify())
+        return;
+    TfsScript* p = Program;
+    while (!p->Terminated && VariantIsTrue(Condition->ReadValue())) {
+        RunList();
+        if (p->BreakFlag || p->ExitFlag)
+            break;
+        p->ContinueFlag = false;
+    }
+    p->BreakFlag = false;
+}
+
+TfsForStmt::~TfsForStmt() = default;
+
+void TfsForStmt::Run()
+{
+    const int first = BeginValue->ReadValue().toInt();
+    const int last = EndValue->ReadValue().toInt();
+    if (!notify())
+        return;
+    TfsScript* p = Program;
+    // The count is fixed before the first round; 64 bits hold it for any pair of bounds.
+    const int64_t rounds = Down ? int64_t(first) - last + 1 : int64_t(last) - first + 1;
+    for (int64_t k = 0; k < rounds; ++k) {
+        Variable->SetStoredValue(Variant(int(Down ? first - k : first + k)));
+        RunList();
+        if (p->BreakFlag || p->ExitFlag || p->Terminated)
+            break;
+        p->ContinueFlag = false;
+    }
+    p->BreakFlag = false;
+}
+
+TfsVbForStmt::~TfsVbForStmt() = default;
+
+void TfsVbForStmt::Run()
+{
+    Variant current = BeginValue->ReadValue();
+    const Variant last = EndValue->ReadValue();
+    const Variant step = Step ? Step->ReadValue() : Variant(1);
+    if (!notify())
+        return;
+    TfsScript* p = Program;
+    const bool up = VariantCompare(step, Variant(0)) >= 0;
+    while (!p->Terminated && (up ? VariantCompare(current, last) <= 0 : VariantCompare(current, last) >= 0)) {
+        Variable->WriteValue(current);
+        RunList();
+        if (p->BreakFlag || p->ExitFlag)
+            break;
+        p->ContinueFlag = false;
+        current = VariantOperation(opPlus, current, step);
+    }
+    p->BreakFlag = false;
+}
+
+TfsCppForStmt::TfsCppForStmt(TfsScript* program, const QString& sourcePos, const QString& unitName)
+    : TfsStatement(program, sourcePos, unitName),
+      FirstStmt(std::make_unique<TfsStatement>(program, sourcePos, unitName)),
+      SecondStmt(std::make_unique<TfsStatement>(program, sourcePos, unitName))
+{
+}
+
+TfsCppForStmt::~TfsCppForStmt() = default;
+
+void TfsCppForStmt::Run()
+{
+    if (!notify())
+        return;
+    TfsScript* p = Program;
+    FirstStmt->RunList();
+    while (!p->Terminated && (!Condition || VariantIsTrue(Condition->ReadValue()))) {
+        RunList();
+        if (p->BreakFlag || p->ExitFlag)
+            break;
+        p->ContinueFlag = false;
+        SecondStmt->RunList();
+    }
+    p->BreakFlag = false;
+}
+
+TfsTryStmt::TfsTryStmt(TfsScript* program, const QString& sourcePos, const QString& unitName)
+    : TfsStatement(program, sourcePos, unitName),
+      ExceptStmt(std::make_unique<TfsStatement>(program, sourcePos, unitName))
+{
+}
+
+TfsTryStmt::~TfsTryStmt() = default;
+
+void TfsTryStmt::Run()
+{
+    if (!notify())
+        return;
+    TfsScript* p = Program;
+    if (IsExcept) {
+        try {
+            RunList();
+        } catch (const Exception& e) {
+            p->SetVariableValue(QStringLiteral("ExceptionClassName"), Variant(errorClassName(e)));
+            p->SetVariableValue(QStringLiteral("ExceptionMessage"), Variant(e.message()));
+            ExceptStmt->RunList();
+        }
+        return;
+    }
+    const auto runHandler = [&] {
+        const bool exitFlag = p->ExitFlag;
+        p->ExitFlag = false;
+        ExceptStmt->RunList();
+        p->ExitFlag = exitFlag;
+    };
+    try {
+        RunList();
+    } catch (...) {
+        // The break and continue of the body wait until the handler has run.
+        const bool breakFlag = p->BreakFlag;
+        const bool continueFlag = p->ContinueFlag;
+        p->BreakFlag = p->ContinueFlag = false;
+        runHandler();
+        p->BreakFlag = breakFlag;
+        p->ContinueFlag = continueFlag;
+        throw;
+    }
+    const bool breakFlag = p->BreakFlag;
+    const bool continueFlag = p->ContinueFlag;
+    p->BreakFlag = p->ContinueFlag = false;
+    runHandler();
+    p->BreakFlag = p->BreakFlag || breakFlag;
+    p->ContinueFlag = p->ContinueFlag || continueFlag;
+}
+
+void TfsBreakStmt::Run()
+{
+    Program->BreakFlag = true;
+}
+
+void TfsContinueStmt::Run()
+{
+    Program->ContinueFlag = true;
+}
+
+void TfsExitStmt::Run()
+{
+    if (notify())
+        Program->ExitFlag = true;
+}
+
+TfsWithStmt::~TfsWithStmt() = default;
+
+void TfsWithStmt::Run()
+{
+    RunList();
+    Variable->SetStoredValue(Designator->ReadValue());
+}

@@ -1,0 +1,11 @@
+// The core library module every script loads first: the type names the
+// compiler resolves, True, False, nil and Null, the Variant type codes,
+// the exception variables and the element helpers of designators.
+#pragma once
+
+#include "script/rtti_module.h"
+
+class TfsSysFunctions : public TfsRTTIModule {
+public:
+    explicit TfsSysFunctions(TfsScript* script);
+};
