@@ -247,7 +247,7 @@ Variant arithmetic(TfsOperatorCode op, const Variant& l, const Variant& r)
         return Variant::null();
     case VClass::Empty:
         if (op == opDivFloat)
-            floatDivError(0);
+            floatDivError(1);
         if (op == opDivInt || op == opMod)
             intDivError();
         return Variant();

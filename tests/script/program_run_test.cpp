@@ -1,0 +1,276 @@
+// Programs compiled and run end to end: expressions, statements, procedures,
+// the compile-time checks of the program tree builder and run control.
+#include "core/exception.h"
+#include "script/class_members.h"
+#include "script/script.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+// Failures show texts, not their UTF-16 units.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace {
+
+struct RunResult {
+    bool compiled = false;
+    QString error;    // compile error, or the run-time error's message
+    QString errorPos;
+    QStringList printed;
+};
+
+// Compiles `code` in `language` with a Print procedure that collects its
+// argument's text, and runs the main block.
+RunResult runScript(const QString& language, const QString& code, TfsScript* script = nullptr)
+{
+    TfsScript local;
+    TfsScript& s = script ? *script : local;
+    RunResult r;
+    s.LoadLibraryModules();
+    s.DefineMethod(QStringLiteral("procedure Print(Value: Variant)"),
+                   [&r](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>& params) {
+                       r.printed << params.at(0).toString();
+                       return Variant();
+                   });
+    s.SyntaxType = language;
+    s.Lines = code.split(u'\n');
+    r.compiled = s.CompileProgram();
+    if (!r.compiled) {
+        r.error = s.ErrorMsg;
+        r.errorPos = s.ErrorPos;
+        return r;
+    }
+    try {
+        s.RunProgram();
+    } catch (const Exception& e) {
+        r.error = e.message();
+    }
+    return r;
+}
+
+struct ProgramCase {
+    const char* language;
+    const char* code;
+    QStringList printed;
+    const char* why;
+};
+
+TEST(ProgramRun, Expressions)
+{
+    const ProgramCase cases[] = {
+        {"PascalScript", "begin Print(2 + 3 * 4); Print((2 + 3) * 4); Print(10 - 4 - 3); Print(-2 * 3) end.",
+         {"14", "20", "3", "-6"}, "multiplication binds tighter, equal levels go left to right"},
+        {"PascalScript", "begin Print(7 / 2); Print(7 div 2); Print(7 mod 2) end.", {"3.5", "3", "1"},
+         "/ is Float, div and mod are integer"},
+        {"PascalScript", "var a, b: Boolean; begin a := False; b := True; Print(not a and b) end.", {"True"},
+         "not binds tighter than and"},
+        {"PascalScript", "var x: Integer; begin x := 3; Print(x in [1, 3..5]); Print(2 in [1, 3..5]) end.",
+         {"True", "False"}, "set membership with a range"},
+        {"PascalScript", "var v: Variant; begin v := Null; Print(v + 1 = Null); Print(v < 0) end.",
+         {"True", "True"}, "Null + 1 is Null, which equals Null and is below every other value"},
+        {"PascalScript", "var s: String; begin s := 'abc'; Print(s[2]); s[2] := 'x'; Print(s) end.", {"b", "axc"},
+         "string indexing reads and writes one character"},
+        {"PascalScript", "var a: array[1..3] of Integer; i: Integer;\nbegin for i := 1 to 3 do a[i] := i * i; "
+                         "Print(a[1] + a[2] + a[3]) end.",
+         {"14"}, "array elements"},
+        {"PascalScript", "var m: array[0..1, 0..1] of Integer;\nbegin m[1, 0] := 5; Print(m[1, 0]) end.", {"5"},
+         "two dimensions"},
+        {"PascalScript", "var v1, v2: Variant; begin v1 := '1'; v2 := 2; Print(v1 + v2) end.", {"3"},
+         "a Variant text plus a number adds numerically"},
+        {"PascalScript", "begin Print(2147483647 + 1); Print($FF) end.", {"2147483648", "255"},
+         "overflow promotes to Float; hexadecimal constants"},
+        {"PascalScript", "begin Print(1.5 + 1) end.", {"2.5"}, "a real constant reads with a point whatever the locale"},
+        {"JScript", "Print(7 % 3); Print(1 << 4); Print(!true); Print(5 == 5.0);", {"1", "16", "False", "True"},
+         "C-like operators"},
+        {"D++Ivoror", "{ int x = 6; Print(x * 7); }", {"42"}, "a typed variable with an initialiser"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+}
+
+TEST(ProgramRun, Statements)
+{
+    const ProgramCase cases[] = {
+        {"PascalScript", "var i: Integer; begin for i := 1 to 0 do Print(i); for i := 3 downto 1 do Print(i) end.",
+         {"3", "2", "1"}, "an empty range runs nothing; downto counts down"},
+        {"PascalScript", "var i, n: Integer; begin n := 3; for i := 1 to n do begin n := 10; Print(i) end; Print(i) end.",
+         {"1", "2", "3", "3"}, "the count is fixed in advance; the variable keeps its last value"},
+        {"PascalScript", "var i: Integer; begin i := 0; repeat i := i + 1; if i < 3 then continue; Print(i) until i >= 4 end.",
+         {"3", "4"}, "continue in repeat goes to the condition"},
+        {"PascalScript", "var i: Integer; begin i := 0; while True do begin i := i + 1; if i = 3 then break end; Print(i) end.",
+         {"3"}, "break leaves while"},
+        {"PascalScript", "begin case 4 of 1: Print('one'); 3..5: Print('mid') else Print('other') end end.", {"mid"},
+         "case with a range selector"},
+        {"PascalScript", "begin case 9 of 1: Print('one') else Print('other') end end.", {"other"}, "case else"},
+        {"PascalScript", "begin try Print(1 div 0) except Print(ExceptionClassName); Print(ExceptionMessage) end end.",
+         {"EDivByZero", "Division by zero"}, "except gets the error's class and message"},
+        {"PascalScript",
+         "function F(n: Integer): Integer; begin if n <= 1 then Result := 1 else Result := n * F(n - 1) end;\n"
+         "begin Print(F(10)) end.",
+         {"3628800"}, "recursion keeps each call's locals"},
+        {"PascalScript",
+         "procedure P(var a: Integer; b: Integer); begin a := a + b; b := 0 end;\n"
+         "var x, y: Integer; begin x := 1; y := 5; P(x, y); Print(x); Print(y) end.",
+         {"6", "5"}, "var parameters are written back, value parameters are not"},
+        {"PascalScript",
+         "procedure P; begin try Print('body'); exit; Print('never') finally Print('finally') end; Print('after') end;\n"
+         "begin P; Print('main') end.",
+         {"body", "finally", "main"}, "exit in a finally-protected body runs the handler, then leaves the procedure"},
+        {"PascalScript", "var x: Integer; procedure Q; var x: Integer; begin x := 5 end;\nbegin x := 1; Q; Print(X) end.",
+         {"1"}, "a local shadows the global; names ignore case"},
+        {"D++Ivoror", "{ variant v = 5; v++; Print(v); v--; v--; Print(v); }", {"6", "4"},
+         "++ and -- on a Variant"},
+        {"D++Ivoror", "{ int i; for (i = 0; i < 5; i++) { switch (i) { case 1: { Print(\"one\"); break; } "
+                      "default: Print(i); } } }",
+         {"0", "one", "2", "3", "4"}, "break in a switch leaves the switch, not the loop"},
+        {"D++Ivoror", "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n{ Print(fib(15)); }",
+         {"610"}, "return gives the result and leaves"},
+        {"JScript", "var s = 0; for (var i = 0; i < 10; i++) { if (i % 2 == 0) continue; s += i; } Print(s);",
+         {"25"}, "continue in a C for loop still runs the step"},
+        {"JScript", "var i = 0; do { i++; } while (i < 3); Print(i);", {"3"}, "do-while tests after the body"},
+        {"DaderOzovoz", "dim s\ns = 0\nfor i = 10 to 1 step -3\ns = s + i\nnext\nPrint(s)", {"22"},
+         "a negative step counts down to the end inclusive"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+}
+
+TEST(ProgramRun, BreakInsideTryFinallyRunsTheHandler)
+{
+    const RunResult r = runScript(QStringLiteral("PascalScript"),
+                            QStringLiteral("var i: Integer; begin for i := 1 to 5 do try if i = 2 then break; "
+                                           "Print(i) finally Print('f') end; Print('done') end."));
+    EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+    EXPECT_EQ(r.printed, (QStringList{"1", "f", "f", "done"}));
+}
+
+TEST(ProgramRun, CompileErrors)
+{
+    struct Case {
+        const char* language;
+        const char* code;
+        const char* message;
+        const char* pos;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"PascalScript", "begin x := 1 end.", "Undeclared identifier: 'x'", nullptr, "declarations are required"},
+        {"D++Ivoror", "{ y = 1; }", "Undeclared identifier: 'y'", nullptr, "also in D++Ivoror"},
+        {"PascalScript", "var i: Integer; begin i := 'a' end.", "Incompatible types: 'Integer', 'String'", nullptr,
+         "text to an Integer variable"},
+        {"PascalScript", "var i: Integer; begin Print('a' + 1) end.", "Incompatible types", nullptr,
+         "text plus number, at the operator"},
+        {"PascalScript", "begin Print(True < False) end.", "Incompatible types", nullptr, "Booleans do not order"},
+        {"PascalScript", "var i: Integer; begin with i do Print(1) end.", "Class type required", nullptr,
+         "with needs an object"},
+        {"PascalScript", "var a: Integer; a: String; begin end.", "Identifier redeclared: 'a'", nullptr,
+         "one name once per program"},
+        {"PascalScript", "var a: TNoSuchType; begin end.", "Unknown type: 'TNoSuchType'", nullptr,
+         "an unregistered type name"},
+        {"PascalScript", "procedure P(a: Integer); begin end; begin P end.", "Not enough actual parameters", nullptr,
+         "a missing argument"},
+        {"PascalScript", "procedure P; begin end; begin P(1) end.", "Too many actual parameters", nullptr,
+         "an extra argument"},
+        {"PascalScript", "begin True := False end.", "Left side cannot be assigned to", nullptr, "constants are read-only"},
+        {"PascalScript", "var s: String; begin for s := 1 to 2 do end.", "For loop variable must be numeric variable",
+         nullptr, "for needs a number"},
+        {"PascalScript", "var s: String; begin s.Foo := 1 end.", "Strings doesn't have properties or methods", nullptr,
+         "strings have no members"},
+        {"PascalScript", "var i: Integer; begin i[1] := 1 end.", "Array type required", nullptr,
+         "only arrays index"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_FALSE(r.compiled);
+        EXPECT_EQ(r.error, QString::fromUtf8(c.message));
+        if (c.pos)
+            EXPECT_EQ(r.errorPos, QString::fromUtf8(c.pos));
+    }
+}
+
+TEST(ProgramRun, UndeclaredNamesAreVariantsWhereDeclarationsAreOptional)
+{
+    const std::pair<const char*, const char*> programs[] = {
+        {"JScript", "x = 2;\nPrint(x * 3);"},
+        {"DaderOzovoz", "x = 2\nPrint(x * 3)"},
+    };
+    for (const auto& [language, code] : programs) {
+        SCOPED_TRACE(language);
+        const RunResult r = runScript(QString::fromUtf8(language), QString::fromUtf8(code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString();
+        EXPECT_EQ(r.printed, QStringList{"6"});
+    }
+}
+
+TEST(ProgramRun, RunTimeErrorsPropagateAndLeaveTheProgramReusable)
+{
+    TfsScript s;
+    RunResult r = runScript(QStringLiteral("PascalScript"), QStringLiteral("var i: Integer; begin i := 0; Print(1 div i) end."), &s);
+    EXPECT_EQ(r.error, QStringLiteral("Division by zero"));
+    EXPECT_FALSE(s.IsRunning) << "the running flag is cleared however the program ends";
+    EXPECT_THROW(s.RunProgram(), EDivByZero) << "and the program runs again";
+}
+
+TEST(ProgramRun, ShortCircuitSkipsTheRightSideOfBooleans)
+{
+    int calls = 0;
+    TfsScript s;
+    s.LoadLibraryModules();
+    s.DefineMethod(QStringLiteral("function F: Boolean"),
+                   [&calls](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>&) {
+                       ++calls;
+                       return Variant(true);
+                   });
+    s.Lines = QStringList{QStringLiteral("var a: Boolean; v: Variant; r: Variant;"),
+                          QStringLiteral("begin a := False; r := a and F; v := False; r := v and F end.")};
+    ASSERT_TRUE(s.CompileProgram()) << s.ErrorMsg.toStdString();
+    s.RunProgram();
+    EXPECT_EQ(calls, 1) << "Boolean and Boolean skips F; a Variant operand evaluates both sides";
+}
+
+TEST(ProgramRun, StopProgramFromTheLineHandlerStopsAtTheNextStatement)
+{
+    TfsScript s;
+    int lines = 0;
+    s.OnRunLine = [&lines](TfsScript& sender, const QString&, const QString&) {
+        if (++lines == 3)
+            sender.StopProgram();
+    };
+    const RunResult r = runScript(QStringLiteral("PascalScript"),
+                            QStringLiteral("var i: Integer; begin for i := 1 to 100 do Print(i) end."), &s);
+    EXPECT_TRUE(r.error.isEmpty());
+    EXPECT_EQ(r.printed, (QStringList{"1"})) << "the for line, Print(1), then the stop before Print(2)";
+    EXPECT_FALSE(s.Terminated) << "cleared when the run ends";
+}
+
+TEST(ProgramRun, CallProcedureWithArgumentsAndByReference)
+{
+    TfsScript s;
+    const RunResult r = runScript(QStringLiteral("PascalScript"),
+                            QStringLiteral("function Twice(x: Integer): Integer; begin Result := x * 2 end;\n"
+                                           "procedure Swap(var a, b: Variant); var t: Variant; begin t := a; a := b; b := t end;\n"
+                                           "begin end."),
+                            &s);
+    ASSERT_TRUE(r.compiled) << r.error.toStdString();
+    EXPECT_EQ(s.CallProcedure(QStringLiteral("twice"), Variant::arrayOf({Variant(21)})).toInt(), 42);
+    EXPECT_TRUE(s.CallProcedure(QStringLiteral("NoSuch")).isNull());
+    Variant args = Variant::arrayOf({Variant(1), Variant(2)});
+    s.CallProcedureByRef(QStringLiteral("Swap"), args);
+    EXPECT_EQ(args.element({0}).toInt(), 2);
+    EXPECT_EQ(args.element({1}).toInt(), 1);
+}
+
+} // namespace
