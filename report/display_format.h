@@ -3,6 +3,8 @@
 #pragma once
 
 #include "core/class_info.h"
+#include "core/format_settings.h"
+#include "core/variant.h"
 
 #include <QString>
 
@@ -20,3 +22,12 @@ public:
 
     void Assign(const TfrxFormat& source);
 };
+
+// The text of a value by a format: Null prints nothing, and a value the
+// format cannot render (a text under a numeric picture, a bad pattern)
+// prints its plain text instead of failing.
+QString FormatValue(const Variant& value, const TfrxFormat& format, const FormatSettings& settings = formatSettings());
+
+// The format named by the text after " #" in a bracketed expression
+// ("n%2,2f", "bNo,Yes", "ddd.mm.yyyy"): its first letter picks the kind.
+TfrxFormat FormatFromSuffix(const QString& suffix);

@@ -9,6 +9,7 @@
 #include "report/report_data_sets.h"
 #include "report/report_options.h"
 #include "report/styles.h"
+#include "report/system_values.h"
 #include "report/variables.h"
 
 #include <QStringList>
@@ -19,6 +20,7 @@
 
 class SettingsStore;
 class TfrxXMLSerializer;
+class TfrxDataSet;
 
 enum TfrxProgressType { ptRunning, ptExporting, ptPrinting };
 
@@ -95,6 +97,31 @@ public:
     TfrxReportDataSets& DataSets() { return dataSets_; }
     const TfrxReportDataSets& DataSets() const { return dataSets_; }
 
+    // The run's enabled data sets, filled by the engine.
+    TfrxReportDataSets& EnabledDataSets() { return enabledDataSets_; }
+    const TfrxReportDataSets& EnabledDataSets() const { return enabledDataSets_; }
+    // What the system variables answer; the engine keeps it current.
+    TfrxSystemValues SystemValues;
+
+    // Values by name and expressions (report_values.cpp).
+    // The lookup chain: a DataSet."Field" name, a system variable, the value
+    // providers, a report variable (a text value being an expression), a
+    // process-wide variable. None when nothing answers.
+    std::optional<Variant> LookupValue(const QString& name);
+    // A name the lookup answers, or else the compiled expression. A failure
+    // is entered in Errors, prefixed with CurObject, and raised.
+    Variant EvaluateExpression(const QString& expression);
+    // As EvaluateExpression for scripts: the error carries "clErrorInExp"
+    // and stays out of Errors.
+    Variant Calc(const QString& expression);
+    // Compiles and runs an expression that no name answers, setting the error
+    // text on failure; the expression cache installs itself here.
+    std::function<Variant(const QString& expression, QString& errorText)> ExpressionCompiler;
+    // The data set of the first DataSets item bound to one of that user name.
+    TfrxDataSet* GetDataset(const QString& alias) const;
+    // Resolves a DataSetName for a view or band.
+    TfrxDataSet* FindDataSet(TfrxDataSet* current, const QString& name) const;
+
     void Clear() override;
     QString GetDescription() const override;
 
@@ -137,6 +164,7 @@ private:
     TfrxStyles styles_{this};
     TfrxVariables variables_;
     TfrxReportDataSets dataSets_;
+    TfrxReportDataSets enabledDataSets_;
     bool terminated_ = false;
     std::unique_ptr<TfrxReport> parentReportObject_; // the base as loaded, for saving differences
     int inheritanceDepth_ = 0;                       // bases being loaded inside one another

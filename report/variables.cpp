@@ -56,3 +56,9 @@ void TfrxVariables::Set(const QString& name, const Variant& value)
         item->Name = name;
     item->Value = value;
 }
+
+TfrxVariables& frxGlobalVariables()
+{
+    static TfrxVariables variables;
+    return variables;
+}

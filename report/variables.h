@@ -38,3 +38,21 @@ public:
 private:
     std::vector<std::unique_ptr<TfrxVariable>> items_;
 };
+
+// The process-wide variables every report script sees by this name; the copy
+// names "CopyName0", "CopyName1"... are looked up here.
+TfrxVariables& frxGlobalVariables();
+
+// Values keyed by any Variant, matched by the key's text in any letter case;
+// a missing key reads as Null and is appended when written. Offered to scripts.
+class TfrxArray {
+public:
+    int Count() const { return variables_.Count(); }
+    int IndexOf(const Variant& key) const { return variables_.IndexOf(key.toString()); }
+    Variant Get(const Variant& key) const { return variables_.Get(key.toString()); }
+    void Set(const Variant& key, const Variant& value) { variables_.Set(key.toString(), value); }
+    void Clear() { variables_.Clear(); }
+
+private:
+    TfrxVariables variables_;
+};

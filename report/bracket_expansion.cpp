@@ -1,0 +1,88 @@
+#include "report/bracket_expansion.h"
+
+namespace {
+
+constexpr int kMaxDelimiter = 255;
+
+bool occursAt(const QString& text, const QString& what, int position)
+{
+    return !what.isEmpty() && QStringView(text).mid(position - 1).startsWith(what);
+}
+
+} // namespace
+
+TfrxBracket FindBracket(const QString& text, const QString& open, const QString& close, int start)
+{
+    TfrxBracket bracket;
+    bracket.Start = start;
+    bracket.End = start;
+    const int length = int(text.size());
+    if (length == 0 || length < start || start < 1)
+        return bracket;
+
+    int depth = 0;
+    bool inDouble = false;
+    bool inSingle = false;
+    int end = start;
+    for (int p = start; p <= length; ++p) {
+        if (!inDouble && !inSingle) {
+            // With the same text for both delimiters the second one closes.
+            const bool closes = depth > 0 && occursAt(text, close, p);
+            if (!(closes && open == close) && occursAt(text, open, p)) {
+                if (depth == 0)
+                    bracket.Start = p;
+                ++depth;
+            } else if (closes) {
+                --depth;
+            }
+        }
+        const QChar c = text[p - 1];
+        if (!inSingle && c == QLatin1Char('"'))
+            inDouble = !inDouble;
+        if (!inDouble && c == QLatin1Char('\''))
+            inSingle = !inSingle;
+        if (depth == 0) {
+            end = p;
+            break;
+        }
+        end = p;
+    }
+    // The scan ran out of text inside the bracket: the text stays as it is.
+    if (depth != 0) {
+        bracket.End = bracket.Start;
+        return bracket;
+    }
+    const int count = end - bracket.Start - int(open.size());
+    if (count > 0)
+        bracket.Expression = text.mid(bracket.Start - 1 + open.size(), count);
+    bracket.End = end;
+    if (bracket.Start != bracket.End)
+        bracket.End += int(close.size()) - 1;
+    return bracket;
+}
+
+void ExpandText(QString& text, const QString& open, const QString& close,
+                const std::function<QString(const QString& expression)>& evaluate)
+{
+    if (open.isEmpty())
+        return;
+    int i = 1;
+    for (;;) {
+        while (i < int(text.size()) && !occursAt(text, open, i))
+            ++i;
+        const TfrxBracket bracket = FindBracket(text, open, close, i);
+        if (!bracket.Found())
+            return;
+        const QString result = evaluate(bracket.Expression);
+        text.replace(bracket.Start - 1, bracket.End - bracket.Start + 1, result);
+        i = bracket.Start + int(result.size());
+    }
+}
+
+TfrxDelimiters SplitDelimiters(const QString& delimiters)
+{
+    const qsizetype comma = delimiters.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {delimiters.left(kMaxDelimiter), QString()};
+    return {delimiters.left(comma).left(kMaxDelimiter), delimiters.mid(comma + 1).left(kMaxDelimiter)};
+}

@@ -1,0 +1,163 @@
+// The report's side of values: the lookup chain by name, the evaluation of
+// expressions and the data-set searches that the lookup and the views use.
+#include "report/data_set.h"
+#include "report/report.h"
+#include "resources/resources.h"
+
+namespace {
+
+const QString& floatDivisionByZero()
+{
+    static const QString text = QStringLiteral("Floating point division by zero");
+    return text;
+}
+
+// A text variable is an expression unless it holds more than one line.
+bool isExpressionText(const Variant& value)
+{
+    return value.isString() && !value.toString().contains(QStringLiteral("\r\n"));
+}
+
+TfrxDataSet* dataSetOf(const TfrxReportDataSets& list, const QString& userName)
+{
+    for (int i = 0; i < list.Count(); ++i) {
+        auto* dataSet = dynamic_cast<TfrxDataSet*>(list.Items(i)->DataSetBinding().DataSet());
+        if (dataSet && dataSet->UserName().compare(userName, Qt::CaseInsensitive) == 0)
+            return dataSet;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<Variant> TfrxReport::LookupValue(const QString& name)
+{
+    const qsizetype fieldMark = name.indexOf(QStringLiteral(".\""));
+    if (fieldMark >= 0) {
+        if (TfrxDataSet* dataSet = GetDataset(name.left(fieldMark))) {
+            const QString rest = name.mid(fieldMark + 2);
+            const QString field = rest.isEmpty() ? QString() : rest.chopped(1);
+            if (!field.isEmpty()) {
+                Variant value = dataSet->Value(field);
+                if (value.isNull() && EngineOptions().ConvertNulls) {
+                    switch (dataSet->FieldType(field)) {
+                    case fftNumeric: value = Variant(0); break;
+                    case fftString: value = Variant(QString()); break;
+                    case fftBoolean: value = Variant(false); break;
+                    }
+                }
+                return value;
+            }
+        }
+    }
+
+    if (auto system = SystemVariableValue(name, SystemValues))
+        return system;
+
+    // Empty, not Null, means no provider answered: a provider may answer Null.
+    Variant provided;
+    if (OnGetValue)
+        OnGetValue(name, provided);
+    if (OnNewGetValue)
+        OnNewGetValue(this, name, provided);
+    if (!provided.isEmpty())
+        return provided;
+
+    const int index = Variables().IndexOf(name);
+    if (index >= 0) {
+        const Variant value = Variables().Items(index)->Value;
+        if (!isExpressionText(value))
+            return value;
+        // An empty expression has nothing to compile: it prints as empty text.
+        if (value.toString().trimmed().isEmpty())
+            return Variant(QString());
+        return EvaluateExpression(value.toString());
+    }
+
+    const int global = frxGlobalVariables().IndexOf(name);
+    if (global >= 0)
+        return frxGlobalVariables().Items(global)->Value;
+    return std::nullopt;
+}
+
+namespace {
+
+// Report variables may name one another ("A" = "B + 1", "B" = "A"); the
+// lookup would otherwise recurse until the stack runs out.
+constexpr int kMaxEvaluationDepth = 64;
+thread_local int evaluationDepth = 0;
+
+struct DepthGuard {
+    DepthGuard()
+    {
+        if (++evaluationDepth > kMaxEvaluationDepth) {
+            --evaluationDepth;
+            throw Exception(QStringLiteral("Expressions refer to one another more than %1 levels deep")
+                                .arg(kMaxEvaluationDepth));
+        }
+    }
+    ~DepthGuard() { --evaluationDepth; }
+};
+
+enum class ErrorRoute { Errors, Calc };
+
+Variant evaluate(TfrxReport& report, const QString& expression, ErrorRoute route)
+{
+    // Failures of a variable's own expression arrive here already entered and
+    // prefixed, and pass on unchanged.
+    DepthGuard depth;
+    if (auto found = report.LookupValue(expression))
+        return *found;
+    QString error;
+    Variant value = Variant::null();
+    try {
+        if (report.ExpressionCompiler)
+            value = report.ExpressionCompiler(expression, error);
+        else
+            error = Resources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression +
+                    QStringLiteral("': no expression compiler is connected to the report");
+    } catch (const Exception& e) {
+        error = e.message();
+    }
+    if (error.isEmpty() || (error == floatDivisionByZero() && report.EngineOptions().IgnoreDevByZero))
+        return value;
+    if (route == ErrorRoute::Calc)
+        throw Exception(Resources().Get(QStringLiteral("clErrorInExp")) + error);
+    const QString message = report.CurObject.isEmpty() ? error : report.CurObject + QStringLiteral(": ") + error;
+    report.Errors.Add(message);
+    throw Exception(message);
+}
+
+} // namespace
+
+Variant TfrxReport::EvaluateExpression(const QString& expression)
+{
+    return evaluate(*this, expression, ErrorRoute::Errors);
+}
+
+Variant TfrxReport::Calc(const QString& expression)
+{
+    return evaluate(*this, expression, ErrorRoute::Calc);
+}
+
+TfrxDataSet* TfrxReport::GetDataset(const QString& alias) const
+{
+    return dataSetOf(DataSets(), alias);
+}
+
+TfrxDataSet* TfrxReport::FindDataSet(TfrxDataSet* current, const QString& name) const
+{
+    if (name.trimmed().isEmpty())
+        return nullptr;
+    if (EngineOptions().UseGlobalDataSets) {
+        for (TfrxDataSet* dataSet : AllDataSets()) {
+            if (dataSet->UserName().compare(name, Qt::CaseInsensitive) != 0)
+                continue;
+            const TfrxReport* owner = dataSet->Report();
+            if (!owner || owner == this)
+                return dataSet;
+        }
+        return current;
+    }
+    return dataSetOf(EnabledDataSets(), name);
+}
