@@ -91,6 +91,16 @@ public:
     // or with Wrapped false the text without its markup tags.
     QString GetWrappedText(bool wrapped);
 
+    // Fills the text and Value for one output: the bound field's value, or
+    // the text with its bracketed expressions replaced; then the highlight,
+    // the suppression of repeats and the hand-over to FlowTo.
+    void GetData() override;
+    // The text of one bracketed expression, formatted by its " #" suffix or
+    // by DisplayFormat; page total and copy name leave markers for drawing.
+    QString EvalBracket(const QString& expression);
+    // Puts the page count and copy name in place of the markers EvalBracket left.
+    void ReplaceMarkers();
+
     // A text that is not filled from a data field is expanded for one output
     // only: it is kept before and put back after.
     void BeforePrint() override;

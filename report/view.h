@@ -53,6 +53,12 @@ public:
     void BeforePrint() override;
     void AfterPrint() override;
 
+    // Expands the brackets of TagStr and URL for this output.
+    void GetData() override;
+    // Replaces every "[expression]" of the text by its value as plain text,
+    // without formats (view_values.cpp).
+    void ExpandBrackets(QString& text);
+
     void AlignChildren() override;
 
     // Paints the view: report point (x, y) lands on the device at

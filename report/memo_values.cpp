@@ -1,0 +1,156 @@
+// How a text object gets its printed text: field values and expanded
+// brackets, formatted, highlighted, suppressed when repeated and handed on
+// to the object it flows to.
+#include "report/bracket_expansion.h"
+#include "report/data_set.h"
+#include "report/memo_view.h"
+#include "report/report.h"
+#include "report/variables.h"
+
+namespace {
+
+// A value that is not text and compares equal to 0 (false and the zero
+// date included).
+bool isZeroValue(const Variant& value)
+{
+    if (value.isString() || value.isNull() || value.isEmpty())
+        return false;
+    if (!value.isNumeric() && !value.isOrdinal() && value.type() != varDate)
+        return false;
+    try {
+        return value.toDouble() == 0;
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+bool conditionHolds(const Variant& value)
+{
+    if (value.isNull() || value.isEmpty())
+        return false;
+    try {
+        return value.toBool();
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
+TfrxReport& reportOf(const TfrxComponent& object)
+{
+    TfrxReport* report = object.Report();
+    if (!report)
+        throw Exception(QStringLiteral("%1: the object has no report to evaluate its expressions in").arg(object.Name()));
+    return *report;
+}
+
+// Replaces every marker (any letter case) and tells whether one was found.
+bool replaceAll(QString& text, const QString& marker, const QString& replacement)
+{
+    bool replaced = false;
+    qsizetype from = 0;
+    for (;;) {
+        const qsizetype at = text.indexOf(marker, from, Qt::CaseInsensitive);
+        if (at < 0)
+            return replaced;
+        text.replace(at, marker.size(), replacement);
+        from = at + replacement.size();
+        replaced = true;
+    }
+}
+
+} // namespace
+
+QString TfrxCustomMemoView::EvalBracket(const QString& expression)
+{
+    QString proper = expression;
+    TfrxFormat suffixFormat;
+    bool hasSuffix = false;
+    const qsizetype mark = expression.indexOf(QStringLiteral(" #"));
+    if (mark >= 0) {
+        // A ")" after the mark means the " #" is part of the expression,
+        // as in "Format('%d #', (a))".
+        const QString suffix = expression.mid(mark + 2);
+        if (!suffix.contains(QLatin1Char(')'))) {
+            proper = expression.left(mark);
+            suffixFormat = FormatFromSuffix(suffix);
+            hasSuffix = true;
+        }
+    }
+
+    Variant value;
+    if (proper.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+        value = Variant(QStringLiteral("[TotalPages#]"));
+    else if (proper.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
+        value = Variant(QStringLiteral("[CopyName#]"));
+    else
+        value = reportOf(*this).EvaluateExpression(proper);
+    Value = value;
+
+    if (HideZeros && isZeroValue(value))
+        return QString();
+    return FormatValue(value, hasSuffix ? suffixFormat : DisplayFormat());
+}
+
+void TfrxCustomMemoView::GetData()
+{
+    TfrxStretcheable::GetData();
+
+    if (HasDataField()) {
+        auto* dataSet = dynamic_cast<TfrxDataSet*>(DataSetBinding().DataSet());
+        if (dataSet && dataSet->IsBlobField(DataField)) {
+            SetText(dataSet->DisplayText(DataField));
+        } else if (dataSet) {
+            Value = dataSet->Value(DataField);
+            QString text = DisplayFormat().Kind != fkText ? FormatValue(Value, DisplayFormat())
+                                                          : dataSet->DisplayText(DataField);
+            if (HideZeros && isZeroValue(Value))
+                text.clear();
+            SetText(text);
+        }
+    } else if (AllowExpressions) {
+        const TfrxDelimiters delimiters = SplitDelimiters(ExpressionDelimiters);
+        QString text = Text();
+        if (!delimiters.Open.isEmpty() && text.contains(delimiters.Open)) {
+            try {
+                ExpandText(text, delimiters.Open, delimiters.Close,
+                           [this](const QString& expression) { return EvalBracket(expression); });
+            } catch (...) {
+                // The text keeps what was expanded before the failure.
+                SetText(text);
+                throw;
+            }
+            SetText(text);
+        }
+    }
+
+    Highlight().Active = false;
+    if (!Highlight().Condition.isEmpty())
+        Highlight().Active = conditionHolds(reportOf(*this).EvaluateExpression(Highlight().Condition));
+
+    if (SuppressRepeated) {
+        const QString text = Text();
+        if (LastValue.isString() && LastValue.toString() == text)
+            SetMemo({});
+        else
+            LastValue = Variant(text);
+    }
+
+    if (TfrxCustomMemoView* next = FlowTo()) {
+        StartParts();
+        TakePart();
+        next->SetMemo(PartMemo);
+        next->AllowExpressions = false;
+    }
+}
+
+void TfrxCustomMemoView::ReplaceMarkers()
+{
+    if (!AllowExpressions)
+        return;
+    QString text = Text();
+    const Variant copyName = frxGlobalVariables().Get(QStringLiteral("CopyName") + QString::number(CopyNo));
+    bool replaced = replaceAll(text, QStringLiteral("[TOTALPAGES#]"), QString::number(TotalPages));
+    replaced = replaceAll(text, QStringLiteral("[COPYNAME#]"), copyName.toString()) || replaced;
+    if (replaced)
+        SetText(text);
+}
