@@ -27,7 +27,10 @@ void TfsVariable::WriteValue(const Variant& value)
         return;
     switch (Typ) {
     case fvtInt:
-        value_ = Variant(value.toInt());
+        if (value.type() == varInteger)
+            value_ = value;
+        else
+            value_ = Variant(value.toInt());
         break;
     case fvtBool:
         value_ = Variant(value.toBool());

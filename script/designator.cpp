@@ -38,6 +38,11 @@ void TfsDesignator::Finish()
 {
     if (Items.empty())
         return;
+    for (auto& item : Items) {
+        item->Inner = dynamic_cast<TfsDesignator*>(item->Ref);
+        item->Proc = dynamic_cast<TfsProcVariable*>(item->Ref);
+        item->Helper = dynamic_cast<TfsCustomHelper*>(item->Ref);
+    }
     TfsCustomVariable* last = Items.back()->Ref;
     Typ = last->Typ;
     TypeName = last->TypeName;
@@ -74,22 +79,24 @@ Variant TfsDesignator::walk(const Variant* written)
         TfsDesignatorItem& item = *Items[i];
         TfsCustomVariable* s = item.Ref;
         const bool last = i + 1 == n;
-        if (auto* inner = dynamic_cast<TfsDesignator*>(s)) {
-            value = inner->ReadValue();
+        if (item.Inner) {
+            value = item.Inner->ReadValue();
             previous = s;
             continue;
         }
-        auto* proc = dynamic_cast<TfsProcVariable*>(s);
-        std::vector<Variant> saved;
+        TfsProcVariable* proc = item.Proc;
         const bool recursive = proc && proc->Executing;
         if (recursive)
-            saved = proc->SaveLocals();
+            proc->SaveLocals();
         const size_t argCount = std::min(item.Args.size(), size_t(s->ParamCount()));
         for (size_t a = 0; a < argCount; ++a) {
             TfsExpression* arg = item.Args[a].get();
-            s->Params(int(a))->SetValue(s->IsMacro ? Variant(arg->Source) : arg->ReadValue());
+            if (s->IsMacro)
+                s->Params(int(a))->SetValue(Variant(arg->Source));
+            else
+                s->Params(int(a))->SetValue(arg->ReadValue());
         }
-        if (auto* helper = dynamic_cast<TfsCustomHelper*>(s)) {
+        if (TfsCustomHelper* helper = item.Helper) {
             helper->ParentRef = previous;
             helper->ParentValue = value;
             helper->Prog = Program;
@@ -108,11 +115,11 @@ Variant TfsDesignator::walk(const Variant* written)
             }
         } catch (...) {
             if (recursive)
-                proc->RestoreLocals(saved);
+                proc->RestoreLocals();
             throw;
         }
         if (recursive)
-            proc->RestoreLocals(saved);
+            proc->RestoreLocals();
         previous = s;
     }
     return value;

@@ -7,7 +7,9 @@
 #include <memory>
 #include <vector>
 
+class TfsDesignator;
 class TfsExpression;
+class TfsProcVariable;
 class TfsScript;
 
 // One link of a chain: its symbol and the argument expressions written after it.
@@ -17,6 +19,10 @@ struct TfsDesignatorItem {
     QString SourcePos;
     bool Flag = false; // the arguments index a property
     TfsCustomVariable* Previous = nullptr;
+    // What Ref is, found once when the designator is finished rather than on every access.
+    TfsDesignator* Inner = nullptr;
+    TfsProcVariable* Proc = nullptr;
+    TfsCustomHelper* Helper = nullptr;
 };
 
 class TfsDesignator : public TfsCustomVariable {

@@ -25,25 +25,26 @@ TfsParamItem* TfsProcVariable::AddParam(std::unique_ptr<TfsParamItem> param)
     return raw;
 }
 
-std::vector<Variant> TfsProcVariable::SaveLocals() const
+void TfsProcVariable::SaveLocals()
 {
-    std::vector<Variant> saved;
-    for (int i = 0; i < ParamCount(); ++i)
-        saved.push_back(Params(i)->StoredValue());
-    for (int i = 0; i < program_->SymbolCount(); ++i)
-        if (auto* v = dynamic_cast<TfsVariable*>(program_->SymbolAt(i)))
-            saved.push_back(v->StoredValue());
-    return saved;
+    if (!localsListed_) {
+        for (int i = 0; i < ParamCount(); ++i)
+            locals_.push_back(Params(i));
+        for (int i = 0; i < program_->SymbolCount(); ++i)
+            if (auto* v = dynamic_cast<TfsVariable*>(program_->SymbolAt(i)))
+                locals_.push_back(v);
+        localsListed_ = true;
+    }
+    for (TfsCustomVariable* v : locals_)
+        saved_.push_back(v->StoredValue());
 }
 
-void TfsProcVariable::RestoreLocals(const std::vector<Variant>& saved)
+void TfsProcVariable::RestoreLocals()
 {
-    size_t k = 0;
-    for (int i = 0; i < ParamCount() && k < saved.size(); ++i)
-        Params(i)->SetStoredValue(saved[k++]);
-    for (int i = 0; i < program_->SymbolCount() && k < saved.size(); ++i)
-        if (auto* v = dynamic_cast<TfsVariable*>(program_->SymbolAt(i)))
-            v->SetStoredValue(saved[k++]);
+    for (size_t i = locals_.size(); i-- > 0 && !saved_.empty();) {
+        locals_[i]->SetStoredValue(std::move(saved_.back()));
+        saved_.pop_back();
+    }
 }
 
 Variant TfsProcVariable::ReadValue()

@@ -19,15 +19,20 @@ public:
     bool Executing = false;
 
     TfsParamItem* AddParam(std::unique_ptr<TfsParamItem> param);
-    // Values of every variable and parameter of the program, for a recursive call.
-    std::vector<Variant> SaveLocals() const;
-    void RestoreLocals(const std::vector<Variant>& saved);
+    // Around a recursive call: the values of every variable and parameter of
+    // the program go on a stack kept by the procedure, and come back from it.
+    void SaveLocals();
+    void RestoreLocals();
 
     Variant ReadValue() override;
     void WriteValue(const Variant&) override {}
 
 private:
     std::unique_ptr<TfsScript> program_;
+    // The program's variables, listed on the first recursive call.
+    std::vector<TfsCustomVariable*> locals_;
+    bool localsListed_ = false;
+    std::vector<Variant> saved_;
 };
 
 // How a parameter (owned by its procedure) is found by name in the

@@ -333,6 +333,14 @@ bool VariantEquals(const Variant& l, const Variant& r)
 
 Variant VariantOperation(TfsOperatorCode op, const Variant& left, const Variant& right)
 {
+    // The common case of loops and counters, without classifying the pair.
+    if (left.type() == varInteger && right.type() == varInteger) {
+        const int64_t a = left.rawInteger();
+        const int64_t b = right.rawInteger();
+        if (isComparison(op))
+            return Variant(compareResult(op, a < b ? -1 : a > b ? 1 : 0));
+        return integerOp(op, a, b, true);
+    }
     if (isComparison(op))
         return Variant(compareResult(op, VariantCompare(left, right)));
     return arithmetic(op, left, right);

@@ -1,0 +1,5 @@
+local env = {a = 0, b = 5, c = 100}
+local f = load("return (a + b) * 2 - c // 3", "expr", "t", env)
+local r = 0
+for i = 0, 999999 do env.a = i; r = f() end
+print(r)
