@@ -5,8 +5,14 @@
 #include "report/data_band.h"
 #include "report/data_page.h"
 #include "report/dialog_page.h"
+#include "report/check_box_view.h"
+#include "report/line_view.h"
 #include "report/memo_view.h"
+#include "report/picture_view.h"
+#include "report/registries.h"
 #include "report/report_page.h"
+#include "report/shape_view.h"
+#include "report/subreport.h"
 #include "platform/settings_store.h"
 #include "resources/resources.h"
 
@@ -184,7 +190,10 @@ void RegisterReportClasses()
               &TfrxColumnFooter::staticClassInfo(), &TfrxOverlay::staticClassInfo(),
               &TfrxNullBand::staticClassInfo(), &TfrxCustomMemoView::staticClassInfo(),
               &TfrxMemoView::staticClassInfo(), &TfrxSysMemoView::staticClassInfo(),
-              &TfrxHighlight::staticClassInfo()})
+              &TfrxHighlight::staticClassInfo(), &TfrxCustomLineView::staticClassInfo(),
+              &TfrxLineView::staticClassInfo(), &TfrxShapeView::staticClassInfo(),
+              &TfrxPictureView::staticClassInfo(), &TfrxSubreport::staticClassInfo()})
             classRegistry().Register(*info);
+        frxObjects().Register(TfrxCheckBoxView::staticClassInfo(), {}, {}, 0, 24);
     });
 }
