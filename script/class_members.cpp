@@ -1,5 +1,13 @@
 #include "script/class_members.h"
 
+#include "core/exception.h"
+
+#include "script/script_messages.h"
+
+#include "script/script.h"
+
+#include "script/proc_variable.h"
+
 #include "core/class_info.h"
 #include "script/object_reference.h"
 
@@ -148,4 +156,26 @@ TfsComponentHelper::TfsComponentHelper(const QString& name, const QString& typeN
 Variant TfsComponentHelper::ReadValue()
 {
     return ObjectToVariant(Component);
+}
+
+TfsEventHelper::TfsEventHelper(const QString& name, const QString& eventClass, const ClassInfo* classRef)
+    : TfsCustomHelper(name, fvtString, QStringLiteral("String")), EventClass(eventClass), ClassRef(classRef)
+{
+}
+
+void TfsEventHelper::WriteValue(const Variant& value)
+{
+    Persistent* object = VariantToObject(ParentValue);
+    const PropertyInfo* event = object ? object->classInfo().findProperty(Name()) : nullptr;
+    const QString text = value.toString();
+    QString handler;
+    if (text != u"0") {
+        TfsCustomVariable* symbol = Prog ? Prog->FindSymbol(text) : nullptr;
+        auto* proc = dynamic_cast<TfsProcVariable*>(symbol);
+        if (!proc)
+            throw Exception(ScriptMessages().EventError);
+        handler = proc->Name();
+    }
+    if (object && event && event->kind == PropertyKind::Event && event->set)
+        event->set(*object, Variant(handler));
 }

@@ -83,3 +83,18 @@ public:
     Persistent* Component;
     Variant ReadValue() override;
 };
+
+// An event of an object: assigning a script procedure's name binds the
+// procedure to the event (the object keeps the name and the report calls the
+// procedure when the event fires); "0" unbinds it. Reads as the empty text.
+class TfsEventHelper : public TfsCustomHelper {
+public:
+    TfsEventHelper(const QString& name, const QString& eventClass, const ClassInfo* classRef);
+
+    QString EventClass;
+    const ClassInfo* ClassRef;
+
+    Variant ReadValue() override { return Variant(QString()); }
+    // Raises "Event handler must be a procedure" for a name that is not one.
+    void WriteValue(const Variant& value) override;
+};

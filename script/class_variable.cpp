@@ -125,6 +125,14 @@ TfsMethodHelper* TfsClassVariable::DefineDefaultProperty(const QString& name, co
     return m;
 }
 
+TfsEventHelper* TfsClassVariable::DefineClassEvent(const QString& name, const QString& eventClass)
+{
+    auto e = std::make_unique<TfsEventHelper>(name, eventClass, ClassRef);
+    TfsEventHelper* raw = e.get();
+    members_.insert(members_.begin(), std::move(e));
+    return raw;
+}
+
 TfsComponentHelper* TfsClassVariable::DefineComponentMember(const QString& name, const QString& typeName,
                                                             Persistent* component)
 {

@@ -29,6 +29,8 @@ public:
                                            TfsCallMethodNew callback, bool readOnly = false);
     TfsMethodHelper* DefineDefaultProperty(const QString& name, const QString& indexTypes, const QString& resultType,
                                            TfsCallMethodNew callback, bool readOnly = false);
+    // Found before a published property of the same name.
+    TfsEventHelper* DefineClassEvent(const QString& name, const QString& eventClass);
     TfsComponentHelper* DefineComponentMember(const QString& name, const QString& typeName, Persistent* component);
 
     // With an argument (a type cast) the argument, otherwise the class itself.

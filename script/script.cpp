@@ -192,6 +192,34 @@ TfsCustomVariable* TfsScript::DefineObject(const QString& name, Persistent* obje
     return DefineVariable(name, object ? object->ClassName() : QStringLiteral("TObject"), ObjectToVariant(object));
 }
 
+void TfsScript::DefineComponent(Persistent* component)
+{
+    if (!component)
+        return;
+    const ClassInfo& info = component->classInfo();
+    TfsClassVariable* cls = FindClassSymbol(info.name());
+    if (!cls) {
+        QString ancestor;
+        for (const char16_t* name : {u"TForm", u"TDataModule", u"TFrame"}) {
+            if (info.inheritsFrom(QString::fromUtf16(name))) {
+                ancestor = QString::fromUtf16(name);
+                break;
+            }
+        }
+        if (ancestor.isEmpty())
+            return;
+        cls = DefineClass(&info, ancestor);
+        if (!cls)
+            return;
+    }
+    for (Persistent* owned : component->OwnedPersistents()) {
+        if (!owned || owned->PersistentName().isEmpty() || cls->FindMember(owned->PersistentName()))
+            continue;
+        cls->DefineComponentMember(owned->PersistentName(), owned->ClassName(), owned);
+    }
+    DefineObject(component->PersistentName(), component);
+}
+
 TfsCustomVariable* TfsScript::DefineVariable(const QString& name, const QString& typeName, const Variant& value)
 {
     if (TfsCustomVariable* visible = FindSymbol(name))

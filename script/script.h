@@ -93,6 +93,11 @@ public:
     TfsMethodHelper* DefineMethodEx(const QString& syntax, TfsCallMethodNew callback, const QString& category = {},
                                     const QString& description = {});
     TfsCustomVariable* DefineObject(const QString& name, Persistent* object);
+    // A form, data module or frame under its name, its class registered with
+    // its owned components as members; other components only when their
+    // class is registered already.
+    void DefineComponent(Persistent* component);
+    void DefineForm(Persistent* form) { DefineComponent(form); }
     TfsCustomVariable* DefineVariable(const QString& name, const QString& typeName, const Variant& value);
     TfsCustomVariable* DefineType(const QString& name, TfsVarType kind);
     void SetVariableValue(const QString& name, const Variant& value);
