@@ -1,7 +1,17 @@
 #include "script/proc_variable.h"
 
+#include "core/exception.h"
 #include "script/script.h"
 #include "script/statement.h"
+
+namespace {
+
+// Each script call nests a few native frames per statement and expression
+// level; endless recursion in a script raises this error long before the
+// native stack runs out.
+constexpr int kMaxCallDepth = 1000;
+
+} // namespace
 
 TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent,
                                  bool isFunc)
@@ -49,6 +59,17 @@ void TfsProcVariable::RestoreLocals()
 
 Variant TfsProcVariable::ReadValue()
 {
+    TfsScript* outermost = program_.get();
+    while (outermost->Parent())
+        outermost = outermost->Parent();
+    if (outermost->CallDepth >= kMaxCallDepth)
+        throw Exception(QStringLiteral("Stack overflow: more than %1 nested procedure calls").arg(kMaxCallDepth));
+    struct Depth {
+        int& depth;
+        explicit Depth(int& d) : depth(d) { ++depth; }
+        ~Depth() { --depth; }
+    } depth(outermost->CallDepth);
+
     const bool wasExecuting = Executing;
     Executing = true;
     if (IsFunc && RefItem)

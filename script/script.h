@@ -62,6 +62,8 @@ public:
     bool IsRunning = false;
     bool MainProg = false;
     TfsScript* ProgRunning = nullptr;
+    // Script procedure calls in progress, counted on the outermost script.
+    int CallDepth = 0;
 
     TfsScript* Parent() const { return parent_; }
     void SetParent(TfsScript* parent) { parent_ = parent; }

@@ -224,6 +224,28 @@ TEST(ProgramRun, RunTimeErrorsPropagateAndLeaveTheProgramReusable)
     EXPECT_THROW(s.RunProgram(), EDivByZero) << "and the program runs again";
 }
 
+TEST(ProgramRun, HostileProgramsGetErrorsInsteadOfExhaustingTheProcess)
+{
+    RunResult r = runScript(QStringLiteral("PascalScript"),
+                            QStringLiteral("procedure P; begin P end; begin P end."));
+    EXPECT_TRUE(r.compiled);
+    EXPECT_EQ(r.error, QStringLiteral("Stack overflow: more than 1000 nested procedure calls"))
+        << "endless recursion stops before the native stack runs out";
+
+    r = runScript(QStringLiteral("PascalScript"),
+                  QStringLiteral("var a: array[0..100000, 0..100000] of Integer; begin end."));
+    EXPECT_FALSE(r.compiled);
+    EXPECT_EQ(r.error, QStringLiteral("Array of more than 16777216 elements"));
+
+    r = runScript(QStringLiteral("PascalScript"),
+                  QStringLiteral("var s: String; begin s := 'abc'; Print(s[4]) end."));
+    EXPECT_EQ(r.error, QStringLiteral("String index out of bounds")) << "no read past the text";
+
+    r = runScript(QStringLiteral("PascalScript"),
+                  QStringLiteral("var a: array[1..3] of Integer; begin a[4] := 1 end."));
+    EXPECT_FALSE(r.error.isEmpty()) << "no write past the array";
+}
+
 TEST(ProgramRun, ShortCircuitSkipsTheRightSideOfBooleans)
 {
     int calls = 0;
