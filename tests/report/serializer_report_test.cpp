@@ -268,6 +268,12 @@ TEST(ReportFile, HostileFilesGiveErrorsNotCrashes)
     QByteArray deep = kDeclaration + "<TfrxReport>";
     for (int i = 0; i < 100000; ++i)
         deep += "<TfrxReportTitle>";
+    QByteArray deepComponents = kDeclaration + "<TfrxReport><TfrxReportPage Name=\"Page1\">";
+    for (int i = 0; i < 4000; ++i)
+        deepComponents += "<TfrxChild>";
+    for (int i = 0; i < 4000; ++i)
+        deepComponents += "</TfrxChild>";
+    deepComponents += "</TfrxReportPage></TfrxReport>";
     struct Case {
         QByteArray bytes;
         QString error; // empty: loads without an error
@@ -283,6 +289,7 @@ TEST(ReportFile, HostileFilesGiveErrorsNotCrashes)
         {kDeclaration + "<html>" + page + "</html>", QStringLiteral("Invalid file format"), false,
          "a root element that is not a report"},
         {deep, QStringLiteral("Invalid file format"), false, "100 000 levels of nesting"},
+        {deepComponents, QString(), true, "4000 levels of components load and go without exhausting the stack"},
         {kDeclaration + "<TfrxReport>" + page + "<TfrxReportPage Name=\"P2\" LeftMargin=\"1e\"/></TfrxReport>",
          QStringLiteral("'1e' is not a valid floating point value"), true, "a bad number"},
         {kDeclaration + "<TfrxReport ScriptText.Text=\"\xC0\xFF\xFE\">" + page + "</TfrxReport>", QString(), true,
@@ -305,6 +312,7 @@ TEST(ReportFile, HostileFilesGiveErrorsNotCrashes)
             EXPECT_TRUE(loaded.report.Errors.Items().join("\n").startsWith(c.error))
                 << loaded.report.Errors.Items().join("\n").toStdString();
         EXPECT_EQ(loaded.report.FindObject(QStringLiteral("Page1")) != nullptr, c.pageLoads);
+        EXPECT_NO_THROW(save(loaded.report)) << "whatever was read can be written";
     }
 }
 
