@@ -223,7 +223,7 @@ void TfsForStmt::Run()
     // The count is fixed before the first round; 64 bits hold it for any pair of bounds.
     const int64_t rounds = Down ? int64_t(first) - last + 1 : int64_t(last) - first + 1;
     for (int64_t k = 0; k < rounds; ++k) {
-        Variable->SetStoredValue(Variant(int(Down ? first - k : first + k)));
+        Variable->StoredValueRef() = Variant(int(Down ? first - k : first + k));
         RunList();
         if (p->BreakFlag || p->ExitFlag || p->Terminated)
             break;
