@@ -2,6 +2,7 @@
 // scales 1 and 2; each probe sits where the geometry rules put an edge, a
 // fill, an arrow tip, a vertex or a picture, and a neighbour that must stay clear.
 #include "platform/painter_canvas.h"
+#include "platform/recording_canvas.h"
 #include "report/check_box_view.h"
 #include "report/line_view.h"
 #include "report/picture_view.h"
@@ -316,19 +317,30 @@ TEST(GraphicDrawing, CheckBoxMarks)
     runCases(std::begin(cases), std::end(cases));
 }
 
+// Text needs the font service of a GUI process; the recording canvas shows
+// where and in which font the name goes.
 TEST(GraphicDrawing, SubreportIsASilverBoxWithItsName)
 {
-    for (const double scale : {1.0, 2.0}) {
-        SCOPED_TRACE(scale);
+    struct Case {
+        double scale;
+        QString text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, QStringLiteral("text 12,12 \"Subreport1\" font=Tahoma/-11/0/000000/0 opt=0"), "8 points at 96 dpi"},
+        {2, QStringLiteral("text 22,22 \"Subreport1\" font=Tahoma/-21/0/000000/0 opt=0"),
+         "the font scales, the 2-pixel inset does not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
         auto view = viewAt<TfrxSubreport>(10, 10, 120, 40);
         view->SetName(QStringLiteral("Subreport1"));
-        const QImage image = render(*view, scale);
-        EXPECT_EQ(QColor(image.pixel(int(100 * scale), int(40 * scale))).name(), QStringLiteral("#c0c0c0"));
-        EXPECT_EQ(QColor(image.pixel(int(10 * scale), int(30 * scale))).name(), QStringLiteral("#000000"));
-        int dark = 0;
-        for (int y = int(12 * scale); y < int(24 * scale); ++y)
-            for (int x = int(12 * scale); x < int(70 * scale); ++x)
-                dark += qGray(image.pixel(x, y)) < 100;
-        EXPECT_GT(dark, 10) << "the name is written at the top-left";
+        RecordingCanvas canvas;
+        view->Draw(canvas, c.scale, c.scale, 0, 0);
+        const QStringList calls = canvas.Calls();
+        ASSERT_FALSE(calls.isEmpty());
+        EXPECT_TRUE(calls.first().startsWith(QStringLiteral("fill ")) && calls.first().contains(QStringLiteral("C0C0C0/solid")))
+            << calls.first().toStdString();
+        EXPECT_EQ(calls.last().toStdString(), c.text.toStdString());
     }
 }
