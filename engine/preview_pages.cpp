@@ -939,7 +939,10 @@ void TfrxPreviewPages::SaveToStream(QIODevice& stream)
     sources.Clear();
     for (const auto& page : c_->SourcePages) {
         TfrxXMLSerializer serializer;
-        serializer.WriteRootComponent(page.get(), true, true, &sources.Add());
+        TfrxXMLItem& item = sources.Add();
+        serializer.WriteRootComponent(page.get(), true, true, &item);
+        // A root element carries no name of its own; rebuilt pages take the source page's.
+        item.SetText("Name=\"" + EscapeXMLValue(page->Name().toUtf8()) + "\" " + stripLeadingSpace(item.Text()));
     }
     TfrxXMLItem& dictionary = Element("dictionary");
     dictionary.Clear();

@@ -1,0 +1,162 @@
+// Prepared-report files: what a small report saves, what loading brings back,
+// and damaged files that must leave the store as it was.
+#include "preview_pages_fixture.h"
+
+#include "core/xml/xml_document.h"
+#include "core/xml/xml_item.h"
+#include "engine/picture_cache.h"
+#include "report/custom_outline.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray saved(TfrxPreviewPages& pages)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    pages.SaveToStream(buffer);
+    return buffer.data();
+}
+
+void load(TfrxPreviewPages& pages, const QByteArray& bytes, bool partial = false)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    pages.LoadFromStream(buffer, partial);
+}
+
+// Two pages, an anchor, an outline item and one picture.
+void fill(PagesFixture& f)
+{
+    f.report.PreviewOptions().OutlineVisible = true;
+    f.report.ReportOptions().Name = QStringLiteral("Протокол");
+    f.addPage(0, QStringLiteral("Серия <1> & \"2\""));
+    f.pages.AddAnchor(QStringLiteral("start"));
+    f.pages.Outline().AddItem(QStringLiteral("Глава"), 0);
+    f.addPage(0, QStringLiteral("second"));
+    f.pages.PictureCache().Add(QByteArray("\x89PNG\0\1", 6));
+}
+
+} // namespace
+
+TEST(PreviewPagesFile, SmallReportSavesTheseBytes)
+{
+    PagesFixture f;
+    fill(f);
+    const QByteArray bytes = saved(f.pages);
+    QFile golden(QStringLiteral(VANTOR_TEST_DATA "/prepared_pages/small.fp3"));
+    ASSERT_TRUE(golden.open(QIODevice::ReadOnly)) << "fixture missing";
+    EXPECT_EQ(bytes, golden.readAll());
+}
+
+TEST(PreviewPagesFile, RoundTripKeepsPagesOutlineAnchorsNumbersAndPictures)
+{
+    for (bool partial : {false, true}) {
+        SCOPED_TRACE(partial ? "partial loading" : "whole document");
+        PagesFixture f;
+        fill(f);
+        const QByteArray first = saved(f.pages);
+
+        TfrxReport other;
+        TfrxPreviewPages loaded(&other);
+        load(loaded, first, partial);
+        ASSERT_EQ(loaded.Count(), 2);
+        EXPECT_EQ(loaded.Page(1)->Name(), "Page1");
+        EXPECT_EQ(loaded.SourcePageCount(), 1);
+        EXPECT_EQ(other.ReportOptions().Name, "Протокол");
+        EXPECT_TRUE(other.PreviewOptions().OutlineVisible);
+        EXPECT_EQ(loaded.GetAnchorPage(QStringLiteral("START")), 1);
+        QString text;
+        int page = -1, top = -1;
+        loaded.Outline().LevelRoot();
+        loaded.Outline().GetItem(0, text, page, top);
+        EXPECT_EQ(text, "Глава");
+        EXPECT_EQ(loaded.PictureCache().Get(1), QByteArray("\x89PNG\0\1", 6));
+        loaded.CurPage = 1;
+        EXPECT_EQ(loaded.LogicalPageNo(), 2);
+        auto* memo = dynamic_cast<TfrxMemoView*>(loaded.Page(0)->FindObject(QStringLiteral("Memo1")));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Memo(), QStringList{QStringLiteral("Серия <1> & \"2\"")});
+        EXPECT_DOUBLE_EQ(memo->Left(), 10);
+        EXPECT_EQ(saved(loaded), first) << "saving what was loaded gives the same document";
+    }
+}
+
+TEST(PreviewPagesFile, SaveToFileReplacesTheFileAndXmllintAcceptsIt)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("report.fp3"));
+    QFile old(name);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old content that is longer than nothing");
+    old.close();
+
+    PagesFixture f;
+    fill(f);
+    f.pages.SaveToFile(name);
+    QFile file(name);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), saved(f.pages));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("report.fp3")});
+
+    QProcess xmllint;
+    xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), name});
+    if (xmllint.waitForFinished(30000)) {
+        EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
+    }
+
+    EXPECT_THROW(f.pages.SaveToFile(dir.filePath(QStringLiteral("missing/x.fp3"))), Exception);
+    TfrxPreviewPages loaded(&f.report);
+    EXPECT_FALSE(loaded.LoadFromFile(dir.filePath(QStringLiteral("none.fp3"))));
+    EXPECT_THROW(loaded.LoadFromFile(dir.filePath(QStringLiteral("none.fp3")), true), Exception);
+    EXPECT_TRUE(loaded.LoadFromFile(name));
+    EXPECT_EQ(loaded.Count(), 2);
+}
+
+TEST(PreviewPagesFile, DamagedFilesLeaveTheStoreAsItWas)
+{
+    PagesFixture source;
+    fill(source);
+    const QByteArray good = saved(source.pages);
+    auto edit = [&](const char* from, const char* to) {
+        QByteArray b = good;
+        EXPECT_TRUE(b.contains(from)) << from;
+        return b.replace(from, to);
+    };
+    struct Case { QByteArray bytes; const char* why; };
+    const Case cases[] = {
+        {good.left(good.size() / 2), "a file cut short"},
+        {QByteArray(), "an empty file"},
+        {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport/>\r\n", "a report file, not a prepared report"},
+        {edit("<page0>", "<page7>").replace("</page0>", "</page7>"), "a page of a source page that does not exist"},
+        {edit("<page0>", "<page99999999999999>").replace("</page0>", "</page99999999999999>"), "a huge page index"},
+        {edit("<m1 u=\"second\"", "<TfrxNoSuchView u=\"second\""), "an object of an unknown class"},
+        {edit("<m1 u=\"second\"", "<TfrxReport u=\"second\""), "a class that cannot stand on a page"},
+        {edit("name=\"Page0.Memo1\"", "name=\"Page0.Nothing\""), "an alias of a template that does not exist"},
+        {edit("name=\"Page0.Memo1\"", "name=\"Page5.Memo1\""), "an alias of a source page that does not exist"},
+        {edit("stream=\"89504E470001\"", "stream=\"89504E47000\""), "picture data of odd length"},
+        {edit("stream=\"89504E470001\"", "stream=\"89504E47ZZ01\""), "picture data that is not hexadecimal"},
+        {edit("<item text=\"start\" page=\"0\"", "<item text=\"start\" page=\"4000000000\""), "an anchor on a page that does not exist"},
+        {edit("<item text=\"Глава\" page=\"0\"", "<item text=\"Глава\" page=\"-1\""), "an outline item before the first page"},
+        {edit("n=\"2\"", "n=\"x\""), "a logical page number that is not a number"},
+        {edit("<TfrxReportPage ", "<TfrxNoSuchPage ").replace("<TfrxMemoView ", "<TfrxNoSuchView "), "a source page with an unknown class"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PagesFixture f;
+        f.addPage(0, QStringLiteral("kept"));
+        EXPECT_THROW(load(f.pages, c.bytes), Exception);
+        ASSERT_EQ(f.pages.Count(), 1);
+        auto* memo = dynamic_cast<TfrxMemoView*>(f.pages.Page(0)->FindObject(QStringLiteral("Memo1")));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Memo(), QStringList{QStringLiteral("kept")});
+        EXPECT_EQ(f.report.ReportOptions().Name, "");
+    }
+}
