@@ -5,6 +5,7 @@
 #include "script/proc_variable.h"
 #include "script/script.h"
 
+
 namespace {
 
 QString indexError()
@@ -30,7 +31,12 @@ QString WithCharAt(const QString& text, int index, const QString& with)
     return changed;
 }
 
-TfsDesignator::TfsDesignator(TfsScript* program) : TfsCustomVariable(QString(), fvtVariant, QString()), Program(program) {}
+TfsDesignator::TfsDesignator(TfsScript* program)
+    : TfsCustomVariable(QString(), fvtVariant, QString()), Program(program), outermost_(program)
+{
+    while (outermost_->Parent())
+        outermost_ = outermost_->Parent();
+}
 
 TfsDesignator::~TfsDesignator() = default;
 
@@ -85,17 +91,29 @@ Variant TfsDesignator::walk(const Variant* written)
             continue;
         }
         TfsProcVariable* proc = item.Proc;
+        const size_t argCount = std::min(item.Args.size(), size_t(s->ParamCount()));
+        // Every argument is evaluated before any parameter is written: an
+        // argument may call the same procedure or method (f(1, f(2, 3))) or
+        // read the parameters about to be replaced (f(b, a mod b) inside f).
+        // The values wait on the outermost script's stack, which nested
+        // calls share without allocating.
+        std::vector<Variant>& stack = outermost_->ArgumentStack;
+        const size_t base = stack.size();
+        struct Pop {
+            std::vector<Variant>& stack;
+            size_t base;
+            ~Pop() { stack.resize(base); }
+        } pop{stack, base};
+        for (size_t a = 0; a < argCount; ++a) {
+            TfsExpression* arg = item.Args[a].get();
+            Variant v = s->IsMacro ? Variant(arg->Source) : arg->ReadValue();
+            stack.push_back(std::move(v));
+        }
         const bool recursive = proc && proc->Executing;
         if (recursive)
             proc->SaveLocals();
-        const size_t argCount = std::min(item.Args.size(), size_t(s->ParamCount()));
-        for (size_t a = 0; a < argCount; ++a) {
-            TfsExpression* arg = item.Args[a].get();
-            if (s->IsMacro)
-                s->Params(int(a))->SetValue(Variant(arg->Source));
-            else
-                s->Params(int(a))->SetValue(arg->ReadValue());
-        }
+        for (size_t a = 0; a < argCount; ++a)
+            s->Params(int(a))->SetValue(stack[base + a]);
         if (TfsCustomHelper* helper = item.Helper) {
             helper->ParentRef = previous;
             helper->ParentValue = value;

@@ -46,6 +46,7 @@ public:
 
 private:
     Variant walk(const Variant* written);
+    TfsScript* outermost_;
 };
 
 // Element access of an array variable (and of Variants holding arrays).

@@ -64,6 +64,8 @@ public:
     TfsScript* ProgRunning = nullptr;
     // Script procedure calls in progress, counted on the outermost script.
     int CallDepth = 0;
+    // Argument values of calls being made, on the outermost script.
+    std::vector<Variant> ArgumentStack;
 
     TfsScript* Parent() const { return parent_; }
     void SetParent(TfsScript* parent) { parent_ = parent; }

@@ -117,6 +117,12 @@ TEST(ProgramRun, Statements)
          "begin Print(F(10)) end.",
          {"3628800"}, "recursion keeps each call's locals"},
         {"PascalScript",
+         "function G(a, b: Integer): Integer; begin if b = 0 then Result := a else Result := G(b, a mod b) end;\n"
+         "begin Print(G(84, 36)) end.",
+         {"12"}, "a recursive call's arguments read the parameters before any is replaced"},
+        {"PascalScript", "function F(a, b: Integer): Integer; begin Result := a * 10 + b end;\nbegin Print(F(1, F(2, 3))) end.",
+         {"33"}, "a call in an argument of the same function leaves the outer arguments alone"},
+        {"PascalScript",
          "procedure P(var a: Integer; b: Integer); begin a := a + b; b := 0 end;\n"
          "var x, y: Integer; begin x := 1; y := 5; P(x, y); Print(x); Print(y) end.",
          {"6", "5"}, "var parameters are written back, value parameters are not"},
