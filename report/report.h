@@ -21,6 +21,8 @@
 class SettingsStore;
 class TfrxXMLSerializer;
 class TfrxDataSet;
+class TfrxExpressionCache;
+class TfsScript;
 
 enum TfrxProgressType { ptRunning, ptExporting, ptPrinting };
 
@@ -114,9 +116,9 @@ public:
     // As EvaluateExpression for scripts: the error carries "clErrorInExp"
     // and stays out of Errors.
     Variant Calc(const QString& expression);
-    // Compiles and runs an expression that no name answers, setting the error
-    // text on failure; the expression cache installs itself here.
-    std::function<Variant(const QString& expression, QString& errorText)> ExpressionCompiler;
+    // The report's script, and the cache of expressions compiled on it.
+    TfsScript& Script();
+    TfrxExpressionCache& ExpressionCache();
     // The data set of the first DataSets item bound to one of that user name.
     TfrxDataSet* GetDataset(const QString& alias) const;
     // Resolves a DataSetName for a view or band.
@@ -165,6 +167,10 @@ private:
     TfrxVariables variables_;
     TfrxReportDataSets dataSets_;
     TfrxReportDataSets enabledDataSets_;
+    // Shared pointers so that the report's other files need not see these
+    // types; both are made on first use (report_values.cpp).
+    std::shared_ptr<TfsScript> script_;
+    std::shared_ptr<TfrxExpressionCache> expressionCache_;
     bool terminated_ = false;
     std::unique_ptr<TfrxReport> parentReportObject_; // the base as loaded, for saving differences
     int inheritanceDepth_ = 0;                       // bases being loaded inside one another

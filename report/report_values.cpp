@@ -1,8 +1,11 @@
 // The report's side of values: the lookup chain by name, the evaluation of
 // expressions and the data-set searches that the lookup and the views use.
 #include "report/data_set.h"
+#include "report/expression_cache.h"
 #include "report/report.h"
 #include "resources/resources.h"
+#include "script/proc_variable.h"
+#include "script/script.h"
 
 namespace {
 
@@ -77,7 +80,32 @@ std::optional<Variant> TfrxReport::LookupValue(const QString& name)
     const int global = frxGlobalVariables().IndexOf(name);
     if (global >= 0)
         return frxGlobalVariables().Items(global)->Value;
+
+    if (TfsCustomVariable* symbol = Script().FindSymbol(name)) {
+        if (!dynamic_cast<TfsProcVariable*>(symbol) && !dynamic_cast<TfsMethodHelper*>(symbol))
+            return symbol->Value();
+    }
     return std::nullopt;
+}
+
+TfsScript& TfrxReport::Script()
+{
+    if (!script_) {
+        script_ = std::make_shared<TfsScript>();
+        // Expressions call the library's functions before any report script
+        // has been prepared.
+        script_->LoadLibraryModules();
+    }
+    return *script_;
+}
+
+TfrxExpressionCache& TfrxReport::ExpressionCache()
+{
+    if (!expressionCache_) {
+        expressionCache_ = std::make_shared<TfrxExpressionCache>(&Script());
+        expressionCache_->ScriptLanguage = ScriptLanguage;
+    }
+    return *expressionCache_;
 }
 
 namespace {
@@ -111,11 +139,7 @@ Variant evaluate(TfrxReport& report, const QString& expression, ErrorRoute route
     QString error;
     Variant value = Variant::null();
     try {
-        if (report.ExpressionCompiler)
-            value = report.ExpressionCompiler(expression, error);
-        else
-            error = Resources().Get(QStringLiteral("clExprError")) + QStringLiteral(" '") + expression +
-                    QStringLiteral("': no expression compiler is connected to the report");
+        value = report.ExpressionCache().Calc(expression, error, &report.Script());
     } catch (const Exception& e) {
         error = e.message();
     }
