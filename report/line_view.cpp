@@ -28,6 +28,7 @@ PenStyle penStyleOf(TfrxFrameStyle style)
 
 TfrxCustomLineView::TfrxCustomLineView(TfrxComponent* owner) : TfrxStretcheable(owner)
 {
+    SetFullDiff(false);
     Frame().Typ = ftLeft;
 }
 

@@ -49,7 +49,10 @@ const EnumInfo& shapeKindEnum()
     return e;
 }
 
-TfrxShapeView::TfrxShapeView(TfrxComponent* owner) : TfrxView(owner) {}
+TfrxShapeView::TfrxShapeView(TfrxComponent* owner) : TfrxView(owner)
+{
+    SetFullDiff(false);
+}
 
 void TfrxShapeView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
 {
