@@ -31,12 +31,7 @@ QString WithCharAt(const QString& text, int index, const QString& with)
     return changed;
 }
 
-TfsDesignator::TfsDesignator(TfsScript* program)
-    : TfsCustomVariable(QString(), fvtVariant, QString()), Program(program), outermost_(program)
-{
-    while (outermost_->Parent())
-        outermost_ = outermost_->Parent();
-}
+TfsDesignator::TfsDesignator(TfsScript* program) : TfsCustomVariable(QString(), fvtVariant, QString()), Program(program) {}
 
 TfsDesignator::~TfsDesignator() = default;
 
@@ -97,7 +92,11 @@ Variant TfsDesignator::walk(const Variant* written)
         // read the parameters about to be replaced (f(b, a mod b) inside f).
         // The values wait on the outermost script's stack, which nested
         // calls share without allocating.
-        std::vector<Variant>& stack = outermost_->ArgumentStack;
+        // Found on each call: a compiled expression may be run under another parent later.
+        TfsScript* outermost = Program;
+        while (outermost->Parent())
+            outermost = outermost->Parent();
+        std::vector<Variant>& stack = outermost->ArgumentStack;
         const size_t base = stack.size();
         struct Pop {
             std::vector<Variant>& stack;

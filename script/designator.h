@@ -46,7 +46,6 @@ public:
 
 private:
     Variant walk(const Variant* written);
-    TfsScript* outermost_;
 };
 
 // Element access of an array variable (and of Variants holding arrays).
