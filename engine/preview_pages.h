@@ -76,6 +76,8 @@ public:
     TfrxComponent* SourcePage(int index) const;
     // The alias of the template made from a design object; empty when it has none.
     QString AliasOf(const TfrxComponent* designObject) const;
+    // Frees every rebuilt page; pointers handed out by Page become invalid.
+    void ClearPageCache();
     // Pages rebuilt and held in the cache, most recently used first.
     QList<int> PagesInCache() const;
 
@@ -86,7 +88,6 @@ private:
     TfrxXMLItem& PageItem(int index) const;
     TfrxXMLItem& LoadedPageItem(int index);
     void CheckUnload();
-    void ClearPageCache();
     void AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, bool wholePage);
     void MakeTemplates(int sourceIndex, TfrxComponent* design, TfrxComponent* copyParent);
     std::unique_ptr<TfrxReportPage> BuildPage(int index);

@@ -34,6 +34,14 @@ struct PagesFixture {
         pages.AddSourcePage(page);
     }
 
+    // Starts the store over, taking design changes of the page into its template.
+    void restart()
+    {
+        pages.Clear();
+        pages.Initialize();
+        pages.AddSourcePage(page);
+    }
+
     // A new page with the band at `top` and the first text object showing `text`.
     void addPage(double top, const QString& text)
     {
