@@ -13,6 +13,7 @@
 #include "report/bands.h"
 #include "report/custom_engine.h"
 #include "report/memo_view.h"
+#include "report/picture_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
 #include "report/serializer/diff.h"
@@ -314,7 +315,15 @@ void TfrxPreviewPages::MakeTemplates(int sourceIndex, TfrxComponent* design, Tfr
         if (!object->InPreparedPages() || !object->classInfo().factory())
             continue;
         TfrxComponent* copy = create(object->classInfo(), copyParent);
+        // A template without its picture makes rebuilt views read theirs
+        // from the picture cache, and keeps the bytes out of the source pages.
+        auto* picture = dynamic_cast<TfrxPictureView*>(object);
+        const bool pictureStored = picture && picture->IsPictureStored;
+        if (picture)
+            picture->IsPictureStored = false;
         copy->Assign(*object);
+        if (picture)
+            picture->IsPictureStored = pictureStored;
         copy->SetName(object->Name());
         // Templates never fetch data: what a text shows comes with its page element.
         if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(copy)) {

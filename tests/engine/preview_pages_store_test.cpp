@@ -10,8 +10,11 @@
 #include "report/custom_engine.h"
 #include "report/custom_outline.h"
 #include "report/data_band.h"
+#include "report/picture_view.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImage>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -367,4 +370,45 @@ TEST(PictureCache, PicturesReadBackByIndexInMemoryAndInFiles)
         EXPECT_EQ(QDir(dir.path()).entryList(QStringList{QStringLiteral("frPic*")}).size(), inFile ? 1 : 0);
     }
     EXPECT_TRUE(QDir(dir.path()).entryList(QStringList{QStringLiteral("frPic*")}).isEmpty());
+}
+
+TEST(PreviewPagesStore, PicturesGoToThePictureCacheNotToTemplates)
+{
+    PagesFixture f;
+    auto* view = new TfrxPictureView(f.band);
+    view->SetName(QStringLiteral("Picture1"));
+    view->SetBounds(400, 0, 20, 20);
+    // Loads a 2 x 2 PNG of that colour into the view; gives the view's picture data.
+    auto show = [view](QColor colour) {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(colour);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        image.save(&buffer, "PNG");
+        buffer.seek(0);
+        EXPECT_EQ(view->LoadPictureFromStream(buffer, true), 0u);
+        return view->Picture().SaveData();
+    };
+    const QByteArray red = show(Qt::red);
+    f.restart();
+    const TfrxPictureView* tmpl = dynamic_cast<TfrxPictureView*>(f.pages.SourcePage(0)->FindObject(QStringLiteral("Picture1")));
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_TRUE(tmpl->Picture().IsEmpty()) << "templates carry no picture";
+    EXPECT_TRUE(view->IsPictureStored);
+
+    f.addPage(0, QStringLiteral("1"));
+    const QByteArray blue = show(Qt::blue);
+    f.addBand(40, QStringLiteral("2"));
+    view->Picture().LoadData(QByteArray());
+    ASSERT_TRUE(view->Picture().IsEmpty());
+    f.addBand(80, QStringLiteral("3"));
+    EXPECT_EQ(f.pages.PictureCache().Count(), 2);
+    TfrxReportPage* page = f.pages.Page(0);
+    auto pictureOn = [&](int band) {
+        auto* v = dynamic_cast<TfrxPictureView*>(page->Objects().at(band)->FindObject(QStringLiteral("Picture1")));
+        return v ? v->Picture().SaveData() : QByteArray("missing");
+    };
+    EXPECT_EQ(pictureOn(0), red);
+    EXPECT_EQ(pictureOn(1), blue);
+    EXPECT_TRUE(pictureOn(2).isEmpty()) << "image index 0 is no picture";
 }
