@@ -1,0 +1,83 @@
+// The accumulators behind SUM, AVG, MIN, MAX and COUNT in footers: one item
+// per call, fed with a row each time its data band prints, answered when the
+// footer's text is evaluated.
+#pragma once
+
+#include "core/variant.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class TfrxBand;
+class TfrxReport;
+
+enum TfrxAggregateFunction { agSum, agAvg, agMin, agMax, agCount };
+
+// SUM, AVG, MIN, MAX by name in any letter case; anything else is COUNT.
+TfrxAggregateFunction AggregateFunctionOf(const QString& name);
+
+struct TfrxAggregateItem {
+    TfrxAggregateFunction Function = agSum;
+    QString Expression; // empty for COUNT
+    TfrxBand* DataBand = nullptr;
+    TfrxBand* ParentBand = nullptr;
+    TfrxReport* Report = nullptr;
+    QString ObjectName;
+    QString CallText;
+    bool CountInvisible = false; // flags bit 0
+    bool Running = false;        // flags bit 1: footers do not reset it
+    bool IsPageFooter = false;
+    bool Keeping = false;
+
+    int Count = 0;
+    Variant Value = Variant::null();
+    int LastCount = 0;
+    Variant LastValue = Variant::null();
+    int KeepCount = 0;
+    Variant KeepValue = Variant::null();
+    int ColumnIndex = 0;
+    // Per-column totals for vertical layouts, grown as columns appear.
+    std::vector<Variant> ColumnValues;
+    std::vector<int> ColumnCounts;
+
+    // Adds one row: the expression evaluated in the object's context (Null
+    // for COUNT). Rows of an invisible band count only with CountInvisible.
+    void AddRow(bool bandVisible);
+    // Adds an already evaluated row value.
+    void AddValue(const Variant& rowValue);
+    void Undo();
+    // Skipped for a running total that has counted rows, unless forced.
+    void Reset(bool force = false);
+    void StartKeeping();
+    void EndKeeping();
+    // AVG divides, COUNT counts; a total with no rows is 0, never Null.
+    Variant GetValue() const;
+};
+
+class TfrxAggregateList {
+public:
+    explicit TfrxAggregateList(TfrxReport* report) : report_(report) {}
+
+    // An item for a call text such as "SUM(<x>, MasterData1, 2)". The band
+    // argument names a report object; without one the default band is used.
+    TfrxAggregateItem& AddAggregate(const QString& callText, TfrxBand* defaultDataBand, TfrxBand* parentBand,
+                                    const QString& objectName, bool parentIsPageFooter);
+    void ClearAggregates() { items_.clear(); }
+    int Count() const { return int(items_.size()); }
+    TfrxAggregateItem& Items(int index) const { return *items_.at(size_t(index)); }
+
+    void AddRowValues(TfrxBand* band, int column = 0);
+    void UndoLastValue(TfrxBand* band);
+    void ResetBand(TfrxBand* parentBand);
+    void ResetAll();
+    void StartKeeping();
+    void EndKeeping();
+    Variant FindAggregateValue(TfrxBand* parentBand, int column, int flags, TfrxBand* band,
+                               const QString& expression, const QString& functionName);
+
+private:
+    TfrxReport* report_;
+    std::vector<std::unique_ptr<TfrxAggregateItem>> items_;
+};

@@ -1,0 +1,295 @@
+#include "report/data_set.h"
+#include "report/expression_cache.h"
+#include "report/memo_view.h"
+#include "report/report.h"
+#include "report/report_page.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A report whose data set "Meters" has the fields Serial (text) and Flow
+// (number) with a Null serial, and a variable of every kind.
+struct LookupReport {
+    TfrxReport report;
+    TfrxUserDataSet* meters = new TfrxUserDataSet(&report);
+
+    LookupReport()
+    {
+        meters->SetName(QStringLiteral("UserDataSet1"));
+        meters->SetUserName(QStringLiteral("Meters"));
+        meters->Fields = {QStringLiteral("Serial"), QStringLiteral("Flow")};
+        meters->OnGetValue = [](const QString& field, Variant& value) {
+            if (field == QLatin1String("Flow"))
+                value = Variant(2.5);
+        };
+        report.DataSets().Add()->DataSetBinding().SetDataSet(meters);
+        report.Variables().Set(QStringLiteral("Nothing"), Variant::null());
+        report.Variables().Set(QStringLiteral("Number"), Variant(7));
+        report.Variables().Set(QStringLiteral("Lines"), Variant(QStringLiteral("a\r\nb")));
+        report.Variables().Set(QStringLiteral("Blank"), Variant(QString()));
+        report.Variables().Set(QStringLiteral("Alias"), Variant(QStringLiteral("Number")));
+        report.SystemValues.CurrentPage = 2;
+        report.SystemValues.TotalPages = 9;
+    }
+};
+
+TEST(LookupValue, SourcesInOrder)
+{
+    LookupReport r;
+    frxGlobalVariables().Set(QStringLiteral("GlobalOnly"), Variant(QStringLiteral("1+1")));
+    frxGlobalVariables().Set(QStringLiteral("CopyName0"), Variant(QStringLiteral("Копия")));
+    struct Case {
+        QString name;
+        std::optional<Variant> value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"meters.\"Flow\"", Variant(2.5), "a field, the data set's user name in any case"},
+        {"Meters.\"Serial\"", Variant(0), "ConvertNulls turns a Null into 0 for a user data set's numeric fields"},
+        {"Page#", Variant(3), "the prepared page index plus one"},
+        {"page#", Variant(3), "system names in any case"},
+        {"TotalPages#", Variant(9), "pages of the first pass"},
+        {"CopyName#", Variant(QStringLiteral("Копия")), "the first copy name from the process-wide variables"},
+        {"Nothing", Variant::null(), "a Null variable answers Null"},
+        {"NUMBER", Variant(7), "a number answers as it is"},
+        {"Lines", Variant(QStringLiteral("a\r\nb")), "a text with a line break is not an expression"},
+        {"Blank", Variant(QString()), "an empty text answers without compiling"},
+        {"Alias", Variant(7), "a text is an expression, here naming another variable"},
+        {"GlobalOnly", Variant(QStringLiteral("1+1")), "process-wide variables are never evaluated"},
+        {"Unknown", std::nullopt, "nothing answers"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const auto found = r.report.LookupValue(c.name);
+        ASSERT_EQ(found.has_value(), c.value.has_value());
+        if (found)
+            EXPECT_TRUE(found->identical(*c.value)) << found->toString().toStdString();
+    }
+    frxGlobalVariables().Clear();
+}
+
+TEST(LookupValue, ProvidersAnswerBeforeVariables)
+{
+    LookupReport r;
+    QStringList asked;
+    r.report.OnGetValue = [&asked](const QString& name, Variant& value) {
+        asked << name;
+        if (name == QLatin1String("Number"))
+            value = Variant(QString());
+    };
+    r.report.OnNewGetValue = [](TfrxComponent*, const QString& name, Variant& value) {
+        if (name == QLatin1String("Nothing"))
+            value = Variant::null();
+    };
+    EXPECT_TRUE(r.report.LookupValue(QStringLiteral("Number"))->identical(Variant(QString())))
+        << "an empty text from the provider answers";
+    EXPECT_TRUE(r.report.LookupValue(QStringLiteral("Nothing"))->isNull()) << "so does Null";
+    EXPECT_TRUE(r.report.LookupValue(QStringLiteral("Page#"))->identical(Variant(3)));
+    EXPECT_FALSE(asked.contains(QStringLiteral("Page#"))) << "system variables come first";
+}
+
+TEST(LookupValue, VariablesThatNameEachOtherFailInsteadOfOverflowing)
+{
+    TfrxReport report;
+    report.Variables().Set(QStringLiteral("A"), Variant(QStringLiteral("B")));
+    report.Variables().Set(QStringLiteral("B"), Variant(QStringLiteral("A")));
+    EXPECT_THROW(report.EvaluateExpression(QStringLiteral("A")), Exception);
+}
+
+TEST(DataSet, WalksItsRange)
+{
+    TfrxUserDataSet dataSet;
+    dataSet.RangeEnd = reCount;
+    dataSet.RangeEndCount = 2;
+    int nexts = 0;
+    dataSet.OnNext = [&nexts](TfrxDataSet*) { ++nexts; };
+    dataSet.First();
+    EXPECT_FALSE(dataSet.Eof());
+    dataSet.Next();
+    EXPECT_EQ(dataSet.RecNo(), 1);
+    dataSet.Next();
+    EXPECT_TRUE(dataSet.Eof());
+    EXPECT_EQ(dataSet.RecNo(), 1) << "the count's end keeps the last record";
+    EXPECT_EQ(nexts, 1) << "the step past the end raises no OnNext";
+    EXPECT_EQ(dataSet.RecordCount(), 2);
+    EXPECT_THROW(dataSet.SetUserName(QStringLiteral("  ")), Exception);
+}
+
+TEST(DataSet, ProcessWideListFindsDataSetsOfNoOtherReport)
+{
+    TfrxReport mine;
+    TfrxReport other;
+    auto* foreign = new TfrxUserDataSet(&other);
+    foreign->SetUserName(QStringLiteral("Shared"));
+    EXPECT_EQ(mine.FindDataSet(nullptr, QStringLiteral("shared")), nullptr) << "another report's data set is not seen";
+    auto* own = new TfrxUserDataSet(&mine);
+    own->SetUserName(QStringLiteral("Shared"));
+    EXPECT_EQ(mine.FindDataSet(nullptr, QStringLiteral("SHARED")), own);
+    const size_t before = AllDataSets().size();
+    delete foreign;
+    EXPECT_EQ(AllDataSets().size(), before - 1) << "a destroyed data set leaves the list";
+}
+
+// A text object on a report whose names all come from the provider.
+struct MemoFixture {
+    TfrxReport report;
+    TfrxReportPage* page = new TfrxReportPage(&report);
+    TfrxMemoView* memo = new TfrxMemoView(page);
+    MemoFixture()
+    {
+        memo->SetName(QStringLiteral("Memo1"));
+        report.OnGetValue = [](const QString& name, Variant& value) {
+            if (name == QLatin1String("Flag"))
+                value = Variant(true);
+            else if (name == QLatin1String("Zero"))
+                value = Variant(0);
+            else if (name == QLatin1String("ZeroText"))
+                value = Variant(QStringLiteral("0"));
+            else if (name == QLatin1String("Sum"))
+                value = Variant(3.14159);
+            else if (name == QLatin1String("Null"))
+                value = Variant::null();
+            else if (name == QLatin1String("HeaderTop"))
+                value = Variant(QStringLiteral("Протокол"));
+        };
+    }
+    QString fill(const QString& text)
+    {
+        memo->SetText(text);
+        memo->GetData();
+        return memo->Text();
+    }
+};
+
+TEST(MemoGetData, BracketsWithSuffixesAndZeros)
+{
+    MemoFixture f;
+    struct Case {
+        QString text;
+        bool hideZeros;
+        QString printed;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"[HeaderTop]", false, "Протокол\r\n", "a provided name"},
+        {"[Flag #bNo,Yes]", false, "Yes\r\n", "Boolean suffix"},
+        {"[Null #bNo,Yes]", false, "\r\n", "Null prints nothing"},
+        {"[Sum #n%2,2f]", false, "3,14\r\n", "the suffix's decimal mark"},
+        {"[Zero]", true, "\r\n", "HideZeros hides a numeric 0"},
+        {"[ZeroText]", true, "0\r\n", "but not the text 0"},
+        {"[Zero]", false, "0\r\n", "shown without HideZeros"},
+        {"[Page#] of [TotalPages#]", false, "1 of [TotalPages#]\r\n", "the total waits for drawing"},
+        {"plain", false, "plain\r\n", "a text without brackets stays"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        f.memo->HideZeros = c.hideZeros;
+        EXPECT_EQ(f.fill(c.text), c.printed);
+    }
+    f.memo->AllowExpressions = false;
+    EXPECT_EQ(f.fill(QStringLiteral("[HeaderTop]")), QStringLiteral("[HeaderTop]\r\n"))
+        << "without expressions the brackets print";
+}
+
+TEST(MemoGetData, MarkersFilledAtDrawing)
+{
+    MemoFixture f;
+    frxGlobalVariables().Set(QStringLiteral("CopyName1"), Variant(QStringLiteral("Оригинал")));
+    f.fill(QStringLiteral("[totalpages#] [CopyName#]"));
+    f.memo->TotalPages = 12;
+    f.memo->CopyNo = 1;
+    f.memo->ReplaceMarkers();
+    EXPECT_EQ(f.memo->Text(), QStringLiteral("12 Оригинал\r\n"));
+    frxGlobalVariables().Clear();
+}
+
+TEST(MemoGetData, HighlightAndSuppressedRepeats)
+{
+    MemoFixture f;
+    f.memo->Highlight().Condition = QStringLiteral("Flag");
+    f.fill(QStringLiteral("x"));
+    EXPECT_TRUE(f.memo->Highlight().Active);
+    f.memo->Highlight().Condition.clear();
+    f.memo->Highlight().Active = true;
+    f.fill(QStringLiteral("x"));
+    EXPECT_FALSE(f.memo->Highlight().Active) << "recomputed at every filling";
+
+    f.memo->SuppressRepeated = true;
+    QStringList printed;
+    for (const char* v : {"A", "A", "B"})
+        printed << f.fill(QString::fromLatin1(v));
+    EXPECT_EQ(printed, QStringList({"A\r\n", "", "B\r\n"}));
+    f.memo->LastValue = Variant(QString());
+    EXPECT_EQ(f.fill(QStringLiteral("B")), QStringLiteral("B\r\n")) << "after the engine clears it the value prints again";
+}
+
+TEST(MemoGetData, FailedExpressionNamesTheObject)
+{
+    MemoFixture f;
+    f.report.CurObject = QStringLiteral("Memo1");
+    f.report.Variables().Set(QStringLiteral("Bad"), Variant(QStringLiteral("1 +")));
+    EXPECT_THROW(f.fill(QStringLiteral("[HeaderTop] [Bad]")), Exception);
+    EXPECT_EQ(f.memo->Text(), QStringLiteral("Протокол [Bad]\r\n")) << "the text keeps what was expanded";
+    ASSERT_EQ(f.report.Errors.Count(), 1);
+    EXPECT_TRUE(f.report.Errors[0].startsWith(QStringLiteral("Memo1: Ошибка в выражении '1 +': ")))
+        << f.report.Errors[0].toStdString();
+}
+
+TEST(ExpressionCache, CompilesEachTextOnce)
+{
+    TfrxReport report;
+    struct Case {
+        QString expression;
+        Variant value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"1+2*3", Variant(7), "operators by priority"},
+        {"'a' + 'b'", Variant(QStringLiteral("ab")), "texts join"},
+        {"'abc'", Variant(QStringLiteral("abc")), "the lower-case text"},
+        {"'ABC'", Variant(QStringLiteral("ABC")), "is not the upper-case one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QString error;
+        const Variant value = report.ExpressionCache().Calc(c.expression, error, &report.Script());
+        EXPECT_EQ(error, QString());
+        EXPECT_EQ(value.toString(), c.value.toString());
+    }
+    const int compiled = report.ExpressionCache().Count();
+    for (int i = 0; i < 1000; ++i)
+        report.EvaluateExpression(QStringLiteral("1+2*3"));
+    EXPECT_EQ(report.ExpressionCache().Count(), compiled) << "a known text is only run again";
+}
+
+TEST(ExpressionCache, ErrorsByRoute)
+{
+    TfrxReport report;
+    report.CurObject = QStringLiteral("Memo1");
+    EXPECT_THROW(report.EvaluateExpression(QStringLiteral("1/0")), Exception);
+    ASSERT_EQ(report.Errors.Count(), 1);
+    EXPECT_EQ(report.Errors[0], QStringLiteral("Memo1: Floating point division by zero"));
+
+    report.EngineOptions().IgnoreDevByZero = true;
+    EXPECT_NO_THROW(report.EvaluateExpression(QStringLiteral("1/0"))) << "division by zero may be ignored";
+
+    try {
+        report.Calc(QStringLiteral("HeaderBottom"));
+        ADD_FAILURE() << "an unknown name does not compile";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("Error in Calc expression:Ошибка в выражении 'HeaderBottom': ")))
+            << e.message().toStdString();
+    }
+    EXPECT_EQ(report.Errors.Count(), 1) << "Calc leaves Errors alone";
+    EXPECT_EQ(report.ExpressionCache().Count(), 1) << "only the division compiled; failures to compile are not cached";
+
+    for (const char* language : {"PascalScript", "D++Ivoror", "DaderOzovoz", "JScript"}) {
+        SCOPED_TRACE(language);
+        TfrxReport other;
+        other.ScriptLanguage = QString::fromLatin1(language);
+        EXPECT_EQ(other.EvaluateExpression(QStringLiteral("(1+2)*3")).toInt(), 9);
+    }
+}
+
+} // namespace
