@@ -190,8 +190,9 @@ TEST(DrawTextBadInput, DefinedBehaviourOnHostileTexts)
         bool paraBroken = false;
         QString rest;
         text.SplitAtBottom(paraBroken, rest);
-        if (text.LineStep() <= 0)
+        if (text.LineStep() <= 0) {
             EXPECT_TRUE(rest.isEmpty()) << "with no positive line step nothing is cut";
+        }
     }
 }
 
