@@ -152,6 +152,15 @@ void TfrxComponent::SetName(const QString& name)
     name_ = name;
 }
 
+void TfrxComponent::SetNameKnownUnique(const QString& name)
+{
+    if (!name.isEmpty() && !isIdentifier(name))
+        throw Exception(QStringLiteral("Component name \"%1\" is not a valid identifier").arg(name));
+    if (ancestor_ && !sameName(name, name_))
+        throw Exception(Format(Resources().Get(QStringLiteral("clCantRen")), {Variant(name_)}));
+    name_ = name;
+}
+
 void TfrxComponent::SetLeft(double value)
 {
     if (!(designing_ && (restrictions_ & rfDontMove)))

@@ -36,6 +36,11 @@ public:
 
     const QString& Name() const { return name_; }
     void SetName(const QString& name);
+    // For readers that keep their own index of the names in use: sets a name
+    // the caller knows no other component of the report has, skipping the
+    // search through the whole report (which would make reading a file of
+    // many objects take quadratic time). The name must still be an identifier.
+    void SetNameKnownUnique(const QString& name);
     int Tag() const { return tag_; }
     void SetTag(int tag) { tag_ = tag; }
 

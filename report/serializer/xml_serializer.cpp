@@ -19,6 +19,11 @@
 
 namespace {
 
+// A report of this many objects is far beyond any real one; reading stops
+// there so that a hostile file cannot make the reader build (and later free)
+// an unbounded tree.
+constexpr int kMaxComponents = 50000;
+
 // Owned sub-objects nest a few levels (a frame's lines); a class whose
 // metadata loops back on itself must not recurse without end.
 constexpr int kMaxObjectDepth = 16;
@@ -636,6 +641,10 @@ void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& roo
     // Components of the owner by upper-case name: elements that name one reuse it
     // (the way a derived report fills in what its base report made).
     QHash<QString, TfrxComponent*> byName;
+    // New components belong to the report, whose components are exactly the
+    // owner's when the owner is the report.
+    const bool byNameCoversOwner = dynamic_cast<TfrxReport*>(Owner) && root->Report() == Owner;
+    int created = 0;
     if (Owner)
         for (TfrxComponent* c : Owner->OwnedComponents())
             if (!c->Name().isEmpty())
@@ -681,6 +690,10 @@ void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& roo
         if (!object) {
             if (inherited)
                 continue;
+            if (++created > kMaxComponents) {
+                Errors.Add(QStringLiteral("The file holds more than %1 objects; the rest was not read").arg(kMaxComponents));
+                return;
+            }
             try {
                 Persistent* created = info->factory()(parent);
                 object = dynamic_cast<TfrxComponent*>(created);
@@ -690,9 +703,14 @@ void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& roo
                 }
                 if (object->Parent() != parent)
                     object->SetParent(parent);
+                // The index holds every name of the owner's components, so a
+                // name it lacks is free; the Name attribute then changes nothing.
+                if (byNameCoversOwner && !name.isEmpty())
+                    object->SetNameKnownUnique(name);
             } catch (const Exception& e) {
                 Errors.Add(e.message());
-                continue;
+                if (!object)
+                    continue;
             }
         }
         object->SetLoading(true);
@@ -708,22 +726,26 @@ void TfrxXMLSerializer::ResolveFixups()
 {
     std::vector<TfrxFixupItem> fixups;
     fixups.swap(fixups_);
-    auto findIn = [](const QList<TfrxComponent*>& list, const QString& name) -> TfrxComponent* {
+    if (fixups.empty())
+        return;
+    // Names in the order they are looked up: the owner's tree (first in
+    // depth-first order wins, as FindObject has it), the components it owns,
+    // and for a report those of its own owner (the program's data sets and
+    // filters). One index for all references keeps many of them linear.
+    QHash<QString, TfrxComponent*> index;
+    auto enter = [&index](const QList<TfrxComponent*>& list) {
         for (TfrxComponent* c : list)
-            if (c->Name().compare(name, Qt::CaseInsensitive) == 0)
-                return c;
-        return nullptr;
+            if (!c->Name().isEmpty() && !index.contains(c->Name().toUpper()))
+                index.insert(c->Name().toUpper(), c);
     };
+    if (Owner) {
+        enter(Owner->AllObjects());
+        enter(Owner->OwnedComponents());
+        if (dynamic_cast<TfrxReport*>(Owner) && Owner->Owner())
+            enter(Owner->Owner()->OwnedComponents());
+    }
     for (const TfrxFixupItem& f : fixups) {
-        TfrxComponent* target = nullptr;
-        if (Owner && !f.Value.isEmpty()) {
-            target = Owner->FindObject(f.Value);
-            if (!target)
-                target = findIn(Owner->OwnedComponents(), f.Value);
-            // The report's own owner holds the program's data sets and filters.
-            if (!target && dynamic_cast<TfrxReport*>(Owner) && Owner->Owner())
-                target = findIn(Owner->Owner()->OwnedComponents(), f.Value);
-        }
+        TfrxComponent* target = f.Value.isEmpty() ? nullptr : index.value(f.Value.toUpper());
         try {
             if (target)
                 f.Property->setObject(*f.Object, target);

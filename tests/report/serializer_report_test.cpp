@@ -316,6 +316,18 @@ TEST(ReportFile, HostileFilesGiveErrorsNotCrashes)
     }
 }
 
+TEST(ReportFile, ReadingStopsAtAnUnreasonableNumberOfObjects)
+{
+    QByteArray many = kDeclaration + "<TfrxReport><TfrxReportPage Name=\"Page1\">";
+    for (int i = 0; i <= 50000; ++i)
+        many += "<TfrxMemoView Name=\"M" + QByteArray::number(i) + "\"/>";
+    many += "</TfrxReportPage></TfrxReport>";
+    Loaded loaded(many);
+    EXPECT_TRUE(loaded.report.Errors.Contains(QStringLiteral("The file holds more than 50000 objects; the rest was not read")));
+    EXPECT_NE(loaded.report.FindObject(QStringLiteral("M49998")), nullptr) << "what came before the limit stays";
+    EXPECT_EQ(loaded.report.FindObject(QStringLiteral("M50000")), nullptr);
+}
+
 TEST(ReportFile, HugeAttributeLoads)
 {
     const QByteArray author(100 * 1024 * 1024, 'a');
