@@ -116,6 +116,9 @@ public:
     // As EvaluateExpression for scripts: the error carries "clErrorInExp"
     // and stays out of Errors.
     Variant Calc(const QString& expression);
+    // Registers the report's objects, "Report", "Value", "Self", Get and Set
+    // in its script and compiles ScriptText; a failure goes to Errors.
+    bool PrepareReportScript();
     // The report's script, and the cache of expressions compiled on it.
     TfsScript& Script();
     TfrxExpressionCache& ExpressionCache();

@@ -185,3 +185,73 @@ TfrxDataSet* TfrxReport::FindDataSet(TfrxDataSet* current, const QString& name) 
     }
     return dataSetOf(EnabledDataSets(), name);
 }
+
+namespace {
+
+bool isAggregateCall(const QString& text)
+{
+    const qsizetype paren = text.indexOf(QLatin1Char('('));
+    if (paren < 0)
+        return false;
+    const QString name = text.left(paren).trimmed().toUpper();
+    return name == QLatin1String("SUM") || name == QLatin1String("MIN") || name == QLatin1String("MAX") ||
+           name == QLatin1String("AVG") || name == QLatin1String("COUNT");
+}
+
+} // namespace
+
+bool TfrxReport::PrepareReportScript()
+{
+    ExpressionCache().Clear();
+    ExpressionCache().ScriptLanguage = ScriptLanguage;
+    TfsScript& script = Script();
+    script.RemoveSymbolsAddedBy(this);
+    script.ClearProgram();
+
+    struct Stamp {
+        TfsScript& script;
+        const void* saved;
+        ~Stamp() { script.AddedBy = saved; }
+    } stamp{script, script.AddedBy};
+    script.AddedBy = this;
+    script.MainProg = true;
+
+    for (TfrxComponent* object : AllObjects()) {
+        object->BeforeStartReport();
+        if (!object->Name().isEmpty())
+            script.DefineObject(object->Name(), object);
+    }
+    script.DefineObject(QStringLiteral("Report"), this);
+    script.DefineVariable(QStringLiteral("Value"), QStringLiteral("Variant"), Variant::null());
+    script.DefineVariable(QStringLiteral("Self"), QStringLiteral("Variant"), Variant::null());
+    script.DefineMethod(QStringLiteral("function Get(Name: String): Variant"),
+                        [this](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>& params) {
+                            const QString name = params.empty() ? QString() : params[0].toString();
+                            if (auto found = LookupValue(name))
+                                return *found;
+                            if (isAggregateCall(name))
+                                return EvaluateExpression(name);
+                            Errors.Add(Resources().Get(QStringLiteral("clUnknownVar")) + QLatin1Char(' ') + name);
+                            return Variant::null();
+                        });
+    script.DefineMethod(QStringLiteral("procedure Set(Name: String; Value: Variant)"),
+                        [this](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>& params) {
+                            if (params.size() >= 2)
+                                Variables().Set(params[0].toString(), params[1]);
+                            return Variant();
+                        });
+    script.AddedBy = stamp.saved;
+
+    script.Lines = ScriptText;
+    script.SyntaxType = ScriptLanguage;
+    const bool compiled = script.CompileProgram();
+    if (!compiled) {
+        QString message = Resources().Get(QStringLiteral("clScrError"));
+        message.replace(message.indexOf(QStringLiteral("%s")), 2, script.ErrorPos);
+        const qsizetype second = message.indexOf(QStringLiteral("%s"));
+        if (second >= 0)
+            message.replace(second, 2, script.ErrorMsg);
+        Errors.Add(message);
+    }
+    return compiled;
+}

@@ -293,3 +293,26 @@ TEST(ExpressionCache, ErrorsByRoute)
 }
 
 } // namespace
+
+namespace {
+
+TEST(PrepareReportScript, ExpressionsSeeTheReportThroughGetAndSet)
+{
+    TfrxReport report;
+    report.Variables().Set(QStringLiteral("V"), Variant(QStringLiteral("2+3")));
+    report.ScriptText = QStringList{QStringLiteral("begin end.")};
+    ASSERT_TRUE(report.PrepareReportScript()) << report.Errors.Items().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(report.EvaluateExpression(QStringLiteral("<V> * 2")).toInt(), 10) << "a variable through Get";
+    EXPECT_TRUE(report.EvaluateExpression(QStringLiteral("<Unknown>")).isNull());
+    ASSERT_EQ(report.Errors.Count(), 1);
+    EXPECT_EQ(report.Errors[0], QStringLiteral("Неизвестная переменная или поле БД: Unknown"));
+    report.EvaluateExpression(QStringLiteral("Set('W', 4)"));
+    EXPECT_EQ(report.Variables().Get(QStringLiteral("W")).toInt(), 4);
+
+    report.ScriptText = QStringList{QStringLiteral("begin x := ; end.")};
+    EXPECT_FALSE(report.PrepareReportScript());
+    EXPECT_TRUE(report.Errors.Items().last().startsWith(QStringLiteral("Ошибка в скрипте")) ||
+                report.Errors.Items().first().startsWith(QStringLiteral("Ошибка в скрипте")));
+}
+
+} // namespace
