@@ -6,6 +6,8 @@
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/variables.h"
+#include "script/custom_variable.h"
+#include "script/script.h"
 
 namespace {
 
@@ -122,6 +124,11 @@ void TfrxCustomMemoView::GetData()
             SetText(text);
         }
     }
+
+    // The highlight condition and the object's events read the value as "Value".
+    if (TfrxReport* report = Report())
+        if (TfsCustomVariable* value = report->Script().FindSymbol(QStringLiteral("Value")))
+            value->SetValue(Value);
 
     Highlight().Active = false;
     if (!Highlight().Condition.isEmpty())

@@ -210,6 +210,10 @@ TEST(MemoGetData, HighlightAndSuppressedRepeats)
     f.memo->Highlight().Condition = QStringLiteral("Flag");
     f.fill(QStringLiteral("x"));
     EXPECT_TRUE(f.memo->Highlight().Active);
+    ASSERT_TRUE(f.report.PrepareReportScript());
+    f.memo->Highlight().Condition = QStringLiteral("Value > 3");
+    f.fill(QStringLiteral("[Sum]"));
+    EXPECT_TRUE(f.memo->Highlight().Active) << "the condition sees the object's value";
     f.memo->Highlight().Condition.clear();
     f.memo->Highlight().Active = true;
     f.fill(QStringLiteral("x"));
