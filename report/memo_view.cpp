@@ -157,8 +157,11 @@ void TfrxCustomMemoView::SetFlowTo(TfrxCustomMemoView* value)
 void TfrxCustomMemoView::SetStyle(const QString& name)
 {
     style_ = name;
+    // While a file is read the object's own font, colour and frame follow in
+    // the same element; applying the style then would overwrite them. The
+    // styles are applied again once the report's style list is loaded.
     const TfrxReport* report = Report();
-    if (!report)
+    if (!report || IsLoading())
         return;
     if (const TfrxStyleItem* item = report->Styles().Find(name)) {
         Color = item->Color;
