@@ -1,6 +1,8 @@
 #include "report/aggregate_list.h"
 
 #include "report/band.h"
+#include "report/bracket_expansion.h"
+#include "report/memo_view.h"
 #include "report/report.h"
 #include "script/variant_ops.h"
 
@@ -86,7 +88,100 @@ TfrxBand* bandNamed(TfrxReport* report, const QString& name)
     return dynamic_cast<TfrxBand*>(report->FindObject(name));
 }
 
+bool isAggregateName(const QString& name)
+{
+    const QString n = name.toUpper();
+    return n == QLatin1String("SUM") || n == QLatin1String("AVG") || n == QLatin1String("MIN") ||
+           n == QLatin1String("MAX") || n == QLatin1String("COUNT");
+}
+
+// The position just past the parenthesis that closes the one at `open`, quotes
+// respected; the text's end when it is never closed.
+qsizetype pastClosing(const QString& text, qsizetype open)
+{
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = open; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+        } else if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+void scanCalls(const QString& text, const TfrxReport* report, QStringList& visited, QStringList& calls)
+{
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const QChar c = text[i];
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const qsizetype end = text.indexOf(c, i + 1);
+            i = end < 0 ? text.size() : end + 1;
+            continue;
+        }
+        if (!(c.isLetter() || c == QLatin1Char('_'))) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < text.size() && (text[end].isLetterOrNumber() || text[end] == QLatin1Char('_')))
+            ++end;
+        const QString name = text.mid(i, end - i);
+        qsizetype next = end;
+        while (next < text.size() && text[next].isSpace())
+            ++next;
+        if (isAggregateName(name) && next < text.size() && text[next] == QLatin1Char('(')) {
+            const qsizetype past = pastClosing(text, next);
+            calls << text.mid(i, past - i).trimmed();
+            i = past;
+            continue;
+        }
+        if (report && !visited.contains(name, Qt::CaseInsensitive)) {
+            const int index = report->Variables().IndexOf(name);
+            if (index >= 0) {
+                visited << name;
+                scanCalls(report->Variables().Items(index)->Value.toString(), report, visited, calls);
+            }
+        }
+        i = end;
+    }
+}
+
 } // namespace
+
+QStringList FindAggregateCalls(const QString& expression, const TfrxReport* report)
+{
+    QStringList visited;
+    QStringList calls;
+    scanCalls(expression, report, visited, calls);
+    return calls;
+}
+
+void TfrxAggregateList::AddAggregatesOf(const TfrxCustomMemoView& memo, TfrxBand* defaultDataBand,
+                                        TfrxBand* parentBand, bool parentIsPageFooter)
+{
+    const TfrxDelimiters delimiters = SplitDelimiters(memo.ExpressionDelimiters);
+    if (delimiters.Open.isEmpty())
+        return;
+    QString text = memo.Text();
+    QStringList expressions;
+    // Expansion is the scanner that finds the brackets; the text itself is a copy.
+    ExpandText(text, delimiters.Open, delimiters.Close, [&expressions](const QString& expression) {
+        expressions << expression;
+        return QString();
+    });
+    for (const QString& expression : expressions)
+        for (const QString& call : FindAggregateCalls(expression, report_))
+            AddAggregate(call, defaultDataBand, parentBand, memo.Name(), parentIsPageFooter);
+}
 
 TfrxAggregateFunction AggregateFunctionOf(const QString& name)
 {

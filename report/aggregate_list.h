@@ -6,14 +6,20 @@
 #include "core/variant.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
 
 class TfrxBand;
+class TfrxCustomMemoView;
 class TfrxReport;
 
 enum TfrxAggregateFunction { agSum, agAvg, agMin, agMax, agCount };
+
+// The aggregate calls of an expression text ("SUM(<x>) / COUNT(MasterData1)"),
+// outside quoted text, including those in the report variables it names.
+QStringList FindAggregateCalls(const QString& expression, const TfrxReport* report);
 
 // SUM, AVG, MIN, MAX by name in any letter case; anything else is COUNT.
 TfrxAggregateFunction AggregateFunctionOf(const QString& name);
@@ -64,6 +70,11 @@ public:
     // argument names a report object; without one the default band is used.
     TfrxAggregateItem& AddAggregate(const QString& callText, TfrxBand* defaultDataBand, TfrxBand* parentBand,
                                     const QString& objectName, bool parentIsPageFooter);
+    // Creates an item for every aggregate call in the object's bracketed
+    // expressions, following report variables named there (each variable
+    // once, so variables naming one another end the scan).
+    void AddAggregatesOf(const TfrxCustomMemoView& memo, TfrxBand* defaultDataBand, TfrxBand* parentBand,
+                         bool parentIsPageFooter);
     void ClearAggregates() { items_.clear(); }
     int Count() const { return int(items_.size()); }
     TfrxAggregateItem& Items(int index) const { return *items_.at(size_t(index)); }

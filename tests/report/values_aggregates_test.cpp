@@ -2,6 +2,7 @@
 #include "report/bands.h"
 #include "report/data_band.h"
 #include "report/data_set.h"
+#include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
 
@@ -121,6 +122,52 @@ TEST(Aggregates, KeepingUndoAndStrings)
     columns.ColumnIndex = 5000;
     columns.AddValue(Variant::null());
     EXPECT_EQ(columns.GetValue().toInt(), 1) << "columns are not limited to a fixed number";
+}
+
+} // namespace
+
+namespace {
+
+TEST(Aggregates, CallsFoundInTextsAndVariables)
+{
+    TfrxReport report;
+    report.Variables().Set(QStringLiteral("Total"), Variant(QStringLiteral("SUM(<x>, MasterData1)")));
+    report.Variables().Set(QStringLiteral("A"), Variant(QStringLiteral("B + MAX(y)")));
+    report.Variables().Set(QStringLiteral("B"), Variant(QStringLiteral("A")));
+    report.Variables().Set(QStringLiteral("Empty"), Variant::null());
+    struct Case {
+        QString expression;
+        QStringList calls;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"SUM(<x>) / count (MasterData1)", {"SUM(<x>)", "count (MasterData1)"}, "calls in any case, blank before ("},
+        {"'SUM(x)' + sum", {}, "quoted text and a name without ( are not calls"},
+        {"IIF(AVG(f(a, b)) > 0, 1, 2)", {"AVG(f(a, b))"}, "nested parentheses stay in the call"},
+        {"Total * 2", {"SUM(<x>, MasterData1)"}, "a variable's value is scanned"},
+        {"A", {"MAX(y)"}, "variables naming each other are scanned once each"},
+        {"Empty + 1", {}, "a Null variable scans as empty"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(FindAggregateCalls(c.expression, &report), c.calls);
+    }
+
+    auto* page = new TfrxReportPage(&report);
+    auto* master = new TfrxMasterData(page);
+    master->SetName(QStringLiteral("MasterData1"));
+    auto* footer = new TfrxFooter(page);
+    auto* memo = new TfrxMemoView(footer);
+    memo->SetName(QStringLiteral("Memo7"));
+    memo->SetText(QStringLiteral("Итого: [SUM(<x>) #n%2,2f], строк [COUNT(MasterData1, 1)]"));
+    TfrxAggregateList list(&report);
+    list.AddAggregatesOf(*memo, master, footer, false);
+    ASSERT_EQ(list.Count(), 2);
+    EXPECT_EQ(list.Items(0).CallText, QStringLiteral("SUM(<x>)"));
+    EXPECT_EQ(list.Items(0).ObjectName, QStringLiteral("Memo7"));
+    EXPECT_EQ(list.Items(1).Function, agCount);
+    EXPECT_EQ(list.Items(1).DataBand, master);
+    EXPECT_TRUE(list.Items(1).CountInvisible);
 }
 
 } // namespace
