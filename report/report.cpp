@@ -3,6 +3,7 @@
 #include "platform/app_folder.h"
 #include "report/bands.h"
 #include "report/data_band.h"
+#include "report/data_set.h"
 #include "report/data_page.h"
 #include "report/dialog_page.h"
 #include "report/check_box_view.h"
@@ -192,7 +193,8 @@ void RegisterReportClasses()
               &TfrxMemoView::staticClassInfo(), &TfrxSysMemoView::staticClassInfo(),
               &TfrxHighlight::staticClassInfo(), &TfrxCustomLineView::staticClassInfo(),
               &TfrxLineView::staticClassInfo(), &TfrxShapeView::staticClassInfo(),
-              &TfrxPictureView::staticClassInfo(), &TfrxSubreport::staticClassInfo()})
+              &TfrxPictureView::staticClassInfo(), &TfrxSubreport::staticClassInfo(),
+              &TfrxDataSet::staticClassInfo(), &TfrxUserDataSet::staticClassInfo()})
             classRegistry().Register(*info);
         frxObjects().Register(TfrxCheckBoxView::staticClassInfo(), {}, {}, 0, 24);
     });

@@ -18,6 +18,8 @@ packages=(
   libxml2-utils qpdf poppler-utils xvfb xauth
   # a reference compiler the script tests compare the PascalScript grammar with
   fp-compiler fp-units-base
+  # the interpreter the script benchmark compares with
+  lua5.4
 )
 
 missing=()
