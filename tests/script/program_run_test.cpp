@@ -202,8 +202,9 @@ TEST(ProgramRun, CompileErrors)
         const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
         EXPECT_FALSE(r.compiled);
         EXPECT_EQ(r.error, QString::fromUtf8(c.message));
-        if (c.pos)
+        if (c.pos) {
             EXPECT_EQ(r.errorPos, QString::fromUtf8(c.pos));
+        }
     }
 }
 
