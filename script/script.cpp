@@ -161,30 +161,36 @@ std::unique_ptr<TfsMethodHelper> TfsScript::CreateMethod(const QString& syntax, 
     return m;
 }
 
-TfsMethodHelper* TfsScript::DefineMethod(const QString& syntax, TfsCallMethod callback, const QString& category,
-                                         const QString& description)
+namespace {
+
+// Both forms of a function definition differ only in the kind of callback.
+template <class Callback>
+TfsMethodHelper* defineFunction(TfsScript& script, std::unique_ptr<TfsMethodHelper> m, Callback TfsMethodHelper::*slot,
+                                Callback callback, const QString& category, const QString& description)
 {
-    std::unique_ptr<TfsMethodHelper> m = CreateMethod(syntax, nullptr);
-    m->OnCall = std::move(callback);
+    m.get()->*slot = std::move(callback);
     m->Category = category;
     if (!description.isEmpty())
         m->Description = description;
     TfsMethodHelper* raw = m.get();
-    AddSymbol(raw->Name(), std::move(m));
+    script.AddSymbol(raw->Name(), std::move(m));
     return raw;
+}
+
+} // namespace
+
+TfsMethodHelper* TfsScript::DefineMethod(const QString& syntax, TfsCallMethod callback, const QString& category,
+                                         const QString& description)
+{
+    return defineFunction(*this, CreateMethod(syntax, nullptr), &TfsMethodHelper::OnCall, std::move(callback),
+                          category, description);
 }
 
 TfsMethodHelper* TfsScript::DefineMethodEx(const QString& syntax, TfsCallMethodNew callback, const QString& category,
                                            const QString& description)
 {
-    std::unique_ptr<TfsMethodHelper> m = CreateMethod(syntax, nullptr);
-    m->OnCallNew = std::move(callback);
-    m->Category = category;
-    if (!description.isEmpty())
-        m->Description = description;
-    TfsMethodHelper* raw = m.get();
-    AddSymbol(raw->Name(), std::move(m));
-    return raw;
+    return defineFunction(*this, CreateMethod(syntax, nullptr), &TfsMethodHelper::OnCallNew, std::move(callback),
+                          category, description);
 }
 
 TfsCustomVariable* TfsScript::DefineObject(const QString& name, Persistent* object)
