@@ -20,6 +20,8 @@ packages=(
   fp-compiler fp-units-base
   # the interpreter the script benchmark compares with
   lua5.4
+  # the arithmetic the JScript and D++Ivoror expression tests compare with
+  nodejs
 )
 
 missing=()
