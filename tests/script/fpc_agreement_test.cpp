@@ -1,4 +1,4 @@
-// PascalScript programs that Free Pascal (-Mdelphi) accepts or rejects are
+// PascalScript programs that Free Pascal (in the mode the test passes it) accepts or rejects are
 // accepted or rejected the same way here. Each row is checked against both
 // compilers, so the table also records what the outside compiler says.
 //

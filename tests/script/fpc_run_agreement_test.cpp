@@ -1,5 +1,5 @@
 // PascalScript programs print the same lines here as when Free Pascal
-// (-Mdelphi) compiles and runs them with a Print procedure over VarToStr.
+// (in the mode the test passes it) compiles and runs them with a Print procedure over VarToStr.
 //
 // Kept out of the table because the engine means something else on purpose:
 // 32-bit overflow (Free Pascal wraps, the engine goes on in Float); Empty in
