@@ -7,8 +7,9 @@ CMAKE_ARGS ?=
 
 .PHONY: run test test-asan setup configure build clean
 
+# Without a display (a server, CI) the program runs on Qt's offscreen platform.
 run: build
-	$(BUILD)/app/vantor-protocol examples/VantorProtocol.ini
+	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,QT_QPA_PLATFORM=offscreen )$(BUILD)/app/vantor-protocol examples/VantorProtocol.ini
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
