@@ -2,9 +2,12 @@
 // resolves the protocol's data file.
 #include "app/command_line.h"
 #include "app/data_file.h"
+#include "app/protocol_values.h"
 #include "app/protocol_template.h"
 #include "core/exception.h"
 #include "platform/app_folder.h"
+#include "resources/resources.h"
+#include "script/script_messages.h"
 #include "report/report.h"
 
 #include <QApplication>
@@ -67,9 +70,16 @@ int run(char* program, const CommandLine& commandLine)
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationDisplayName(QStringLiteral("Отчет о поверке"));
 
+    // Script error texts come from the resource table, in Russian.
+    ConnectScriptMessages(Resources());
+
+    // The data file is resolved before the report first asks for a value;
+    // every value is read afresh from it.
+    const QString dataFile = ResolveDataFilePath(commandLine.arguments, applicationFolder());
+    const ProtocolValues values(dataFile);
     TfrxReport report;
     LoadReportTemplate(report, commandLine.templateFile);
-    const QString dataFile = ResolveDataFilePath(commandLine.arguments, applicationFolder());
+    ConnectProtocolValues(report, values);
     printOut(dataFile + u'\n');
     return 0;
 }

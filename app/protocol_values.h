@@ -22,3 +22,10 @@ public:
 private:
     QString dataFilePath_;
 };
+
+class TfrxReport;
+
+// Makes the values the report's value provider: every name the report looks
+// up is answered from section DATA, so the provider comes before the report's
+// own variables. `values` must outlive the report's use of it.
+void ConnectProtocolValues(TfrxReport& report, const ProtocolValues& values);

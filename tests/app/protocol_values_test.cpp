@@ -88,3 +88,27 @@ TEST(ProtocolValuesTest, BinaryDataFileIsAnError)
 }
 
 } // namespace
+
+#include "report/report.h"
+
+namespace {
+
+// The provider answers before the report's own variables: a name that the
+// template also lists as a variable still reads from the data file, and a
+// name missing from the file reads as empty text, not as an error.
+TEST(ProtocolValuesTest, ReportLooksNamesUpInTheDataFile)
+{
+    const ProtocolValues values(kExample);
+    TfrxReport report;
+    report.Variables().Set(QStringLiteral("Rampa"), Variant(QStringLiteral("'from the report'")));
+    ConnectProtocolValues(report, values);
+    EXPECT_EQ(report.LookupValue(QStringLiteral("Rampa")).value_or(Variant()).toString(), QStringLiteral("3"));
+    EXPECT_EQ(report.LookupValue(QStringLiteral("Surname")).value_or(Variant()).toString(),
+              QStringLiteral("Кузнецова Н.П."));
+    const std::optional<Variant> missing = report.LookupValue(QStringLiteral("NoSuchKey"));
+    ASSERT_TRUE(missing.has_value());
+    EXPECT_EQ(missing->type(), varOleStr);
+    EXPECT_TRUE(missing->toString().isEmpty());
+}
+
+} // namespace
