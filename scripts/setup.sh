@@ -24,6 +24,11 @@ packages=(
   nodejs
 )
 
+# `setup.sh fuzz` adds what the libFuzzer build needs.
+if [[ "${1:-}" == "fuzz" ]]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
+
 missing=()
 for p in "${packages[@]}"; do
   status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
