@@ -99,6 +99,9 @@ void TfrxCustomMemoView::SetupDraw(Canvas& canvas, double scaleX, double scaleY,
 
 void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
 {
+    // The page total and the copy name are known only now, when the page is drawn.
+    if (!IsDesigning())
+        ReplaceMarkers();
     const TColor savedColor = Color;
     QStringList lines = Memo();
     if (IsDesigning() && HasDataField())

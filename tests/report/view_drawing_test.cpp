@@ -246,3 +246,24 @@ TEST(MemoDrawing, TakePartCutsAParagraphOverPages)
     EXPECT_FALSE(memo->LastParaBreak);
     EXPECT_TRUE(memo->PartMemo.isEmpty());
 }
+
+namespace {
+
+TEST(ViewDrawing, PageTotalIsFilledInWhenTheTextIsDrawn)
+{
+    auto memo = memoAt();
+    memo->SetText(QStringLiteral("Страница 1 из [TotalPages#]"));
+    memo->TotalPages = 5;
+    RecordingCanvas canvas;
+    memo->Draw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(memo->Memo(), QStringList({QStringLiteral("Страница 1 из 5")}));
+
+    auto plain = memoAt();
+    plain->AllowExpressions = false;
+    plain->SetText(QStringLiteral("[TotalPages#]"));
+    plain->TotalPages = 5;
+    plain->Draw(canvas, 1, 1, 0, 0);
+    EXPECT_EQ(plain->Memo(), QStringList({QStringLiteral("[TotalPages#]")})) << "only objects with expressions";
+}
+
+} // namespace
