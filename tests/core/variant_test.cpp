@@ -2,24 +2,20 @@
 #include "core/variant.h"
 #include "core/date_time.h"
 #include "core/number_text.h"
+#include "support/russian_format_settings.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
 // Conversions depend on the decimal separator; pin a Russian-style one.
-class VariantTest : public ::testing::Test {
+class VariantTest : public RussianFormatSettingsTest {
 protected:
     void SetUp() override
     {
-        saved_ = formatSettings();
-        formatSettings().DecimalSeparator = QLatin1Char(',');
-        formatSettings().DateSeparator = QLatin1Char('.');
-        formatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+        RussianFormatSettingsTest::SetUp();
         formatSettings().LongTimeFormat = QStringLiteral("h:nn:ss");
     }
-    void TearDown() override { formatSettings() = saved_; }
-    FormatSettings saved_;
 };
 
 TEST_F(VariantTest, EmptyAndNullAreDifferentKinds)

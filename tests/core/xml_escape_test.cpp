@@ -4,6 +4,7 @@
 #include "core/exception.h"
 #include "core/format_settings.h"
 #include "core/variant.h"
+#include "support/russian_format_settings.h"
 
 #include <gtest/gtest.h>
 
@@ -86,18 +87,7 @@ TEST(XmlEscape, LongRunOfAmpersandsWithoutSemicolonIsLinear)
     EXPECT_EQ(XMLToStr(text), text);
 }
 
-class XmlValueTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        saved_ = formatSettings();
-        formatSettings().DecimalSeparator = QLatin1Char(',');
-        formatSettings().DateSeparator = QLatin1Char('.');
-        formatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
-    }
-    void TearDown() override { formatSettings() = saved_; }
-    FormatSettings saved_;
-};
+using XmlValueTest = RussianFormatSettingsTest;
 
 TEST_F(XmlValueTest, ValueToXML)
 {
