@@ -16,6 +16,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "fpc_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -88,7 +90,7 @@ bool acceptedHere(const QString& program)
 
 TEST(FpcAgreement, AcceptsAndRejectsTheSameProgramsAsFreePascal)
 {
-    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    const QString fpc = FindFpc();
     if (fpc.isEmpty())
         GTEST_SKIP() << "fpc is not installed; the comparison with Free Pascal needs it";
     QTemporaryDir dir;
@@ -97,21 +99,15 @@ TEST(FpcAgreement, AcceptsAndRejectsTheSameProgramsAsFreePascal)
     for (const Row& row : kRows) {
         const QString program = QString::fromUtf8(row.program);
         SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(row.why), program).toStdString());
-        const QString file = dir.filePath(QStringLiteral("p%1.pas").arg(++n));
-        QFile f(file);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(program.toUtf8() + "\n");
-        f.close();
-
-        QProcess compiler;
-        compiler.setWorkingDirectory(dir.path());
+        ++n;
         // -s stops after the assembler text: the verdict is all that matters.
-        compiler.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-s"),
-                             QStringLiteral("-o") + dir.filePath(QStringLiteral("out%1").arg(n)), file});
-        ASSERT_TRUE(compiler.waitForFinished(60000));
-        const bool fpcAccepted = compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0;
+        const FpcResult compiled = CompileWithFpc(fpc, dir, QStringLiteral("p%1").arg(n), program.toUtf8() + "\n",
+                                                  {QStringLiteral("-s"), QStringLiteral("-o") + dir.filePath(QStringLiteral("out%1").arg(n))},
+                                                  60000);
+        ASSERT_TRUE(compiled.finished);
+        const bool fpcAccepted = compiled.accepted;
 
-        EXPECT_EQ(fpcAccepted, row.accepted) << "Free Pascal: " << compiler.readAllStandardOutput().toStdString();
+        EXPECT_EQ(fpcAccepted, row.accepted) << "Free Pascal: " << compiled.output.toStdString();
         EXPECT_EQ(acceptedHere(program), row.accepted);
     }
 }

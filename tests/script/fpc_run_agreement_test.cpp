@@ -14,6 +14,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "fpc_support.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -91,7 +93,7 @@ QStringList runHere(const QString& program)
 
 TEST(FpcRunAgreement, ProgramsPrintWhatFreePascalPrints)
 {
-    const QString fpc = QStandardPaths::findExecutable(QStringLiteral("fpc"));
+    const QString fpc = FindFpc();
     if (fpc.isEmpty())
         GTEST_SKIP() << "fpc is not installed; the comparison with Free Pascal needs it";
     QTemporaryDir dir;
@@ -101,18 +103,12 @@ TEST(FpcRunAgreement, ProgramsPrintWhatFreePascalPrints)
         const QString program = QString::fromUtf8(row.program);
         SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(row.why), program).toStdString());
         const QString name = QStringLiteral("r%1").arg(++n);
-        QFile f(dir.filePath(name + QStringLiteral(".pas")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("program " + name.toUtf8() + ";\nuses SysUtils, Variants;\n"
-                "procedure Print(v: Variant); begin WriteLn(VarToStr(v)); end;\n");
-        f.write(program.toUtf8() + "\n");
-        f.close();
-
-        QProcess compiler;
-        compiler.setWorkingDirectory(dir.path());
-        compiler.start(fpc, {QStringLiteral("-Mdelphi"), QStringLiteral("-v0"), f.fileName()});
-        ASSERT_TRUE(compiler.waitForFinished(120000));
-        ASSERT_EQ(compiler.exitCode(), 0) << compiler.readAllStandardOutput().toStdString();
+        const QByteArray source = "program " + name.toUtf8() + ";\nuses SysUtils, Variants;\n"
+                                  "procedure Print(v: Variant); begin WriteLn(VarToStr(v)); end;\n"
+                                  + program.toUtf8() + "\n";
+        const FpcResult compiled = CompileWithFpc(fpc, dir, name, source, {QStringLiteral("-v0")}, 120000);
+        ASSERT_TRUE(compiled.finished);
+        ASSERT_TRUE(compiled.accepted) << compiled.output.toStdString();
 
         QProcess run;
         run.start(dir.filePath(name), {});
