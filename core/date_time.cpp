@@ -33,6 +33,9 @@ void splitValue(double value, qint64& days, qint64& msOfDay)
 
 QString twoDigits(int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); }
 
+// One pattern letter prints the number as it is, a doubled one with two digits.
+QString numberText(qsizetype letters, int v) { return letters == 1 ? QString::number(v) : twoDigits(v); }
+
 bool startsWithCI(const QString& s, qsizetype pos, const char* token)
 {
     const QLatin1StringView t(token);
@@ -96,7 +99,7 @@ public:
             case 'm': {
                 const qsizetype len = runLength('m');
                 if (lastWasHour && len <= 2) {
-                    out += len == 1 ? QString::number(p_.minute) : twoDigits(p_.minute);
+                    out += numberText(len, p_.minute);
                 } else if (len == 1) {
                     out += QString::number(p_.month);
                 } else if (len == 2) {
@@ -125,21 +128,21 @@ public:
                     if (hour == 0)
                         hour = 12;
                 }
-                out += len == 1 ? QString::number(hour) : twoDigits(hour);
+                out += numberText(len, hour);
                 i += len;
                 lastWasHour = true;
                 break;
             }
             case 'n': {
                 const qsizetype len = runLength('n');
-                out += len == 1 ? QString::number(p_.minute) : twoDigits(p_.minute);
+                out += numberText(len, p_.minute);
                 i += len;
                 lastWasHour = false;
                 break;
             }
             case 's': {
                 const qsizetype len = runLength('s');
-                out += len == 1 ? QString::number(p_.second) : twoDigits(p_.second);
+                out += numberText(len, p_.second);
                 i += len;
                 lastWasHour = false;
                 break;
