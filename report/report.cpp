@@ -1,5 +1,8 @@
 #include "report/report.h"
 
+#include "report/custom_engine.h"
+#include "report/custom_preview_pages.h"
+
 #include "platform/app_folder.h"
 #include "report/bands.h"
 #include "report/data_band.h"

@@ -20,6 +20,9 @@
 
 class SettingsStore;
 class TfrxXMLSerializer;
+class TfrxCustomEngine;
+class TfrxCustomExportFilter;
+class TfrxCustomPreviewPages;
 class TfrxDataSet;
 class TfrxExpressionCache;
 class TfsScript;
@@ -157,6 +160,27 @@ public:
     std::unique_ptr<SettingsStore> GetIniFile() const;
     static QString GetApplicationFolder();
 
+    // Running the report (report_run.cpp). The store of prepared pages and
+    // the engine that fills it, both owned by the report and made on first
+    // use by the engine layer's services.
+    TfrxCustomPreviewPages* PreviewPages();
+    TfrxCustomEngine* Engine();
+    // Prepares the pages: checks the data sets, snapshots the report,
+    // compiles and starts the script, runs the engine and restores the
+    // snapshot on every path. clearLastReport false appends to the pages
+    // already prepared. Errors of the run are collected in Errors and shown
+    // through ShowErrorMessage; false when the run failed.
+    bool PrepareReport(bool clearLastReport = true);
+    // Opens the preview and prepares the report in it.
+    void ShowReport(bool clearLastReport = true);
+    // Opens the preview on the pages prepared (or loaded) already.
+    void ShowPreparedReport();
+    // Prints the prepared pages as PrintOptions say; false when the job
+    // failed or was cancelled.
+    bool Print();
+    // Runs the filter over the prepared pages; false when it failed or was cancelled.
+    bool Export(TfrxCustomExportFilter* filter);
+
     // Shows an error as NewSilentMode says: a message box (through the
     // process-wide presenter), nothing, or a raised Exception.
     void ShowErrorMessage(const QString& text);
@@ -175,6 +199,10 @@ private:
     std::shared_ptr<TfsScript> script_;
     std::shared_ptr<TfrxExpressionCache> expressionCache_;
     bool terminated_ = false;
+    // The store is declared before the engine, so that the engine (which
+    // writes into the store) goes first.
+    std::unique_ptr<TfrxCustomPreviewPages> previewPages_;
+    std::unique_ptr<TfrxCustomEngine> engine_;
     std::unique_ptr<TfrxReport> parentReportObject_; // the base as loaded, for saving differences
     int inheritanceDepth_ = 0;                       // bases being loaded inside one another
 };
