@@ -22,6 +22,10 @@ packages=(
   lua5.4
   # the arithmetic the JScript and D++Ivoror expression tests compare with
   nodejs
+  # a private print server the printing tests print into
+  cups-daemon cups-client cups-ipp-utils
+  # the PDF writer the export benchmark compares with
+  python3-reportlab
 )
 
 # `setup.sh fuzz` adds what the libFuzzer build needs.
