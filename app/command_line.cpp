@@ -6,14 +6,21 @@
 
 namespace {
 
-// The options that name a file, and where the parsed value goes.
-struct FileOption {
+// The options that take a value, and where the parsed value goes.
+struct ValueOption {
     const char* name;
     QString CommandLine::*target;
+    const char* what; // for the message when the value is missing
 };
-const FileOption kFileOptions[] = {
-    {"--template", &CommandLine::templateFile},
-    {"--save-template", &CommandLine::saveTemplateFile},
+const ValueOption kValueOptions[] = {
+    {"--template", &CommandLine::templateFile, "a file name"},
+    {"--save-template", &CommandLine::saveTemplateFile, "a file name"},
+    {"--save", &CommandLine::saveFile, "a file name"},
+    {"--open", &CommandLine::openFile, "a file name"},
+    {"--export", &CommandLine::exportFormat, "a format"},
+    {"--output", &CommandLine::outputFile, "a file name"},
+    {"--printer", &CommandLine::printer, "a printer name"},
+    {"--pages", &CommandLine::pages, "a page range"},
 };
 
 CommandLine usageError(QString message)
@@ -32,11 +39,27 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     bool optionsEnded = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        const FileOption* fileOption = nullptr;
+        const ValueOption* fileOption = nullptr;
         QString value;
         bool hasValue = false;
+        if (!optionsEnded && (argument == QStringLiteral("--copies") || argument.startsWith(QStringLiteral("--copies=")))) {
+            const bool inlineValue = argument.contains(u'=');
+            if (!inlineValue && i + 1 >= arguments.size())
+                return usageError(QStringLiteral("option \"--copies\" needs a number"));
+            const QString text = inlineValue ? argument.mid(argument.indexOf(u'=') + 1) : arguments[++i];
+            bool ok = false;
+            const int copies = text.toInt(&ok);
+            if (!ok || copies < 1 || copies > 999)
+                return usageError(QStringLiteral("option \"--copies\" needs a whole number from 1 to 999, not \"%1\"").arg(text));
+            result.copies = copies;
+            continue;
+        }
+        if (!optionsEnded && argument == QStringLiteral("--print")) {
+            result.print = true;
+            continue;
+        }
         if (!optionsEnded)
-            for (const FileOption& option : kFileOptions) {
+            for (const ValueOption& option : kValueOptions) {
                 const QString name = QString::fromLatin1(option.name);
                 if (argument == name) {
                     fileOption = &option;
@@ -52,7 +75,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         if (fileOption) {
             const QString name = QString::fromLatin1(fileOption->name);
             if (!hasValue || value.isEmpty())
-                return usageError(QStringLiteral("option \"%1\" needs a file name").arg(name));
+                return usageError(QStringLiteral("option \"%1\" needs %2").arg(name, QLatin1String(fileOption->what)));
             if (!(result.*fileOption->target).isEmpty())
                 return usageError(QStringLiteral("option \"%1\" is given more than once").arg(name));
             result.*fileOption->target = value;
@@ -72,6 +95,18 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             return result;
         }
     }
+    if (!result.outputFile.isEmpty() && result.exportFormat.isEmpty())
+        return usageError(QStringLiteral("option \"--output\" needs \"--export\""));
+    if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty())
+        return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\""));
+    if (!result.print && (!result.printer.isEmpty() || !result.pages.isEmpty() || result.copies != 1))
+        return usageError(QStringLiteral("options \"--printer\", \"--copies\" and \"--pages\" need \"--print\""));
+    if (!result.openFile.isEmpty()) {
+        if (!result.Headless())
+            return usageError(QStringLiteral("option \"--open\" needs \"--save\", \"--export\" or \"--print\""));
+        if (!result.arguments.isEmpty())
+            return usageError(QStringLiteral("option \"--open\" takes the place of DATAFILE"));
+    }
     return result;
 }
 
@@ -79,13 +114,18 @@ QString UsageText()
 {
     return QStringLiteral(
         "Usage: vantor-protocol [DATAFILE]\n"
+        "       vantor-protocol [DATAFILE] --save FILE.fp3\n"
+        "       vantor-protocol [DATAFILE] --export FORMAT --output FILE\n"
+        "       vantor-protocol [DATAFILE] --print [--printer NAME] [--copies N] [--pages RANGE]\n"
+        "       vantor-protocol --open FILE.fp3 (--save FILE.fp3 | --export ... | --print ...)\n"
         "       vantor-protocol --save-template FILE.fr3\n"
         "       vantor-protocol --help | --version\n"
         "\n"
         "Takes the values of the verification protocol from section DATA of the INI\n"
         "data file DATAFILE. Without DATAFILE, or when no file exists there, the file\n"
-        "VantorProtocol.ini in the program's folder is used. Prints the path of the\n"
-        "data file it uses.\n"
+        "VantorProtocol.ini in the program's folder is used. Opens the protocol in\n"
+        "a preview window, or, with --save, --export or --print, prepares it\n"
+        "without a window.\n"
         "\n"
         "Options:\n"
         "  -h, --help     show this help and exit\n"
@@ -97,6 +137,17 @@ QString UsageText()
         "                 write the report template in use (the built-in one unless\n"
         "                 --template names another) to FILE.fr3 and exit; needs no\n"
         "                 display\n"
+        "      --save FILE.fp3\n"
+        "                 save the prepared report to FILE.fp3\n"
+        "      --open FILE.fp3\n"
+        "                 take this prepared report instead of preparing one\n"
+        "      --export FORMAT --output FILE\n"
+        "                 export the prepared report; FORMAT is one of the export\n"
+        "                 formats the program has (pdf, ...)\n"
+        "      --print    print the prepared report\n"
+        "      --printer NAME   the printer to use instead of the default one\n"
+        "      --copies N       number of copies (1 to 999)\n"
+        "      --pages RANGE    pages to print, e.g. \"1,3,5-\"\n"
         "      --         end of options: the next argument is DATAFILE even if it\n"
         "                 starts with \"-\"\n"
         "\n"

@@ -1,5 +1,6 @@
 // The program's command line: `vantor-protocol [DATAFILE]`, the report template
-// options --template and --save-template, --help, --version.
+// options --template and --save-template, the headless runs --save, --open,
+// --export/--output and --print, --help, --version.
 #pragma once
 
 #include <QString>
@@ -15,8 +16,23 @@ struct CommandLine {
     QString templateFile;
     // --save-template FILE: write the report template in use there and stop.
     QString saveTemplateFile;
+    // --save FILE.fp3: prepare without a window and save the prepared report.
+    QString saveFile;
+    // --open FILE.fp3: take this prepared report instead of preparing one.
+    QString openFile;
+    // --export FORMAT --output FILE: export the prepared report.
+    QString exportFormat;
+    QString outputFile;
+    // --print [--printer NAME] [--copies N] [--pages RANGE]
+    bool print = false;
+    QString printer;
+    int copies = 1;
+    QString pages;
     // What was wrong, for UsageError.
     QString error;
+
+    // Runs without a window: the output goes to files or a printer.
+    bool Headless() const { return !saveFile.isEmpty() || !exportFormat.isEmpty() || print; }
 };
 
 // Reads the arguments after the program name. Options come before or after the
@@ -24,7 +40,11 @@ struct CommandLine {
 // given; a lone "-" is a name, not an option. The first of --help and --version
 // wins; an unknown option is a usage error. The template options take the
 // next argument (or the text after "=") as their file; a missing or empty file
-// name, or an option given twice, is a usage error.
+// name, or an option given twice, is a usage error. So are options that need
+// another (--output without --export and the other way round, --printer,
+// --copies or --pages without --print, --open without an output), a count of
+// copies that is not a whole number from 1 to 999, and --open together with a
+// data file.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The --help text, ending with a line break.

@@ -24,6 +24,16 @@ TEST(CommandLineTest, Parsing)
         {{"-x"}, Action::UsageError, {}, "unknown short option"},
         {{"--", "--help", "-x"}, Action::Run, {"--help", "-x"}, "after -- everything is a name"},
         {{"-"}, Action::Run, {"-"}, "a lone dash is a name"},
+        {{"d.ini", "--export", "pdf"}, Action::UsageError, {}, "an export needs an output file"},
+        {{"--output", "p.pdf"}, Action::UsageError, {}, "an output file needs a format"},
+        {{"--copies", "2"}, Action::UsageError, {}, "copies mean nothing without printing"},
+        {{"--print", "--copies", "0"}, Action::UsageError, {}, "no copies is not a count"},
+        {{"--print", "--copies=2x"}, Action::UsageError, {}, "a count is a whole number"},
+        {{"--print", "--copies"}, Action::UsageError, {}, "the count is missing"},
+        {{"--open", "r.fp3"}, Action::UsageError, {}, "an opened report must go somewhere"},
+        {{"d.ini", "--open", "r.fp3", "--save", "s.fp3"}, Action::UsageError, {}, "a prepared report has no data file"},
+        {{"--save", "a.fp3", "--save", "b.fp3"}, Action::UsageError, {}, "one file per option"},
+        {{"d.ini", "--print", "--pages", "1,3-"}, Action::Run, {"d.ini"}, "a print run keeps the data file"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -35,6 +45,22 @@ TEST(CommandLineTest, Parsing)
             EXPECT_FALSE(line.error.isEmpty());
         }
     }
+}
+
+TEST(CommandLineTest, HeadlessOptionsReachTheirFields)
+{
+    const CommandLine line = ParseCommandLine({"--open=r.fp3", "--export", "pdf", "--output", "out.pdf", "--print",
+                                               "--printer", "Office", "--copies=3", "--pages", "2-"});
+    ASSERT_EQ(line.action, Action::Run) << line.error.toStdString();
+    EXPECT_TRUE(line.Headless());
+    EXPECT_EQ(line.openFile, "r.fp3");
+    EXPECT_EQ(line.exportFormat, "pdf");
+    EXPECT_EQ(line.outputFile, "out.pdf");
+    EXPECT_TRUE(line.print);
+    EXPECT_EQ(line.printer, "Office");
+    EXPECT_EQ(line.copies, 3);
+    EXPECT_EQ(line.pages, "2-");
+    EXPECT_FALSE(ParseCommandLine({"data.ini"}).Headless());
 }
 
 } // namespace
