@@ -53,6 +53,8 @@ public:
     virtual bool Eof();
     virtual int FieldsCount() { return 0; }
     virtual bool IsBlobField(const QString&) { return false; }
+    // The bytes of a binary field of the current record; the base has none.
+    virtual QByteArray BlobBytes(const QString&) { return {}; }
     virtual int RecordCount();
     virtual void GetFieldList(QStringList&) {}
     bool HasField(const QString& name);

@@ -1,6 +1,8 @@
 // How a text object gets its printed text: field values and expanded
 // brackets, formatted, highlighted, suppressed when repeated and handed on
 // to the object it flows to.
+#include "core/codepage.h"
+#include "core/exception.h"
 #include "report/bracket_expansion.h"
 #include "report/data_set.h"
 #include "report/memo_view.h"
@@ -10,6 +12,27 @@
 #include "script/script.h"
 
 namespace {
+
+// A binary field holds text as it was stored: UTF-8 when the bytes are valid
+// UTF-8, otherwise single-byte text of the font's character set. A character
+// set without a code page reads as the platform's ANSI page.
+QString blobText(const QByteArray& bytes, int charset)
+{
+    if (IsValidUtf8(bytes)) {
+        QString text = QString::fromUtf8(bytes);
+        if (text.startsWith(QChar(0xFEFF)))
+            text.remove(0, 1);
+        return text;
+    }
+    int codePage = AnsiCodePage;
+    try {
+        codePage = CharsetToCodePage(charset);
+    } catch (const Exception&) {
+    }
+    if (!IsCodePageSupported(codePage))
+        codePage = AnsiCodePage;
+    return ToUnicode(bytes, codePage);
+}
 
 // A value that is not text and compares equal to 0 (false and the zero
 // date included).
@@ -100,7 +123,7 @@ void TfrxCustomMemoView::GetData()
     if (HasDataField()) {
         auto* dataSet = dynamic_cast<TfrxDataSet*>(DataSetBinding().DataSet());
         if (dataSet && dataSet->IsBlobField(DataField)) {
-            SetText(dataSet->DisplayText(DataField));
+            SetText(blobText(dataSet->BlobBytes(DataField), Font().Charset()));
         } else if (dataSet) {
             Value = dataSet->Value(DataField);
             QString text = DisplayFormat().Kind != fkText ? FormatValue(Value, DisplayFormat())

@@ -320,3 +320,49 @@ TEST(PrepareReportScript, ExpressionsSeeTheReportThroughGetAndSet)
 }
 
 } // namespace
+
+namespace {
+
+// A data set whose field "Notes" is binary and holds the given bytes.
+class BlobDataSet : public TfrxUserDataSet {
+public:
+    using TfrxUserDataSet::TfrxUserDataSet;
+    QByteArray notes;
+    bool IsBlobField(const QString& field) override { return field == QLatin1String("Notes"); }
+    QByteArray BlobBytes(const QString& field) override { return field == QLatin1String("Notes") ? notes : QByteArray(); }
+};
+
+TEST(MemoGetData, BinaryFieldLoadsAsText)
+{
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    auto* memo = new TfrxMemoView(page);
+    auto* notes = new BlobDataSet(&report);
+    notes->SetUserName(QStringLiteral("Notes"));
+    notes->Fields = {QStringLiteral("Notes")};
+    report.DataSets().Add()->DataSetBinding().SetDataSet(notes);
+    memo->DataSetBinding().SetDataSet(notes);
+    memo->DataField = QStringLiteral("Notes");
+    struct Case {
+        QByteArray bytes;
+        int charset;
+        QString text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"\xD0\x9F\xD0\xB8", 1, "Пи", "valid UTF-8 reads as UTF-8"},
+        {"\xEF\xBB\xBF" "ok", 1, "ok", "a byte-order mark is dropped"},
+        {"\xCF\xE8", 204, "Пи", "other bytes are text of the font's character set (Cyrillic)"},
+        {"\x8F\xA8", 255, "Пи", "the OEM character set reads code page 866"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        notes->notes = c.bytes;
+        memo->Font().SetCharset(c.charset);
+        memo->GetData();
+        EXPECT_EQ(memo->Text().trimmed(), c.text);
+        EXPECT_TRUE(memo->Value.isEmpty() || memo->Value.isNull()) << "a binary field leaves Value alone";
+    }
+}
+
+} // namespace
