@@ -2,6 +2,7 @@
 
 #include "script/designator.h"
 #include "script/script.h"
+#include "script/sys_function_groups.h"
 
 namespace {
 
@@ -17,6 +18,8 @@ const TypeName kTypes[] = {
     {u"TDate", fvtFloat}, {u"TTime", fvtFloat}, {u"TDateTime", fvtFloat}, {u"Char", fvtChar},
     {u"String", fvtString}, {u"Variant", fvtVariant}, {u"Pointer", fvtVariant}, {u"Array", fvtArray},
     {u"Constructor", fvtConstructor},
+    // StrToInt64 answers this kind; without the name its result would be taken for an object.
+    {u"Int64", fvtInt64},
 };
 
 struct TypeCode {
@@ -51,4 +54,10 @@ TfsSysFunctions::TfsSysFunctions(TfsScript* script) : TfsRTTIModule(script)
     script->AddSymbol(QStringLiteral("__ArrayHelper"),
                       std::make_unique<TfsArrayHelper>(QStringLiteral("__ArrayHelper"), 3, fvtVariant,
                                                        QStringLiteral("Variant")));
+    DefineConversionFunctions(*script);
+    DefineFormatFunctions(*script);
+    DefineDateFunctions(*script);
+    DefineStringFunctions(*script);
+    DefineMathFunctions(*script);
+    DefineOtherFunctions(*script);
 }
