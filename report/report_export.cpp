@@ -1,0 +1,217 @@
+#include "core/date_time.h"
+#include "core/exception.h"
+#include "core/page_range.h"
+#include "platform/painter_canvas.h"
+#include "report/bands.h"
+#include "report/custom_export_filter.h"
+#include "report/custom_preview_pages.h"
+#include "report/data_band.h"
+#include "report/memo_view.h"
+#include "report/picture_view.h"
+#include "report/report.h"
+#include "report/report_page.h"
+#include "resources/resources.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <exception>
+#include <memory>
+
+namespace {
+
+constexpr double PixelsPerMillimetre = 3.77953;
+
+// One pass of a filter over the prepared pages. Objects are handed to the
+// filter one by one; the scratch bitmap gives text objects that size
+// themselves a surface to measure on.
+class ExportPass {
+public:
+    ExportPass(TfrxReport& report, TfrxCustomPreviewPages& pages, TfrxCustomExportFilter& filter)
+        : report_(report), pages_(pages), filter_(filter), scratch_(1, 1, QImage::Format_RGB32)
+    {
+    }
+
+    void exportPage(int index, int count)
+    {
+        TfrxReportPage* page = pages_.Page(index);
+        if (!page)
+            return;
+        if (filter_.ShowProgress && report_.OnProgress)
+            report_.OnProgress(&report_, ptExporting, index + 1);
+        filter_.StartExportPage(page, index);
+        // EndExportPage follows StartExportPage on every path.
+        struct PageEnd {
+            TfrxCustomExportFilter& filter;
+            TfrxReportPage* page;
+            int index;
+            ~PageEnd() noexcept(false)
+            {
+                if (std::uncaught_exceptions() > 0) {
+                    try {
+                        filter.EndExportPage(page, index);
+                    } catch (...) {
+                    }
+                } else {
+                    filter.EndExportPage(page, index);
+                }
+            }
+        };
+        {
+            PageEnd end{filter_, page, index};
+            const bool mirrored = page->MirrorMargins && index % 2 == 1;
+            page->SetLeft((mirrored ? page->RightMargin : page->LeftMargin) * PixelsPerMillimetre);
+            page->SetTop(page->TopMargin * PixelsPerMillimetre);
+
+            TfrxPictureView background(nullptr);
+            background.SetName(QStringLiteral("_pagebackground"));
+            background.Color = page->Color;
+            background.Frame().Assign(page->Frame());
+            background.Stretched = true;
+            background.KeepAspectRatio = false;
+            background.SetBounds(page->Left(), page->Top(),
+                                 page->Width() - (page->LeftMargin + page->RightMargin) * PixelsPerMillimetre,
+                                 page->Height() - (page->TopMargin + page->BottomMargin) * PixelsPerMillimetre);
+            exportObject(&background, count);
+
+            // A copy of the list: text objects that size themselves realign their band.
+            const QList<TfrxComponent*> children = page->Objects();
+            for (TfrxComponent* child : children) {
+                if (filter_.SuppressPageHeadersFooters) {
+                    if (dynamic_cast<TfrxPageHeader*>(child) && index != 0)
+                        continue;
+                    if (dynamic_cast<TfrxPageFooter*>(child) && index != count - 1)
+                        continue;
+                }
+                exportObject(child, count);
+                const QList<TfrxComponent*> grandChildren = child->Objects();
+                for (TfrxComponent* object : grandChildren)
+                    exportObject(object, count);
+            }
+        }
+        // The page object stays in the store's page cache: it must not keep
+        // the margins it was given for this pass.
+        page->SetLeft(0);
+        page->SetTop(0);
+    }
+
+private:
+    void exportObject(TfrxComponent* object, int count)
+    {
+        if (filter_.DataOnly && !dynamic_cast<TfrxDataBand*>(object->Parent()))
+            return;
+        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
+            if (memo->Highlight().Active)
+                memo->SetFont(memo->Highlight().Font());
+            memo->TotalPages = count;
+            memo->CopyNo = 1;
+            memo->ReplaceMarkers();
+            if (memo->AutoWidth) {
+                QPainter painter(&scratch_);
+                PainterCanvas canvas(painter, 96, 96);
+                memo->Draw(canvas, 1, 1, 0, 0);
+            }
+        }
+        filter_.ExportComponent(object);
+        if (report_.Terminated())
+            throw EExportTerminated();
+    }
+
+    TfrxReport& report_;
+    TfrxCustomPreviewPages& pages_;
+    TfrxCustomExportFilter& filter_;
+    QImage scratch_;
+};
+
+QString messageOf(std::exception_ptr failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Exception& e) {
+        return e.message();
+    } catch (const std::exception& e) {
+        return QString::fromLocal8Bit(e.what());
+    }
+}
+
+} // namespace
+
+bool TfrxReport::Export(TfrxCustomExportFilter* filter)
+{
+    if (!filter)
+        return false;
+    TfrxCustomPreviewPages* pages = PreviewPages();
+    filter->CreationTime = Now();
+    filter->Report = this;
+    if (filter->ShowDialog && filter->ShowSetupDialog() != 1)
+        return false;
+    if (filter->CurrentPageOnly)
+        filter->PageRange = QString::number(pages ? pages->CurPreviewPage : 1);
+
+    SetTerminated(false);
+    const int count = pages ? pages->Count() : 0;
+    std::exception_ptr failure;
+    bool terminated = false;
+    try {
+        const PageRange range = ParsePageNumbers(filter->PageRange, count);
+        if (filter->OnBeginExport)
+            filter->OnBeginExport(filter);
+        if (!filter->StartExport())
+            return true;
+        if (filter->ShowProgress && OnProgressStart)
+            OnProgressStart(this, ptExporting, 0);
+        try {
+            std::unique_ptr<ExportPass> pass;
+            if (pages)
+                pass = std::make_unique<ExportPass>(*this, *pages, *filter);
+            for (int i = 0; i < count; ++i) {
+                if (!range.IsAll() && !range.Contains(i + 1))
+                    continue;
+                pass->exportPage(i, count);
+                if (QCoreApplication::instance())
+                    QCoreApplication::processEvents();
+                if (Terminated())
+                    throw EExportTerminated();
+            }
+        } catch (const EExportTerminated&) {
+            terminated = true;
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+        // The target is closed on every path; a pass that did not finish
+        // leaves no file behind.
+        filter->SetCancelled(terminated || failure);
+        if (filter->ShowProgress && OnProgressStop)
+            OnProgressStop(this, ptExporting, 0);
+        try {
+            filter->EndExport();
+        } catch (const std::exception&) {
+            if (!failure && !terminated)
+                failure = std::current_exception();
+        }
+        const bool complete = !failure && !terminated;
+        try {
+            filter->FinishOutput(complete);
+        } catch (const std::exception&) {
+            if (complete)
+                failure = std::current_exception();
+        }
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+        filter->SetCancelled(true);
+        try {
+            filter->FinishOutput(false);
+        } catch (const std::exception&) {
+        }
+    }
+    if (terminated && !failure)
+        return false;
+    if (failure) {
+        Errors.Add(messageOf(failure));
+        ShowErrorMessage(Resources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                         Errors.Items().join(QStringLiteral("\r\n")));
+        return false;
+    }
+    return true;
+}
