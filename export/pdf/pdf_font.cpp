@@ -1,0 +1,287 @@
+#include "export/pdf/pdf_font.h"
+
+#include "core/exception.h"
+#include "platform/font_service.h"
+
+#include <QFile>
+
+#include <hb-subset.h>
+#include <hb.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace {
+
+// Big-endian fields of a font table; a table shorter than the field reads 0.
+struct Table {
+    hb_blob_t* blob = nullptr;
+    const uchar* data = nullptr;
+    unsigned length = 0;
+
+    Table(hb_face_t* face, hb_tag_t tag) : blob(hb_face_reference_table(face, tag))
+    {
+        data = reinterpret_cast<const uchar*>(hb_blob_get_data(blob, &length));
+    }
+    ~Table() { hb_blob_destroy(blob); }
+    Table(const Table&) = delete;
+    Table& operator=(const Table&) = delete;
+
+    bool has(unsigned offset, unsigned size) const { return data && offset + size <= length; }
+    int u16(unsigned offset) const { return has(offset, 2) ? (data[offset] << 8) | data[offset + 1] : 0; }
+    int s16(unsigned offset) const { return qint16(quint16(u16(offset))); }
+    qint32 s32(unsigned offset) const { return qint32((quint32(u16(offset)) << 16) | quint32(u16(offset + 2))); }
+};
+
+bool isRightToLeft(char32_t c)
+{
+    const QChar::Direction d = QChar::direction(c);
+    return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
+}
+
+bool isLeftToRight(char32_t c)
+{
+    const QChar::Direction d = QChar::direction(c);
+    return d == QChar::DirL || d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirLRI;
+}
+
+struct Run {
+    int start;
+    int length;
+    bool rtl;
+};
+
+// Runs of one direction: a strong character decides, neutral characters
+// (spaces, digits, punctuation) stay with the run they follow, and a text
+// that starts neutral takes the base direction.
+std::vector<Run> directionRuns(QStringView text, bool rtl)
+{
+    std::vector<Run> runs;
+    bool current = rtl;
+    int start = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+        else if (text[i].isLowSurrogate())
+            continue;
+        bool direction = current;
+        if (isRightToLeft(c))
+            direction = true;
+        else if (isLeftToRight(c))
+            direction = false;
+        if (direction != current) {
+            if (i > start)
+                runs.push_back({start, i - start, current});
+            start = i;
+            current = direction;
+        }
+    }
+    if (text.size() > start)
+        runs.push_back({start, int(text.size()) - start, current});
+    if (rtl)
+        std::reverse(runs.begin(), runs.end());
+    return runs;
+}
+
+QByteArray hexByte(int value)
+{
+    return QByteArray::number(value, 16).toUpper().rightJustified(2, '0');
+}
+
+} // namespace
+
+TfrxPDFFont::TfrxPDFFont(const QString& name, TFontStyles style, int charset) : name_(name), style_(style)
+{
+    face_ = &FontService::Instance().Face(name, style, charset);
+    substituted_ = face_->FamilyName().compare(name, Qt::CaseInsensitive) != 0;
+    hb_blob_t* blob = hb_blob_create_from_file_or_fail(QFile::encodeName(face_->FilePath()).constData());
+    if (!blob)
+        throw Exception(QStringLiteral("Cannot read the font file \"%1\"").arg(face_->FilePath()));
+    hbFace_ = hb_face_create(blob, unsigned(face_->FaceIndex()));
+    hb_blob_destroy(blob);
+    unitsPerEm_ = int(hb_face_get_upem(hbFace_));
+    if (unitsPerEm_ <= 0)
+        unitsPerEm_ = 1000;
+    hbFont_ = hb_font_create(hbFace_);
+    hb_font_set_scale(hbFont_, 1000, 1000);
+    loadMetrics();
+}
+
+TfrxPDFFont::~TfrxPDFFont()
+{
+    hb_font_destroy(hbFont_);
+    hb_face_destroy(hbFace_);
+}
+
+bool TfrxPDFFont::SyntheticBold() const
+{
+    return face_->SyntheticBold();
+}
+
+bool TfrxPDFFont::SyntheticItalic() const
+{
+    return face_->SyntheticItalic();
+}
+
+void TfrxPDFFont::loadMetrics()
+{
+    auto scaled = [this](double units) { return int(std::lround(units * 1000.0 / unitsPerEm_)); };
+    const Table head(hbFace_, HB_TAG('h', 'e', 'a', 'd'));
+    if (head.has(36, 8)) {
+        metrics_.BoxLeft = scaled(head.s16(36));
+        metrics_.BoxBottom = scaled(head.s16(38));
+        metrics_.BoxRight = scaled(head.s16(40));
+        metrics_.BoxTop = scaled(head.s16(42));
+    }
+    const Table hhea(hbFace_, HB_TAG('h', 'h', 'e', 'a'));
+    if (hhea.has(4, 8)) {
+        metrics_.Ascent = scaled(hhea.s16(4));
+        metrics_.Descent = scaled(hhea.s16(6));
+        metrics_.MaxWidth = scaled(hhea.u16(10));
+    }
+    const Table os2(hbFace_, HB_TAG('O', 'S', '/', '2'));
+    if (os2.has(0, 78)) {
+        metrics_.AvgWidth = scaled(os2.s16(2));
+        metrics_.Weight = os2.u16(4);
+        const int winAscent = os2.u16(74);
+        const int winDescent = os2.u16(76);
+        metrics_.Ascent = scaled(winAscent);
+        metrics_.Descent = -scaled(winDescent);
+        metrics_.Leading = std::max(0, scaled(winAscent + winDescent - unitsPerEm_));
+        metrics_.CapHeight = os2.u16(0) >= 2 && os2.has(88, 2) ? scaled(os2.s16(88)) : metrics_.Ascent;
+    }
+    const Table post(hbFace_, HB_TAG('p', 'o', 's', 't'));
+    if (post.has(4, 4))
+        metrics_.ItalicAngle = int(std::lround(post.s32(4) / 65536.0));
+}
+
+void TfrxPDFFont::use(quint32 glyph, int advance, const QString& text)
+{
+    if (uses_.count(glyph))
+        return;
+    uses_[glyph] = {advance, text};
+    usedGlyphs_.push_back(glyph);
+}
+
+int TfrxPDFFont::AdvanceOf(quint32 glyph) const
+{
+    const auto found = uses_.find(glyph);
+    return found == uses_.end() ? 0 : found->second.Advance;
+}
+
+QString TfrxPDFFont::TextOf(quint32 glyph) const
+{
+    const auto found = uses_.find(glyph);
+    return found == uses_.end() ? QString() : found->second.Text;
+}
+
+std::vector<TfrxPDFFont::Glyph> TfrxPDFFont::Shape(QStringView text, bool rtl)
+{
+    std::vector<Glyph> result;
+    if (text.isEmpty())
+        return result;
+    hb_buffer_t* buffer = hb_buffer_create();
+    for (const Run& run : directionRuns(text, rtl)) {
+        hb_buffer_clear_contents(buffer);
+        hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()),
+                            unsigned(run.start), run.length);
+        hb_buffer_set_direction(buffer, run.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(hbFont_, buffer, nullptr, 0);
+        unsigned count = 0;
+        const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+        // A cluster stands for the characters up to the next cluster of the
+        // run: a ligature maps to all the characters it joins.
+        std::set<int> starts;
+        for (unsigned i = 0; i < count; ++i)
+            starts.insert(int(infos[i].cluster));
+        std::set<int> seen;
+        for (unsigned i = 0; i < count; ++i) {
+            const int cluster = int(infos[i].cluster);
+            const quint32 id = infos[i].codepoint;
+            const int advance = positions[i].x_advance;
+            result.push_back({id, cluster, advance});
+            // Further glyphs of one cluster (marks) carry no text of their own.
+            if (!seen.insert(cluster).second) {
+                use(id, advance, QString());
+                continue;
+            }
+            const auto next = starts.upper_bound(cluster);
+            const int end = next == starts.end() ? run.start + run.length : *next;
+            use(id, advance, text.mid(cluster, end - cluster).toString());
+        }
+    }
+    hb_buffer_destroy(buffer);
+    return result;
+}
+
+QByteArray TfrxPDFFont::PdfName(const QByteArray& subsetTag) const
+{
+    const QString family = substituted_ ? face_->FamilyName() : name_;
+    QByteArray result = subsetTag.isEmpty() ? QByteArray() : subsetTag + '+';
+    for (char c : family.toUtf8()) {
+        const uchar u = uchar(c);
+        if (u < 33 || u > 126 || QByteArray("()%<>[]{}/#").contains(c))
+            result += '#' + hexByte(u);
+        else
+            result += c;
+    }
+    if (style_ & (fsBold | fsItalic)) {
+        result += ',';
+        if (style_ & fsBold)
+            result += "Bold";
+        if (style_ & fsItalic)
+            result += "Italic";
+    }
+    return result;
+}
+
+QByteArray TfrxPDFFont::FontFile(bool& subset) const
+{
+    subset = false;
+    if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
+        hb_set_t* glyphs = hb_subset_input_glyph_set(input);
+        hb_set_add(glyphs, 0);
+        for (quint32 glyph : usedGlyphs_)
+            hb_set_add(glyphs, glyph);
+        // Text refers to glyphs by their numbers in the whole face.
+        hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
+        hb_face_t* cut = hb_subset_or_fail(hbFace_, input);
+        hb_subset_input_destroy(input);
+        if (cut) {
+            hb_blob_t* blob = hb_face_reference_blob(cut);
+            unsigned length = 0;
+            const char* data = hb_blob_get_data(blob, &length);
+            QByteArray bytes(data, qsizetype(length));
+            hb_blob_destroy(blob);
+            hb_face_destroy(cut);
+            if (!bytes.isEmpty()) {
+                subset = true;
+                return bytes;
+            }
+        }
+    }
+    // The whole face, rebuilt from its tables so that a face inside a
+    // collection becomes a file of its own.
+    hb_face_t* builder = hb_face_builder_create();
+    unsigned tagCount = hb_face_get_table_tags(hbFace_, 0, nullptr, nullptr);
+    std::vector<hb_tag_t> tags(tagCount);
+    hb_face_get_table_tags(hbFace_, 0, &tagCount, tags.data());
+    for (unsigned i = 0; i < tagCount; ++i) {
+        hb_blob_t* table = hb_face_reference_table(hbFace_, tags[i]);
+        hb_face_builder_add_table(builder, tags[i], table);
+        hb_blob_destroy(table);
+    }
+    hb_blob_t* blob = hb_face_reference_blob(builder);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    QByteArray bytes(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    hb_face_destroy(builder);
+    if (bytes.isEmpty())
+        throw Exception(QStringLiteral("Cannot read the font file \"%1\"").arg(face_->FilePath()));
+    return bytes;
+}

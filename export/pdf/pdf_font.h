@@ -1,0 +1,91 @@
+// One font of a PDF document: the face fontconfig found for a family and
+// style, text shaped into glyphs at 1000 units per em, the glyphs used with
+// their widths and characters, the metrics of the descriptor and the font
+// file (cut down to the used glyphs) for embedding.
+#pragma once
+
+#include "core/font.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+class FontFace;
+struct hb_face_t;
+struct hb_font_t;
+
+class TfrxPDFFont {
+public:
+    struct Glyph {
+        quint32 Id = 0;
+        int Cluster = 0; // index of the first UTF-16 unit the glyph stands for
+        int Advance = 0; // 1/1000 em
+    };
+    // Design metrics scaled to 1000 units per em.
+    struct FontMetrics {
+        int BoxLeft = 0, BoxBottom = 0, BoxRight = 1000, BoxTop = 1000;
+        int ItalicAngle = 0;
+        int Ascent = 800, Descent = -200, Leading = 0, CapHeight = 700;
+        int Weight = 400, AvgWidth = 500, MaxWidth = 1000;
+    };
+
+    // Raises Exception when the face that fontconfig names cannot be read.
+    TfrxPDFFont(const QString& name, TFontStyles style, int charset);
+    ~TfrxPDFFont();
+    TfrxPDFFont(const TfrxPDFFont&) = delete;
+    TfrxPDFFont& operator=(const TfrxPDFFont&) = delete;
+
+    const QString& Name() const { return name_; }
+    TFontStyles Style() const { return style_; }
+    // The family found is not the one asked for (on this system "Arial" is
+    // another face with other glyph numbers): the file must be embedded so
+    // that no reader substitutes its own font of the requested name.
+    bool Substituted() const { return substituted_; }
+    bool SyntheticBold() const;
+    bool SyntheticItalic() const;
+
+    QByteArray ResourceName;
+    int ObjectNumber = 0;
+
+    // Glyphs of a text in visual order: runs of one direction shaped each on
+    // its own, placed right to left when `rtl`. Every glyph is entered in the
+    // used list with its width and the characters it stands for.
+    std::vector<Glyph> Shape(QStringView text, bool rtl);
+
+    // Used glyphs in order of first use, parallel to their widths and texts.
+    const std::vector<quint32>& UsedGlyphs() const { return usedGlyphs_; }
+    int AdvanceOf(quint32 glyph) const;
+    QString TextOf(quint32 glyph) const;
+
+    const FontMetrics& Metrics() const { return metrics_; }
+    // The name written as /BaseFont: escaped per the name syntax, with the
+    // style suffix; with a subset tag when `subsetTag` is not empty.
+    QByteArray PdfName(const QByteArray& subsetTag = {}) const;
+    // A standalone TrueType file holding the used glyphs at their own glyph
+    // numbers (the whole face when cutting fails), also for a face inside a
+    // collection. Raises Exception when neither can be made.
+    QByteArray FontFile(bool& subset) const;
+
+private:
+    void use(quint32 glyph, int advance, const QString& text);
+    void loadMetrics();
+
+    QString name_;
+    TFontStyles style_ = 0;
+    const FontFace* face_ = nullptr;
+    bool substituted_ = false;
+    hb_face_t* hbFace_ = nullptr;
+    hb_font_t* hbFont_ = nullptr;
+    int unitsPerEm_ = 1000;
+    FontMetrics metrics_;
+    std::vector<quint32> usedGlyphs_;
+    struct Use {
+        int Advance = 0;
+        QString Text;
+    };
+    std::map<quint32, Use> uses_;
+};
