@@ -1,5 +1,7 @@
 #include "script/edit_mask.h"
 
+#include <vector>
+
 namespace {
 
 enum class CaseMode { None, Upper, Lower };
@@ -52,24 +54,24 @@ MaskFields splitFields(const QString& editMask)
 
 QString FormatMaskText(const QString& editMask, const QString& value, const FormatSettings& settings)
 {
-    // Positions the value does not reach show as spaces, whatever blank the
-    // mask names for editing: the result is a display text, not an edit buffer.
-    const QChar blank = QLatin1Char(' ');
     const MaskFields fields = splitFields(editMask);
     const QString& mask = fields.picture;
-    QString out;
-    qsizetype in = 0;
-    CaseMode mode = CaseMode::None;
-    const auto literal = [&](QChar c) {
-        out += c;
-        if (fields.saveLiterals && in < value.size() && value.at(in) == c)
-            ++in;
+
+    // The picture as a list of positions: literals with their text, and
+    // character positions with the case mode in force there.
+    struct Slot {
+        bool literal;
+        QChar c;
+        CaseMode mode;
     };
+    std::vector<Slot> positions;
+    CaseMode mode = CaseMode::None;
+    bool rightAligned = false;
     for (qsizetype i = 0; i < mask.size(); ++i) {
         const QChar c = mask.at(i);
         if (c == QLatin1Char('\\')) {
             if (i + 1 < mask.size())
-                literal(mask.at(++i));
+                positions.push_back({true, mask.at(++i), mode});
         } else if (c == QLatin1Char('<')) {
             if (i + 1 < mask.size() && mask.at(i + 1) == QLatin1Char('>')) {
                 mode = CaseMode::None;
@@ -80,17 +82,37 @@ QString FormatMaskText(const QString& editMask, const QString& value, const Form
         } else if (c == QLatin1Char('>')) {
             mode = CaseMode::Upper;
         } else if (c == QLatin1Char('!')) {
-            // Right-aligned entry matters only while editing.
+            rightAligned = true;
         } else if (c == QLatin1Char(':')) {
-            literal(settings.TimeSeparator);
+            positions.push_back({true, settings.TimeSeparator, mode});
         } else if (c == QLatin1Char('/')) {
-            literal(settings.DateSeparator);
+            positions.push_back({true, settings.DateSeparator, mode});
         } else if (c == QLatin1Char('_')) {
-            literal(QLatin1Char(' '));
-        } else if (isMaskPosition(c)) {
-            out += in < value.size() ? applyCase(value.at(in++), mode) : blank;
+            positions.push_back({true, QLatin1Char(' '), mode});
         } else {
-            literal(c);
+            positions.push_back({!isMaskPosition(c), c, mode});
+        }
+    }
+
+    // Positions the value does not reach show as spaces, whatever blank the
+    // mask names for editing: the result is a display text, not an edit
+    // buffer. A right-aligned mask ('!') fills from the end, so the blanks
+    // come first.
+    const qsizetype n = qsizetype(positions.size());
+    QString out(n, QLatin1Char(' '));
+    qsizetype in = rightAligned ? value.size() - 1 : 0;
+    const int step = rightAligned ? -1 : 1;
+    const auto hasInput = [&] { return in >= 0 && in < value.size(); };
+    for (qsizetype k = 0; k < n; ++k) {
+        const qsizetype at = rightAligned ? n - 1 - k : k;
+        const Slot& slot = positions[size_t(at)];
+        if (slot.literal) {
+            out[at] = slot.c;
+            if (fields.saveLiterals && hasInput() && value.at(in) == slot.c)
+                in += step;
+        } else if (hasInput()) {
+            out[at] = applyCase(value.at(in), slot.mode);
+            in += step;
         }
     }
     return out;

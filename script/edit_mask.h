@@ -13,5 +13,6 @@
 // literals already, and a literal found at its place in the value is not
 // repeated. Positions the value does not reach show as blanks. '>' and '<'
 // switch the case of what follows, "<>" switches it back; ':' and '/' are
-// the settings' time and date separators; '\' makes the next character literal.
+// the settings' time and date separators; '\' makes the next character literal;
+// '!' fills the positions from the end, so a short value is right-aligned.
 QString FormatMaskText(const QString& editMask, const QString& value, const FormatSettings& settings = formatSettings());

@@ -25,6 +25,18 @@ double textToFloat(const QString& text)
     return *value;
 }
 
+Variant strToBool(LibraryArguments& a)
+{
+    const Variant v = a.raw(0);
+    if (!v.isString())
+        return Variant(v.toBool());
+    try {
+        return Variant(v.toBool());
+    } catch (const EVariantError&) {
+        throw EConvertError(QStringLiteral("'%1' is not a valid boolean value").arg(v.toString()));
+    }
+}
+
 const LibraryFunction kFunctions[] = {
     {u"function IntToStr(i: Integer): String",
      [](LibraryArguments& a) { return Variant(QString::number(a.integer(0))); }},
@@ -45,7 +57,7 @@ const LibraryFunction kFunctions[] = {
     {u"function StrToTime(s: String): Extended", [](LibraryArguments& a) { return Variant::fromDate(StrToTime(a.text(0))); }},
     {u"function StrToDateTime(s: String): Extended",
      [](LibraryArguments& a) { return Variant::fromDate(StrToDateTime(a.text(0))); }},
-    {u"function StrToBool(const S: string): Boolean;", [](LibraryArguments& a) { return Variant(a.raw(0).toBool()); }},
+    {u"function StrToBool(const S: string): Boolean;", strToBool},
 };
 
 } // namespace

@@ -189,6 +189,7 @@ TEST_F(FunctionLibrary, ConversionsReadAndWriteTextInTheLocaleSettings)
         {"StrToDateTime('01.02.2020 10:15')", "01.02.2020 10:15:00", "date and time"},
         {"StrToBool('True')", "True", "the word True"},
         {"StrToBool('0')", "False", "numbers convert too"},
+        {"StrToBool('yes')", "error: 'yes' is not a valid boolean value", "the message names the text"},
         {"DateToStr(-1.25)", "29.12.1899", "negative values count back from the base day"},
         {"DateTimeToStr(43831)", "01.01.2020", "no time part, no time text"},
     };
@@ -266,6 +267,7 @@ TEST_F(FunctionLibrary, DatesAndFormats)
         {"FormatMaskText('00/00/0000;1', '12052020')", "12.05.2020", "missing saved literals are put in"},
         {"FormatMaskText('>LL-00;0', 'ab12')", "AB-12", "case directives"},
         {"FormatMaskText('000-000;0', '12')", "12 -   ", "missing characters are blanks"},
+        {"FormatMaskText('!000;0', '12')", " 12", "a right-aligned mask fills from the end"},
     };
     for (const ValueCase& c : cases) {
         SCOPED_TRACE(std::string(c.expression) + " — " + c.why);
