@@ -1,0 +1,56 @@
+#include "preview/password_form.h"
+
+#include "resources/resources.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+namespace {
+
+// The resource table has no texts for this window; a key it lacks looks up
+// as itself, so the window's own Russian texts stand in.
+QString text(int id, const char* fallback)
+{
+    const QString key = QString::number(id);
+    return Resources().Contains(key) ? Resources().Get(key) : QString::fromUtf8(fallback);
+}
+
+} // namespace
+
+TfrxPasswordForm::TfrxPasswordForm(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(text(5000, "Пароль"));
+    auto* layout = new QVBoxLayout(this);
+    auto* row = new QHBoxLayout;
+    auto* picture = new QLabel(this);
+    picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    row->addWidget(picture);
+    auto* column = new QVBoxLayout;
+    column->addWidget(new QLabel(text(5001, "Введите пароль:"), this));
+    passwordE_ = new QLineEdit(this);
+    passwordE_->setEchoMode(QLineEdit::Password);
+    passwordE_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));
+    column->addWidget(passwordE_);
+    row->addLayout(column);
+    layout->addLayout(row);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(Resources().GetById(1), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(Resources().GetById(2), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
+std::optional<QString> TfrxPasswordForm::Ask(QWidget* parent)
+{
+    TfrxPasswordForm form(parent ? parent : QApplication::activeWindow());
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.PasswordE()->text();
+}
