@@ -1094,6 +1094,11 @@ const ClassInfo& TfrxPDFExport::staticClassInfo()
         b.text("Keywords", &T::Keywords, &T::Keywords);
         b.text("Creator", &T::Creator, &T::Creator);
         b.text("Producer", &T::Producer, &T::Producer);
+        b.text("UserPassword", [](const T& t) { return QString::fromLatin1(t.UserPassword); },
+               [](T& t, const QString& v) { t.UserPassword = v.toLatin1(); });
+        b.text("OwnerPassword", [](const T& t) { return QString::fromLatin1(t.OwnerPassword); },
+               [](T& t, const QString& v) { t.OwnerPassword = v.toLatin1(); });
+        b.integer("ProtectionFlags", &T::ProtectionFlags, &T::ProtectionFlags, ePrint | eModify | eCopy | eAnnot);
         b.boolean("HideToolbar", &T::HideToolbar, &T::HideToolbar, false);
         b.boolean("HideMenubar", &T::HideMenubar, &T::HideMenubar, false);
         b.boolean("HideWindowUI", &T::HideWindowUI, &T::HideWindowUI, false);

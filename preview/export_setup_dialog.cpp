@@ -1,0 +1,98 @@
+#include "preview/export_setup_dialog.h"
+
+#include "report/custom_export_filter.h"
+#include "report/report.h"
+#include "resources/resources.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char* key)
+{
+    return Resources().Get(QString::fromLatin1(key));
+}
+
+// "Description (*.pdf)|*.pdf" becomes the description the file dialog shows.
+QString dialogFilter(const QString& fileFilter)
+{
+    const qsizetype bar = fileFilter.indexOf(QLatin1Char('|'));
+    return bar < 0 ? fileFilter : fileFilter.left(bar);
+}
+
+} // namespace
+
+TfrxExportPageGroup::TfrxExportPageGroup(QWidget* parent) : QGroupBox(text("7"), parent)
+{
+    all_ = new QRadioButton(text("3"), this);
+    current_ = new QRadioButton(text("4"), this);
+    numbers_ = new QRadioButton(text("5"), this);
+    range_ = new QLineEdit(this);
+    range_->setToolTip(text("9"));
+    // Digits, commas and dashes only, as the page-range syntax has no other characters.
+    range_->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9,\\-]*")), range_));
+    all_->setChecked(true);
+    connect(range_, &QLineEdit::textEdited, this, [this] { numbers_->setChecked(true); });
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(all_);
+    layout->addWidget(current_);
+    auto* row = new QHBoxLayout;
+    row->addWidget(numbers_);
+    row->addWidget(range_, 1);
+    layout->addLayout(row);
+    auto* hint = new QLabel(text("9"), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+}
+
+void TfrxExportPageGroup::Load(const TfrxCustomExportFilter& filter)
+{
+    if (!filter.PageRange.isEmpty()) {
+        range_->setText(filter.PageRange);
+        numbers_->setChecked(true);
+    } else if (filter.CurrentPageOnly) {
+        current_->setChecked(true);
+    } else {
+        all_->setChecked(true);
+    }
+}
+
+void TfrxExportPageGroup::Store(TfrxCustomExportFilter& filter) const
+{
+    filter.PageRange.clear();
+    filter.CurrentPageOnly = false;
+    if (current_->isChecked())
+        filter.CurrentPageOnly = true;
+    else if (numbers_->isChecked())
+        filter.PageRange = range_->text();
+}
+
+int AskExportFileName(TfrxCustomExportFilter& filter, QWidget* parent)
+{
+    if (filter.OutputStream || filter.Subordinate)
+        return 1;
+    QString initial = filter.FileName;
+    if (initial.isEmpty() && filter.Report && !filter.Report->FileName.isEmpty())
+        initial = QFileInfo(filter.Report->FileName).completeBaseName() + filter.FileExtension;
+    if (!filter.DefaultPath.isEmpty() && QFileInfo(initial).fileName() == initial)
+        initial = filter.DefaultPath + QLatin1Char('/') + initial;
+    QFileDialog::Options options;
+    if (!filter.OverwritePrompt)
+        options |= QFileDialog::DontConfirmOverwrite;
+    const QString chosen =
+        QFileDialog::getSaveFileName(parent, QString(), initial, dialogFilter(filter.FileFilter), nullptr, options);
+    if (chosen.isEmpty())
+        return 2;
+    filter.FileName = chosen;
+    if (!filter.FileExtension.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
+        filter.FileName += filter.FileExtension;
+    return 1;
+}

@@ -1,0 +1,316 @@
+// PDF files as the real readers see them: structure (qpdf), version and
+// pages (pdfinfo), fonts (pdffonts), text and its positions (pdftotext),
+// the rendered page against the preview's drawing (pdftoppm), protection;
+// and the exact content-stream text where readers depend on it.
+#include "export_fixture.h"
+
+#include "export/pdf/pdf_export.h"
+#include "platform/painter_canvas.h"
+#include "report/custom_outline.h"
+#include "report/line_view.h"
+#include "report/picture_view.h"
+#include "report/shape_view.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Run {
+    int code = -1;
+    QString out;
+};
+
+Run run(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        return {};
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError())};
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct PdfTest : ::testing::Test {
+    ExportFixture f;
+    QTemporaryDir dir;
+    TfrxPDFExport pdf{nullptr, true};
+
+    void SetUp() override
+    {
+        pdf.ShowDialog = false;
+        pdf.ShowProgress = false;
+        pdf.FileName = dir.filePath(QStringLiteral("out.pdf"));
+    }
+    QString exportPages(int pages = 1)
+    {
+        f.addPages(pages);
+        EXPECT_TRUE(f.report.Export(&pdf)) << f.report.Errors.Items().join(QLatin1Char('\n')).toStdString();
+        return pdf.FileName;
+    }
+};
+
+} // namespace
+
+TEST_F(PdfTest, ReadersAcceptTheFileAndFindItsTextAndFonts)
+{
+    f.dataMemo->Font().SetStyle(fsBold);
+    const QString file = exportPages(2);
+
+    const Run check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+    EXPECT_FALSE(check.out.contains(QStringLiteral("WARNING"))) << check.out.toStdString();
+
+    const Run info = run(QStringLiteral("pdfinfo"), {file});
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1.5")))) << info.out.toStdString();
+    EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+
+    // "Arial" is another family on this system: its file goes into the document.
+    const Run fonts = run(QStringLiteral("pdffonts"), {file});
+    const QStringList rows = fonts.out.split(QLatin1Char('\n')).mid(2).filter(QStringLiteral("CID TrueType"));
+    EXPECT_EQ(rows.size(), 2) << fonts.out.toStdString();
+    for (const QString& row : rows) {
+        EXPECT_TRUE(row.contains(QStringLiteral("Identity-H")));
+        EXPECT_TRUE(row.contains(QRegularExpression(QStringLiteral("Identity-H\\s+yes\\s+yes\\s+yes"))))
+            << "embedded, subset, with a character map: " << row.toStdString();
+        EXPECT_FALSE(row.contains(QStringLiteral("Arial"))) << "the file must not claim a face it does not carry";
+    }
+
+    const Run text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    for (const char* expected : {"Протокол", "Строка 1", "Строка 2", "Страница 2"})
+        EXPECT_TRUE(text.out.contains(QString::fromUtf8(expected))) << expected << "\n" << text.out.toStdString();
+}
+
+TEST_F(PdfTest, WordsLandInsideTheirTextObjects)
+{
+    f.dataMemo->SetBounds(40, 5, 200, 20);
+    f.dataMemo->HAlign = haRight;
+    const QString file = exportPages(1);
+    const Run bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const QRegularExpression word(
+        QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">Строка<"));
+    const QRegularExpressionMatch m = word.match(bbox.out);
+    ASSERT_TRUE(m.hasMatch()) << bbox.out.toStdString();
+    // The text object in points: page margin 10 mm, band at 60, object at (40, 5), 200 × 20.
+    const double left = (10 * 3.77953 + 40) * 0.75, top = (10 * 3.77953 + 65) * 0.75;
+    const double right = left + 200 * 0.75, bottom = top + 20 * 0.75;
+    EXPECT_GE(m.captured(1).toDouble(), left);
+    EXPECT_LE(m.captured(3).toDouble(), right + 1);
+    EXPECT_GE(m.captured(2).toDouble(), top - 1);
+    EXPECT_LE(m.captured(4).toDouble(), bottom + 1);
+    // Right-aligned: the word ends near the right edge, not at the left.
+    EXPECT_GT(m.captured(1).toDouble(), left + 100);
+}
+
+TEST_F(PdfTest, RenderedPageMatchesThePreviewDrawing)
+{
+    f.headerMemo->Font().SetSize(16);
+    f.headerMemo->Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+    f.dataMemo->SetText(QStringLiteral("Расход 0,2 Qmax — Коррекция, %"));
+    auto* line = new TfrxLineView(f.data);
+    line->SetBounds(10, 30, 400, 0);
+    auto* shape = new TfrxShapeView(f.data);
+    shape->SetBounds(450, 2, 100, 30);
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    const QString file = exportPages(1);
+
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), file, prefix})
+                  .code,
+              0);
+    const QImage rendered = QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(rendered.isNull());
+
+    const QSizeF size = f.store().PageSize(0);
+    QImage preview(int(size.width()), int(size.height()), QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    {
+        QPainter painter(&preview);
+        PainterCanvas canvas(painter, 96, 96);
+        f.store().DrawPage(0, canvas, 1, 1, 0, 0);
+    }
+    const QImage drawn = preview.convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_LE(std::abs(rendered.width() - drawn.width()), 1);
+    ASSERT_LE(std::abs(rendered.height() - drawn.height()), 1);
+
+    // Ink of one image must have ink of the other within a pixel.
+    auto misses = [](const QImage& a, const QImage& b, int& ink) {
+        int missing = 0;
+        ink = 0;
+        const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                if (a.constScanLine(y)[x] >= 128)
+                    continue;
+                ++ink;
+                bool found = false;
+                for (int dy = -1; dy <= 1 && !found; ++dy)
+                    for (int dx = -1; dx <= 1 && !found; ++dx) {
+                        const int xx = x + dx, yy = y + dy;
+                        found = xx >= 0 && yy >= 0 && xx < w && yy < h && b.constScanLine(yy)[xx] < 200;
+                    }
+                missing += found ? 0 : 1;
+            }
+        }
+        return missing;
+    };
+    int inkPdf = 0, inkPreview = 0;
+    const int missingInPreview = misses(rendered, drawn, inkPdf);
+    const int missingInPdf = misses(drawn, rendered, inkPreview);
+    ASSERT_GT(inkPdf, 500);
+    EXPECT_LT(missingInPreview, inkPdf / 50) << "of " << inkPdf;
+    EXPECT_LT(missingInPdf, inkPreview / 50) << "of " << inkPreview;
+}
+
+TEST_F(PdfTest, PinnedSourceDateGivesTheSameBytes)
+{
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    const QString first = exportPages(1);
+    const QByteArray a = readFile(first);
+    pdf.FileName = dir.filePath(QStringLiteral("again.pdf"));
+    ASSERT_TRUE(f.report.Export(&pdf));
+    const QByteArray b = readFile(pdf.FileName);
+    qunsetenv("SOURCE_DATE_EPOCH");
+    EXPECT_EQ(a, b);
+    EXPECT_TRUE(a.contains("/CreationDate (D:20231114221320Z)"));
+}
+
+TEST_F(PdfTest, ContentStreamNumbersAndColours)
+{
+    pdf.Compressed = false;
+    f.page->Color = TColor(13 | 128 << 8 | 255 << 16);
+    f.headerMemo->Color = clWhite;
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    const QByteArray bytes = readFile(exportPages(1));
+    EXPECT_TRUE(bytes.contains("0.05 0.50 1 rg\r\n")) << "the page colour keeps its own rounding";
+    EXPECT_TRUE(bytes.contains("1 1 1 rg\r\n"));
+    // Two decimals with a point: the header text box's clip in points.
+    const double x = (10 * 3.77953 + 10 - 1) * 0.75 + 10 * 0.05;
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "q\r\n%.2f ", x);
+    EXPECT_TRUE(bytes.contains(expected)) << expected;
+    EXPECT_FALSE(QString::fromLatin1(bytes).contains(QRegularExpression(QStringLiteral("\\d,\\d"))));
+}
+
+TEST_F(PdfTest, LigaturesCopyAsAllTheirCharacters)
+{
+    f.dataMemo->Font().SetName(QStringLiteral("DejaVu Sans"));
+    f.dataMemo->SetText(QStringLiteral("office fluff"));
+    const QString file = exportPages(1);
+    const Run text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.out.contains(QStringLiteral("office fluff"))) << text.out.toStdString();
+}
+
+TEST_F(PdfTest, IdenticalPicturesShareOneObjectPerPage)
+{
+    auto* picture = new TfrxPictureView(f.data);
+    picture->SetName(QStringLiteral("Picture1"));
+    picture->SetBounds(350, 0, 30, 30);
+    QFile png(QStringLiteral(VANTOR_TEST_DATA "/pictures/green.png"));
+    ASSERT_TRUE(png.open(QIODevice::ReadOnly));
+    QBuffer buffer;
+    buffer.setData(png.readAll());
+    buffer.open(QIODevice::ReadOnly);
+    picture->LoadPictureFromStream(buffer, true);
+    auto* twin = new TfrxPictureView(f.data);
+    twin->SetName(QStringLiteral("Picture2"));
+    twin->SetBounds(400, 0, 30, 30);
+    twin->Picture().Assign(picture->Picture());
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    const QByteArray bytes = readFile(exportPages(2));
+    EXPECT_EQ(bytes.count("/Subtype /Image"), 2) << "one per page, shared by the two pictures of a page";
+    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf.FileName}).code, 0);
+}
+
+TEST_F(PdfTest, OutlineWithoutItemsWritesOnlyThePageMode)
+{
+    pdf.Outline = true;
+    const QByteArray bytes = readFile(exportPages(1));
+    EXPECT_TRUE(bytes.contains("/PageMode /UseOutlines"));
+    EXPECT_FALSE(bytes.contains("/Outlines "));
+}
+
+TEST_F(PdfTest, OutlineAndLinksPointAtExportedPages)
+{
+    f.dataMemo->URL = QStringLiteral("@3");
+    f.footerMemo->URL = QStringLiteral("https://example.org/a(b)");
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    f.addPages(3);
+    TfrxCustomOutline& outline = f.store().Outline();
+    for (const auto& [page, text] : {std::pair{0, "Первая"}, std::pair{2, "Третья"}}) {
+        outline.LevelRoot();
+        f.store().CurPage = page;
+        outline.AddItem(QString::fromUtf8(text), 10);
+    }
+
+    pdf.Outline = true;
+    pdf.Compressed = false;
+    pdf.PageRange = QStringLiteral("1-2");
+    ASSERT_TRUE(f.report.Export(&pdf));
+    const QByteArray bytes = readFile(pdf.FileName);
+    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf.FileName}).code, 0);
+    // The item on page 3 is dropped with its page; the links to page 3 lead nowhere.
+    EXPECT_EQ(bytes.count("/Title <FEFF"), 2) << "the document title and one outline item";
+    EXPECT_EQ(bytes.count("/URI (https://example.org/a(b))"), 2);
+    EXPECT_EQ(bytes.count("/Dest ["), 1);
+}
+
+TEST_F(PdfTest, ProtectedFileOpensWithItsPasswordsAndReportsTheRights)
+{
+    pdf.UserPassword = "user";
+    pdf.OwnerPassword = "owner";
+    pdf.ProtectionFlags = ePrint | eCopy;
+    pdf.Title = QStringLiteral("Протокол");
+    const QString file = exportPages(1);
+
+    EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--password=user"), QStringLiteral("--check"), file}).code,
+              0);
+    EXPECT_NE(run(QStringLiteral("qpdf"), {QStringLiteral("--password=wrong"), QStringLiteral("--check"), file}).code,
+              0);
+    const Run text =
+        run(QStringLiteral("pdftotext"), {QStringLiteral("-upw"), QStringLiteral("user"), file, QStringLiteral("-")});
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
+    const Run info =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-upw"), QStringLiteral("user"), file});
+    EXPECT_TRUE(info.out.contains(QStringLiteral("Протокол"))) << "the title decrypts: " << info.out.toStdString();
+
+    const Run rights = run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=user"), file});
+    EXPECT_TRUE(rights.out.contains(QStringLiteral("R = 3"))) << rights.out.toStdString();
+    EXPECT_TRUE(rights.out.contains(QStringLiteral("P = -44")));
+    EXPECT_TRUE(rights.out.contains(QStringLiteral("extract for any purpose: allowed")));
+    EXPECT_TRUE(rights.out.contains(QStringLiteral("modify anything: not allowed")));
+    EXPECT_TRUE(rights.out.contains(QStringLiteral("print high resolution: allowed")));
+    // Protection embeds the fonts even when not asked to.
+    EXPECT_FALSE(run(QStringLiteral("pdffonts"), {QStringLiteral("-upw"), QStringLiteral("user"), file})
+                     .out.contains(QStringLiteral(" no ")));
+}
+
+TEST_F(PdfTest, UnwritableTargetFailsWithAMessage)
+{
+    pdf.FileName = dir.filePath(QStringLiteral("missing/folder/out.pdf"));
+    f.addPages(1);
+    EXPECT_FALSE(f.report.Export(&pdf));
+    ASSERT_FALSE(f.report.Errors.IsEmpty());
+    EXPECT_TRUE(f.report.Errors.Items().join(QString()).contains(QStringLiteral("out.pdf")));
+}
