@@ -15,6 +15,7 @@
 #include "report/custom_preview_pages.h"
 #include "report/report.h"
 #include "report/report_page.h"
+#include "report/report_services.h"
 #include "report/view.h"
 #include "resources/resources.h"
 
@@ -790,7 +791,8 @@ void TfrxPreview::PreparationProgress(int pageIndex)
         emit PageChanged(pageNo_);
         return;
     }
-    const bool finalPass = !report_ || !report_->Engine() || report_->Engine()->FinalPass();
+    // Only a report that has an engine can be on a first pass.
+    const bool finalPass = !report_ || !reportServices().makeEngine || report_->Engine()->FinalPass();
     if (finalPass && pageIndex < 50 && pageIndex < PageCount()) {
         const QSizeF size = pages_->PageSize(pageIndex);
         workspace_->SetZoom(zoom_);

@@ -10,6 +10,7 @@
 #include "report/custom_export_filter.h"
 #include "report/custom_preview_pages.h"
 #include "report/registries.h"
+#include "report/report_services.h"
 #include "resources/resources.h"
 
 #include <QAction>
@@ -274,7 +275,8 @@ void TfrxPreviewForm::hookProgress()
             return;
         }
         if (progress_) {
-            const bool firstPass = type == ptRunning && report_->Engine()->DoublePass() && !report_->Engine()->FinalPass();
+            const bool firstPass = type == ptRunning && reportServices().makeEngine && report_->Engine()->DoublePass()
+                && !report_->Engine()->FinalPass();
             const char* key = type == ptExporting ? "prExporting"
                 : type == ptPrinting             ? "prPrinting"
                 : firstPass                      ? "prRunningFirst"
@@ -434,7 +436,7 @@ void TfrxPreviewForm::ShowPageNumber()
 {
     const int count = preview_->PageCount();
     TfrxCustomEngine* engine = nullptr;
-    if (preview_->Running() && report_)
+    if (preview_->Running() && report_ && reportServices().makeEngine)
         engine = report_->Engine();
     if (engine && engine->DoublePass() && !engine->FinalPass())
         panels_[0]->setText(res("clFirstPass") + QStringLiteral(" ") + QString::number(count));
