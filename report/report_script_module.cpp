@@ -1,5 +1,6 @@
 #include "report/report_script_module.h"
 
+#include "core/codepage.h"
 #include "core/color.h"
 #include "core/date_time.h"
 #include "core/exception.h"
@@ -28,6 +29,9 @@
 #include "script/rtti_module.h"
 #include "script/script.h"
 
+#include <QFile>
+#include <QSaveFile>
+
 #include <map>
 #include <mutex>
 #include <set>
@@ -44,6 +48,24 @@ public:
 private:
     const ClassInfo& info_;
 };
+
+const ClassInfo& objectClass()
+{
+    static const ClassInfo info(QStringLiteral("TObject"), nullptr);
+    return info;
+}
+
+const ClassInfo& stringsClass()
+{
+    static const ClassInfo info(QStringLiteral("TStrings"), &objectClass());
+    return info;
+}
+
+const ClassInfo& stringListClass()
+{
+    static const ClassInfo info(QStringLiteral("TStringList"), &stringsClass());
+    return info;
+}
 
 // The engine's members are those of the engine base class, so they reach
 // whichever engine object a report defines as well as the stand-in below.
@@ -93,6 +115,44 @@ public:
 private:
     TfrxComponent* owner_;
     bool all_;
+};
+
+// A list of texts, each with an object beside it, that scripts create and free.
+class StringList : public StandIn {
+public:
+    StringList() : StandIn(stringListClass()) {}
+
+    QStringList strings;
+    std::vector<Variant> objects; // one per string
+
+    void insert(qsizetype index, const QString& text, const Variant& object = Variant::null())
+    {
+        strings.insert(index, text);
+        objects.insert(objects.begin() + index, object);
+    }
+    qsizetype checkedIndex(const Variant& index) const
+    {
+        const int64_t i = index.toInt64();
+        if (i < 0 || i >= strings.size())
+            throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+        return qsizetype(i);
+    }
+    QString text() const
+    {
+        QString out;
+        for (const QString& line : strings)
+            out += line + QStringLiteral("\r\n");
+        return out;
+    }
+    void setText(QString text)
+    {
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        text.replace(u'\r', u'\n');
+        strings = text.split(u'\n');
+        if (!strings.isEmpty() && strings.back().isEmpty())
+            strings.removeLast();
+        objects.assign(size_t(strings.size()), Variant::null());
+    }
 };
 
 class VariablesStandIn : public StandIn {
@@ -204,12 +264,20 @@ private:
     void defineDataSetMembers();
     void defineEngineMembers();
     void defineCollectionMembers();
+    void defineStringListMembers();
+    // A class takes its default property from its ancestor when it is
+    // registered, so subclasses met before the ancestor got one take it now.
+    void inheritDefaultProperties();
     void defineFunctions();
+    // A string list of this script's, or an error naming what was passed instead.
+    StringList& stringList(const Variant& value) const;
 
     // Members are added to a class once, even when a subclass is met first.
     TfsClassVariable* cls(const ClassInfo& info) { return defineClassTree(&info); }
 
     std::map<std::pair<const void*, int>, std::unique_ptr<Persistent>> standIns_;
+    // String lists the script created and has not freed yet.
+    std::vector<std::unique_ptr<StringList>> stringLists_;
 };
 
 TfrxReportFunctions::TfrxReportFunctions(TfsScript* script) : TfsRTTIModule(script)
@@ -295,8 +363,9 @@ TfsClassVariable* TfrxReportFunctions::defineClassTree(const ClassInfo* info)
         return known;
     if (info->parent())
         defineClassTree(info->parent());
+    const bool root = !info->parent() && info != &objectClass();
     TfsClassVariable* c =
-        Script()->DefineClass(info, info->parent() ? info->parent()->name() : QStringLiteral("TObject"));
+        Script()->DefineClass(info, info->parent() ? info->parent()->name() : root ? QStringLiteral("TObject") : QString());
     // Sub-objects (fonts, frames, option groups) and referenced classes are
     // reachable from scripts too, so Memo1.Font.Size reads and writes.
     for (const PropertyInfo* p : info->properties())
@@ -310,14 +379,18 @@ void TfrxReportFunctions::defineClasses()
     for (const QString& name : classRegistry().Names())
         if (const ClassInfo* info = classRegistry().Find(name))
             defineClassTree(info);
-    for (const ClassInfo* info :
-         {&engineClass(), &engineStandInClass(), &outlineClass(), &listClass(), &variablesClass(), &stylesClass()})
+    // Roots first: every class of the module descends from TObject.
+    defineClassTree(&objectClass());
+    for (const ClassInfo* info : {&stringListClass(), &engineClass(), &engineStandInClass(), &outlineClass(),
+                                  &listClass(), &variablesClass(), &stylesClass()})
         defineClassTree(info);
+    defineStringListMembers();
     defineComponentMembers();
     defineReportMembers();
     defineDataSetMembers();
     defineEngineMembers();
     defineCollectionMembers();
+    inheritDefaultProperties();
     Script()->DefineObject(QStringLiteral("frxGlobalVariables"), variables(frxGlobalVariables()));
 }
 
@@ -729,6 +802,190 @@ void TfrxReportFunctions::defineCollectionMembers()
                                       throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
                                   return ObjectToVariant(self->styles.Items(int(index)));
                               }, true);
+}
+
+void TfrxReportFunctions::inheritDefaultProperties()
+{
+    TfsScript& s = *Script();
+    for (int i = 0; i < s.SymbolCount(); ++i) {
+        auto* c = dynamic_cast<TfsClassVariable*>(s.SymbolAt(i));
+        if (!c || c->DefProperty)
+            continue;
+        const TfsClassVariable* ancestor = s.FindClassSymbol(c->Ancestor);
+        for (int depth = 0; ancestor && !ancestor->DefProperty && depth < 64; ++depth)
+            ancestor = ancestor->Ancestor.isEmpty() ? nullptr : s.FindClassSymbol(ancestor->Ancestor);
+        if (ancestor)
+            c->DefProperty = ancestor->DefProperty;
+    }
+}
+
+StringList& TfrxReportFunctions::stringList(const Variant& value) const
+{
+    auto* list = as<StringList>(VariantToObject(value));
+    if (!list)
+        throw Exception(QStringLiteral("A string list is needed here"));
+    return *list;
+}
+
+void TfrxReportFunctions::defineStringListMembers()
+{
+    cls(objectClass())
+        ->DefineClassMethod(QStringLiteral("procedure Free"),
+                            [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                                if (!o)
+                                    return Variant();
+                                for (auto it = stringLists_.begin(); it != stringLists_.end(); ++it) {
+                                    if (it->get() == o) {
+                                        stringLists_.erase(it);
+                                        return Variant();
+                                    }
+                                }
+                                // Report objects belong to their report, which frees them;
+                                // freeing one here would leave the report holding a dangling pointer.
+                                throw Exception(QStringLiteral("%1 is freed by its owner, not by a script").arg(o->ClassName()));
+                            });
+
+    TfsClassVariable* list = cls(stringListClass());
+    list->DefineClassConstructor(QStringLiteral("constructor Create"),
+                                 [this](Persistent*, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                                     stringLists_.push_back(std::make_unique<StringList>());
+                                     return ObjectToVariant(stringLists_.back().get());
+                                 });
+
+    TfsClassVariable* strings = cls(stringsClass());
+    const auto self = [](Persistent* o) -> StringList& {
+        auto* l = as<StringList>(o);
+        if (!l)
+            throw Exception(QStringLiteral("The string list does not exist"));
+        return *l;
+    };
+    strings->DefineClassMethod(QStringLiteral("function Add(const S: String): Integer"),
+                               [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                   StringList& l = self(o);
+                                   l.insert(l.strings.size(), c.Arg(0).toString());
+                                   return Variant(int(l.strings.size() - 1));
+                               });
+    strings->DefineClassMethod(QStringLiteral("function AddObject(const S: String; AObject: Variant): Integer"),
+                               [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                   StringList& l = self(o);
+                                   l.insert(l.strings.size(), c.Arg(0).toString(), c.Arg(1));
+                                   return Variant(int(l.strings.size() - 1));
+                               });
+    strings->DefineClassMethod(QStringLiteral("procedure Clear"),
+                               [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                                   StringList& l = self(o);
+                                   l.strings.clear();
+                                   l.objects.clear();
+                                   return Variant();
+                               });
+    strings->DefineClassMethod(QStringLiteral("procedure Delete(Index: Integer)"),
+                               [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                   StringList& l = self(o);
+                                   const qsizetype i = l.checkedIndex(c.Arg(0));
+                                   l.strings.removeAt(i);
+                                   l.objects.erase(l.objects.begin() + i);
+                                   return Variant();
+                               });
+    strings->DefineClassMethod(QStringLiteral("function IndexOf(const S: String): Integer"),
+                               [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                   const StringList& l = self(o);
+                                   const QString text = c.Arg(0).toString();
+                                   for (qsizetype i = 0; i < l.strings.size(); ++i)
+                                       if (l.strings[i].compare(text, Qt::CaseInsensitive) == 0)
+                                           return Variant(int(i));
+                                   return Variant(-1);
+                               });
+    strings->DefineClassMethod(QStringLiteral("procedure Insert(Index: Integer; const S: String)"),
+                               [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                   StringList& l = self(o);
+                                   const int64_t i = c.Arg(0).toInt64();
+                                   if (i < 0 || i > l.strings.size())
+                                       throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
+                                   l.insert(qsizetype(i), c.Arg(1).toString());
+                                   return Variant();
+                               });
+    strings->DefineClassMethod(
+        QStringLiteral("procedure LoadFromFile(const FileName: String)"),
+        [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+            StringList& l = self(o);
+            const QString name = c.Arg(0).toString();
+            QFile f(name);
+            if (!f.open(QIODevice::ReadOnly))
+                throw Exception(QStringLiteral("Cannot open file \"%1\": %2").arg(name, f.errorString()));
+            QByteArray bytes = f.readAll();
+            if (bytes.startsWith("\xEF\xBB\xBF"))
+                bytes.remove(0, 3);
+            // Text files are the ANSI code page unless they are valid UTF-8.
+            l.setText(IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : ToUnicode(bytes, AnsiCodePage));
+            return Variant();
+        });
+    strings->DefineClassMethod(
+        QStringLiteral("procedure SaveToFile(const FileName: String)"),
+        [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+            const StringList& l = self(o);
+            const QString name = c.Arg(0).toString();
+            // Written beside the target and put in place, so a failed write keeps the old file.
+            QSaveFile f(name);
+            if (!f.open(QIODevice::WriteOnly))
+                throw Exception(QStringLiteral("Cannot create file \"%1\": %2").arg(name, f.errorString()));
+            f.write(l.text().toUtf8());
+            if (!f.commit())
+                throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(name, f.errorString()));
+            return Variant();
+        });
+    strings->DefineClassProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
+                                 [self](Persistent* o, const ClassInfo*, const QString&) {
+                                     return Variant(int(self(o).strings.size()));
+                                 });
+    strings->DefineClassProperty(
+        QStringLiteral("Text"), QStringLiteral("String"),
+        [self](Persistent* o, const ClassInfo*, const QString&) { return Variant(self(o).text()); },
+        [self](Persistent* o, const ClassInfo*, const Variant& v, const QString&) { self(o).setText(v.toString()); });
+    strings->DefineIndexedProperty(QStringLiteral("Objects"), QStringLiteral("Integer"), QStringLiteral("TObject"),
+                                   [self](Persistent* o, const ClassInfo*, const QString& name, TfsMethodHelper& c) {
+                                       StringList& l = self(o);
+                                       const qsizetype i = l.checkedIndex(c.Arg(0));
+                                       if (isSetter(name)) {
+                                           l.objects[size_t(i)] = c.Arg(1);
+                                           return Variant();
+                                       }
+                                       return l.objects[size_t(i)];
+                                   });
+    strings->DefineDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("String"),
+                                   [self](Persistent* o, const ClassInfo*, const QString& name, TfsMethodHelper& c) {
+                                       StringList& l = self(o);
+                                       const qsizetype i = l.checkedIndex(c.Arg(0));
+                                       if (isSetter(name)) {
+                                           l.strings[i] = c.Arg(1).toString();
+                                           return Variant();
+                                       }
+                                       return Variant(l.strings[i]);
+                                   });
+
+    cls(TfrxDataSet::staticClassInfo())
+        ->DefineClassMethod(QStringLiteral("procedure GetFieldList(List: TStrings)"),
+                            [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                StringList& l = stringList(c.Arg(0));
+                                l.strings.clear();
+                                l.objects.clear();
+                                QStringList fields;
+                                if (auto* d = as<TfrxDataSet>(o))
+                                    d->GetFieldList(fields);
+                                for (const QString& f : fields)
+                                    l.insert(l.strings.size(), f);
+                                return Variant();
+                            });
+    cls(stylesClass())
+        ->DefineClassMethod(QStringLiteral("procedure GetList(List: TStrings)"),
+                            [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                StringList& l = stringList(c.Arg(0));
+                                l.strings.clear();
+                                l.objects.clear();
+                                if (auto* st = as<StylesStandIn>(o))
+                                    for (const QString& name : st->styles.GetList())
+                                        l.insert(l.strings.size(), name);
+                                return Variant();
+                            });
 }
 
 void TfrxReportFunctions::defineFunctions()

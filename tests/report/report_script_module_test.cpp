@@ -16,7 +16,17 @@
 #include "script/message_presenter.h"
 #include "script/script.h"
 
+#include <QTemporaryDir>
+
+#include <ostream>
+
 #include <gtest/gtest.h>
+
+// Failures show texts, not their UTF-16 units.
+void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace {
 
@@ -219,6 +229,58 @@ TEST_F(ReportScript, ObjectsAreReadAndWrittenThroughTheirProperties)
     EXPECT_EQ(memo->Text(), QStringLiteral("Дата\r\n"));
     EXPECT_EQ(report.Variables().Get(QStringLiteral("Total")).toInt(), 7);
     EXPECT_TRUE(report.Terminated());
+}
+
+TEST_F(ReportScript, EveryLanguageReachesReportObjects)
+{
+    struct LanguageCase {
+        const char* language;
+        const char* code;
+    };
+    const LanguageCase cases[] = {
+        {"PascalScript", "begin Memo1.Font.Size := 12; ShowMessage(Memo1.Font.Size + fr1in); ShowMessage(DayOf(43831)) end."},
+        {"D++Ivoror", "{ Memo1.Font.Size = 12; ShowMessage(Memo1.Font.Size + fr1in); ShowMessage(DayOf(43831)); }"},
+        {"DaderOzovoz", "Memo1.Font.Size = 12\nShowMessage(Memo1.Font.Size + fr1in)\nShowMessage(DayOf(43831))"},
+        {"JScript", "Memo1.Font.Size = 12; ShowMessage(Memo1.Font.Size + fr1in); ShowMessage(DayOf(43831));"},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.language);
+        shown.clear();
+        memo->Font().SetSize(10);
+        report.ScriptLanguage = QString::fromLatin1(c.language);
+        EXPECT_EQ(run(QString::fromUtf8(c.code)), QString());
+        EXPECT_EQ(shown, QStringList({"108", "1"}));
+        EXPECT_EQ(memo->Font().Size(), 12);
+    }
+}
+
+TEST_F(ReportScript, StringListsAreCreatedFilledSavedAndFreed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("list.txt"));
+    report.Styles().Add()->SetName(QStringLiteral("Заголовок"));
+    const QString error = run(QStringLiteral(
+        "var l: TStringList;\n"
+        "begin\n"
+        "  l := TStringList.Create;\n"
+        "  l.Add('b'); l.Add('a'); l.Insert(0, 'c'); ShowMessage(l.Count); ShowMessage(l[0]); ShowMessage(l.Strings[2]);\n"
+        "  ShowMessage(l.IndexOf('A')); l.Delete(1); ShowMessage(l.Text);\n"
+        "  l.Text := 'x'#13#10'y'; ShowMessage(l.Count);\n"
+        "  l.AddObject('m', Memo1); ShowMessage(TfrxComponent(l.Objects[2]).Name);\n"
+        "  l[0] := 'Протокол'; l.SaveToFile('") + path + QStringLiteral("'); l.Clear; ShowMessage(l.Count);\n"
+        "  l.LoadFromFile('") + path + QStringLiteral("'); ShowMessage(l[0] + '/' + l[2]);\n"
+        "  Report.Styles.GetList(l); ShowMessage(l.Text);\n"
+        "  l.Free;\n"
+        "end."));
+    EXPECT_EQ(error, QString()) << error.toStdString();
+    EXPECT_EQ(shown, QStringList({"3", "c", "a", "2", "c\r\na\r\n", "2", "Memo1", "0", "Протокол/m", "Заголовок\r\n"}));
+
+    EXPECT_EQ(run(QStringLiteral("var l: TStringList; begin l := TStringList.Create; l.Delete(0) end.")),
+              QStringLiteral("List index out of bounds (0)"));
+    EXPECT_EQ(run(QStringLiteral("begin Memo1.Free end.")),
+              QStringLiteral("TfrxMemoView is freed by its owner, not by a script"));
+    EXPECT_EQ(report.FindObject(QStringLiteral("Memo1")), memo) << "the report keeps its object";
 }
 
 TEST_F(ReportScript, ListIndexOutsideTheListIsAnError)
