@@ -1,0 +1,194 @@
+// The preview window over a store filled by hand: the zoom and page boxes,
+// the status bar, which buttons show, the right-click menu and closing.
+#include "preview_fixture.h"
+
+#include "preview/preview.h"
+#include "preview/preview_form.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShownForm : PreviewFixture {
+    TfrxPreviewForm form;
+    int closedPreview = 0;
+
+    explicit ShownForm(int pageCount = 1, int buttons = TfrxPreviewOptions::DefaultButtons)
+    {
+        for (int i = 0; i < pageCount; ++i)
+            addPage(QStringLiteral("Протокол"));
+        report.PreviewOptions().Maximized = false;
+        report.PreviewOptions().Buttons = buttons;
+        report.OnClosePreview = [this](TfrxComponent*) { ++closedPreview; };
+        form.SetReport(&report);
+        form.InitWindow();
+        form.show();
+        QApplication::processEvents();
+    }
+
+    void press(int key)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(&form, &event);
+    }
+};
+
+} // namespace
+
+TEST(PreviewForm, ZoomBoxReadsPercentages)
+{
+    ShownForm f;
+    struct Case {
+        const char* text;
+        double zoom;
+        bool error;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"150", 1.5, false, "a plain number is a percentage"},
+        {"150 %", 1.5, false, "a blank and a percent sign are ignored"},
+        {"75%", 0.75, false, "as the list shows it"},
+        {"12,5", 0.25, false, "a comma is a decimal separator; 0.125 is raised to the lower bound"},
+        {"сто", 0.25, true, "not a number: a message, the zoom stays"},
+        {"", 0.25, false, "an empty box changes nothing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        f.asked.clear();
+        f.form.ZoomCB()->setEditText(QString::fromUtf8(c.text));
+        f.form.ZoomCBClick();
+        EXPECT_DOUBLE_EQ(f.form.Preview()->Zoom(), c.zoom);
+        EXPECT_EQ(!f.asked.isEmpty(), c.error);
+    }
+    f.form.ZoomCB()->setEditText(QStringLiteral("150"));
+    f.form.ZoomCBClick();
+    QApplication::processEvents();
+    EXPECT_EQ(f.form.ZoomCB()->currentText(), QStringLiteral("150%"));
+}
+
+TEST(PreviewForm, PageWidthEntryShowsTheResultingPercentage)
+{
+    ShownForm f;
+    f.form.ZoomCB()->setCurrentIndex(6);
+    EXPECT_EQ(f.form.ZoomCB()->currentText(), QStringLiteral("По ширине"));
+    f.form.ZoomCBClick();
+    QApplication::processEvents();
+    EXPECT_EQ(f.form.Preview()->ZoomMode(), zmPageWidth);
+    const QString expected = QStringLiteral("%1%").arg(qRound64(f.form.Preview()->Zoom() * 100));
+    EXPECT_EQ(f.form.ZoomCB()->currentText(), expected);
+}
+
+TEST(PreviewForm, StatusBarAndPageBoxFollowThePage)
+{
+    ShownForm one;
+    EXPECT_EQ(one.form.StatusText(0), QStringLiteral("Страница 1 из 1"));
+
+    ShownForm f(3);
+    f.form.Command(QStringLiteral("NextB"))->trigger();
+    EXPECT_EQ(f.form.StatusText(0), QStringLiteral("Страница 2 из 3"));
+    EXPECT_EQ(f.form.PageE()->text(), QStringLiteral("2"));
+    f.form.PageE()->setText(QStringLiteral("3"));
+    f.form.PageEClick();
+    EXPECT_EQ(f.form.Preview()->PageNo(), 3);
+    EXPECT_EQ(f.form.StatusText(0), QStringLiteral("Страница 3 из 3"));
+    f.form.PageE()->clear();
+    f.form.PageEClick();
+    EXPECT_EQ(f.asked.size(), 1) << "an empty page box is an error";
+    EXPECT_EQ(f.form.Preview()->PageNo(), 3);
+}
+
+TEST(PreviewForm, ButtonsFollowTheButtonSet)
+{
+    const int all = TfrxPreviewOptions::DefaultButtons;
+    struct Case {
+        int buttons;
+        QStringList hidden;
+        QStringList shown;
+        const char* why;
+    };
+    const Case cases[] = {
+        {all, {}, {"PrintB", "OpenB", "SaveB", "FindB", "ZoomPlusB", "FullScreenBtn", "OutlineB", "PageSettingsB",
+                   "FirstB", "CancelB"},
+         "the default set shows every button"},
+        {all | pbNoClose, {"CancelB"}, {"FullScreenBtn", "PrintB"}, "pbNoClose hides the close button"},
+        {all | pbNoFullScreen, {"FullScreenBtn"}, {"ZoomPlusB", "ZoomMinusB", "CancelB"},
+         "pbNoFullScreen hides only the full-screen button"},
+        {all & ~pbZoom, {"ZoomPlusB", "ZoomCB", "ZoomMinusB", "FullScreenBtn"}, {"FindB"},
+         "without pbZoom the zoom commands go, full screen with them"},
+        {all & ~pbNavigator, {"FirstB", "PriorB", "PageE", "NextB", "LastB"}, {"PrintB"},
+         "without pbNavigator the page commands go"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ShownForm f(1, c.buttons);
+        for (const QString& name : c.hidden)
+            EXPECT_FALSE(f.form.Command(name)->isVisible()) << name.toStdString();
+        for (const QString& name : c.shown)
+            EXPECT_TRUE(f.form.Command(name)->isVisible()) << name.toStdString();
+        EXPECT_FALSE(f.form.Command(QStringLiteral("PdfB"))->isVisible()) << "no PDF filter is registered here";
+    }
+}
+
+TEST(PreviewForm, RightClickMenuHoldsFileAndZoomCommandsOnly)
+{
+    ShownForm f;
+    QStringList names;
+    for (QAction* action : f.form.RightClickMenu()->actions())
+        if (action->isVisible())
+            names << (action->isSeparator() ? QStringLiteral("-") : action->objectName());
+    EXPECT_EQ(names, (QStringList{"PrintB", "OpenB", "SaveB", "FindB", "-", "ZoomPlusB", "ZoomMinusB",
+                                  "FullScreenBtn"}));
+}
+
+TEST(PreviewForm, CommandsNeedPagesExceptOpening)
+{
+    ShownForm f(0);
+    EXPECT_FALSE(f.form.Command(QStringLiteral("PrintB"))->isEnabled());
+    EXPECT_FALSE(f.form.Command(QStringLiteral("SaveB"))->isEnabled());
+    EXPECT_TRUE(f.form.Command(QStringLiteral("OpenB"))->isEnabled())
+        << "an empty preview can open a prepared report";
+    f.form.Preview()->PreparationStarted();
+    EXPECT_FALSE(f.form.Command(QStringLiteral("OpenB"))->isEnabled()) << "not while preparing";
+    EXPECT_EQ(f.form.CancelB()->text(), QStringLiteral("Отмена"));
+    f.form.Preview()->PreparationStopped();
+    EXPECT_EQ(f.form.CancelB()->text(), QStringLiteral("Закрыть"));
+}
+
+TEST(PreviewForm, EscapeCancelsWhilePreparingAndClosesWhenIdle)
+{
+    ShownForm f;
+    f.form.Preview()->PreparationStarted();
+    f.press(Qt::Key_Escape);
+    EXPECT_TRUE(f.report.Terminated());
+    EXPECT_TRUE(f.form.isVisible()) << "closing is refused while preparing";
+    f.form.close();
+    EXPECT_TRUE(f.form.isVisible());
+    EXPECT_EQ(f.closedPreview, 0);
+
+    f.form.Preview()->PreparationStopped();
+    f.press(Qt::Key_Escape);
+    EXPECT_FALSE(f.form.isVisible());
+    EXPECT_EQ(f.closedPreview, 1) << "OnClosePreview is raised once";
+    f.form.close();
+    EXPECT_EQ(f.closedPreview, 1);
+}
+
+TEST(PreviewForm, FullScreenHidesTheBarsAndADoubleClickEndsIt)
+{
+    ShownForm f;
+    f.press(Qt::Key_F11);
+    EXPECT_TRUE(f.form.FullScreen());
+    EXPECT_FALSE(f.form.ToolBar()->isVisible());
+    emit f.form.Preview()->DoubleClicked();
+    EXPECT_FALSE(f.form.FullScreen());
+    EXPECT_TRUE(f.form.ToolBar()->isVisible());
+}
