@@ -3,7 +3,8 @@
 // have, with the result scriptrun --cases prints in the locale profile
 // de_DE. Free Pascal, with its default format settings set to the same
 // profile, must print the same, except for the rows that give its result
-// and the reason the system decides otherwise.
+// and the reason the system decides otherwise. scriptrun --cases itself
+// names the rows that differ and refuses unknown languages and profiles.
 #include "core/format_settings.h"
 
 #include <QCoreApplication>
@@ -141,6 +142,45 @@ TEST_F(FpcFunctions, ScriptrunPrintsTheTablesResults)
     for (size_t i = 0; i < rows.size(); ++i) {
         SCOPED_TRACE(QStringLiteral("line %1: %2").arg(rows[i].line).arg(rows[i].expression).toStdString());
         EXPECT_EQ(printed[qsizetype(i)].toStdString(), rows[i].expected.toStdString());
+    }
+}
+
+TEST(ScriptrunCases, MismatchesAndBadUsageAreReported)
+{
+    const QString tool = scriptrun();
+    if (tool.isEmpty())
+        GTEST_SKIP() << "scriptrun is not built next to the tests";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString table = dir.filePath(QStringLiteral("t.cases"));
+    QFile f(table);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("# comment\n1 + 1\t2\nChr(13) + Chr(10)\t\\r\\n\n'a' + 'b'\tabc\n");
+    f.close();
+
+    struct Case {
+        QStringList arguments;
+        int exitCode;
+        const char* output;
+        const char* error; // a part of standard error
+        const char* why;
+    };
+    const Case cases[] = {
+        {{"--lang", "PascalScript", "--cases", table}, 1, "2\n\\r\\n\nab\n", "t.cases:4: 'a' + 'b'",
+         "every row prints; the mismatch is named by its line"},
+        {{"--lang", "PascalScript", "--locale", "xx_nowhere", "--cases", table}, 2, "", "unknown locale profile",
+         "a profile that is no locale"},
+        {{"--lang", "Cobol", "--cases", table}, 2, "", "unknown language", ""},
+        {{"--lang", "PascalScript", "--cases", dir.filePath(QStringLiteral("missing"))}, 1, "", "cannot read", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QProcess run;
+        run.start(tool, c.arguments);
+        ASSERT_TRUE(run.waitForFinished(60000));
+        EXPECT_EQ(run.exitCode(), c.exitCode);
+        EXPECT_EQ(run.readAllStandardOutput().toStdString(), c.output);
+        EXPECT_TRUE(QString::fromUtf8(run.readAllStandardError()).contains(QString::fromUtf8(c.error)));
     }
 }
 
