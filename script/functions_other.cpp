@@ -10,6 +10,7 @@
 #include <QDateTime>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 namespace {
@@ -99,10 +100,20 @@ Variant varArrayCreate(LibraryArguments& a)
     }
     Variant array = Variant::createArray(dims);
     // Elements of a typed array start as that type's zero; Variant elements stay Empty.
-    if (type != varVariant && elements > 0 && dims.size() == 1) {
+    if (type != varVariant && elements > 0) {
         const Variant zero = Variant().convertTo(VarType(type));
-        for (int i = dims[0].first; i <= dims[0].second; ++i)
-            array.setElement({i}, zero);
+        std::vector<int> index;
+        for (const auto& d : dims)
+            index.push_back(d.first);
+        for (int64_t n = 0; n < elements; ++n) {
+            array.setElement(index, zero);
+            // The next index, the last dimension running fastest.
+            for (size_t k = dims.size(); k-- > 0;) {
+                if (++index[k] <= dims[k].second)
+                    break;
+                index[k] = dims[k].first;
+            }
+        }
     }
     return array;
 }

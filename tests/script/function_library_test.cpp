@@ -305,6 +305,26 @@ TEST_F(FunctionLibrary, OtherFunctions)
     }
 }
 
+TEST_F(FunctionLibrary, TypedArraysStartWithTheirTypesZero)
+{
+    TfsScript s;
+    s.LoadLibraryModules();
+    auto* create = dynamic_cast<TfsMethodHelper*>(s.FindSymbol(QStringLiteral("VarArrayCreate")));
+    ASSERT_NE(create, nullptr);
+    create->Params(0)->SetValue(Variant::arrayOf({Variant(0), Variant(1), Variant(1), Variant(2)}));
+    create->Params(1)->SetValue(Variant(int(varDouble)));
+    const Variant a = create->Value();
+    ASSERT_EQ(a.dimCount(), 2);
+    EXPECT_EQ(a.lowBound(2), 1);
+    EXPECT_EQ(a.highBound(2), 2);
+    for (int i = 0; i <= 1; ++i)
+        for (int j = 1; j <= 2; ++j)
+            EXPECT_TRUE(a.element({i, j}).identical(Variant(0.0))) << i << "," << j;
+
+    create->Params(1)->SetValue(Variant(int(varVariant)));
+    EXPECT_TRUE(create->Value().element({1, 2}).isEmpty()) << "Variant elements stay Empty";
+}
+
 TEST_F(FunctionLibrary, ByReferenceParametersReachTheCallersVariables)
 {
     const ScriptRun r = runScript(QStringLiteral("PascalScript"), QStringLiteral(
