@@ -19,7 +19,7 @@ struct ExportFixture {
     TfrxReport report;
     TfrxReportPage* page = nullptr;
     TfrxPageHeader* header = nullptr;
-    TfrxDataBand* data = nullptr;
+    TfrxMasterData* data = nullptr;
     TfrxPageFooter* footer = nullptr;
     TfrxMemoView* headerMemo = nullptr;
     TfrxMemoView* dataMemo = nullptr;
@@ -40,7 +40,7 @@ struct ExportFixture {
         page->TopMargin = 10;
         page->BottomMargin = 10;
         header = band<TfrxPageHeader>("PageHeader1", 0, headerMemo, "HeaderMemo");
-        data = band<TfrxDataBand>("MasterData1", 60, dataMemo, "DataMemo");
+        data = band<TfrxMasterData>("MasterData1", 60, dataMemo, "DataMemo");
         footer = band<TfrxPageFooter>("PageFooter1", 120, footerMemo, "FooterMemo");
         store().Initialize();
         store().AddSourcePage(page);

@@ -23,12 +23,12 @@
 
 namespace {
 
-struct Run {
+struct ProgramRun {
     int code = -1;
     QString out;
 };
 
-Run run(const QString& program, const QStringList& arguments)
+ProgramRun run(const QString& program, const QStringList& arguments)
 {
     QProcess process;
     process.start(program, arguments);
@@ -69,16 +69,16 @@ TEST_F(PdfTest, ReadersAcceptTheFileAndFindItsTextAndFonts)
     f.dataMemo->Font().SetStyle(fsBold);
     const QString file = exportPages(2);
 
-    const Run check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    const ProgramRun check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
     EXPECT_EQ(check.code, 0) << check.out.toStdString();
     EXPECT_FALSE(check.out.contains(QStringLiteral("WARNING"))) << check.out.toStdString();
 
-    const Run info = run(QStringLiteral("pdfinfo"), {file});
+    const ProgramRun info = run(QStringLiteral("pdfinfo"), {file});
     EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("PDF version:\\s+1.5")))) << info.out.toStdString();
     EXPECT_TRUE(info.out.contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
 
     // "Arial" is another family on this system: its file goes into the document.
-    const Run fonts = run(QStringLiteral("pdffonts"), {file});
+    const ProgramRun fonts = run(QStringLiteral("pdffonts"), {file});
     const QStringList rows = fonts.out.split(QLatin1Char('\n')).mid(2).filter(QStringLiteral("CID TrueType"));
     EXPECT_EQ(rows.size(), 2) << fonts.out.toStdString();
     for (const QString& row : rows) {
@@ -88,7 +88,7 @@ TEST_F(PdfTest, ReadersAcceptTheFileAndFindItsTextAndFonts)
         EXPECT_FALSE(row.contains(QStringLiteral("Arial"))) << "the file must not claim a face it does not carry";
     }
 
-    const Run text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    const ProgramRun text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
     for (const char* expected : {"Протокол", "Строка 1", "Строка 2", "Страница 2"})
         EXPECT_TRUE(text.out.contains(QString::fromUtf8(expected))) << expected << "\n" << text.out.toStdString();
 }
@@ -98,7 +98,7 @@ TEST_F(PdfTest, WordsLandInsideTheirTextObjects)
     f.dataMemo->SetBounds(40, 5, 200, 20);
     f.dataMemo->HAlign = haRight;
     const QString file = exportPages(1);
-    const Run bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
+    const ProgramRun bbox = run(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     const QRegularExpression word(
         QStringLiteral("xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">Строка<"));
     const QRegularExpressionMatch m = word.match(bbox.out);
@@ -211,11 +211,21 @@ TEST_F(PdfTest, ContentStreamNumbersAndColours)
 
 TEST_F(PdfTest, LigaturesCopyAsAllTheirCharacters)
 {
-    f.dataMemo->Font().SetName(QStringLiteral("DejaVu Sans"));
-    f.dataMemo->SetText(QStringLiteral("office fluff"));
+    // DejaVu Sans joins "ffi" and "fl" into single glyphs.
+    auto* memo = new TfrxMemoView(f.data);
+    memo->SetName(QStringLiteral("Ligatures"));
+    memo->SetBounds(320, 5, 300, 20);
+    memo->Font().SetName(QStringLiteral("DejaVu Sans"));
+    memo->SetText(QStringLiteral("office fluff"));
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    pdf.Compressed = false;
     const QString file = exportPages(1);
-    const Run text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    const ProgramRun text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
     EXPECT_TRUE(text.out.contains(QStringLiteral("office fluff"))) << text.out.toStdString();
+    const QByteArray bytes = readFile(file);
+    EXPECT_TRUE(bytes.contains("> <006600660069>\r\n")) << "one glyph stands for f, f and i";
 }
 
 TEST_F(PdfTest, IdenticalPicturesShareOneObjectPerPage)
@@ -288,14 +298,14 @@ TEST_F(PdfTest, ProtectedFileOpensWithItsPasswordsAndReportsTheRights)
               0);
     EXPECT_NE(run(QStringLiteral("qpdf"), {QStringLiteral("--password=wrong"), QStringLiteral("--check"), file}).code,
               0);
-    const Run text =
+    const ProgramRun text =
         run(QStringLiteral("pdftotext"), {QStringLiteral("-upw"), QStringLiteral("user"), file, QStringLiteral("-")});
     EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
-    const Run info =
+    const ProgramRun info =
         run(QStringLiteral("pdfinfo"), {QStringLiteral("-upw"), QStringLiteral("user"), file});
     EXPECT_TRUE(info.out.contains(QStringLiteral("Протокол"))) << "the title decrypts: " << info.out.toStdString();
 
-    const Run rights = run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=user"), file});
+    const ProgramRun rights = run(QStringLiteral("qpdf"), {QStringLiteral("--show-encryption"), QStringLiteral("--password=user"), file});
     EXPECT_TRUE(rights.out.contains(QStringLiteral("R = 3"))) << rights.out.toStdString();
     EXPECT_TRUE(rights.out.contains(QStringLiteral("P = -44")));
     EXPECT_TRUE(rights.out.contains(QStringLiteral("extract for any purpose: allowed")));
