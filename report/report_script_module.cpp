@@ -701,12 +701,34 @@ void TfrxReportFunctions::defineEngineMembers()
         QStringLiteral("CurColumn"), QStringLiteral("Integer"),
         [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().CurColumn()); },
         [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) { engine().SetCurColumn(v.toInt()); });
-    e->DefineClassProperty(QStringLiteral("FinalPass"), QStringLiteral("Boolean"),
-                           [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().FinalPass()); });
+    e->DefineClassProperty(
+        QStringLiteral("CurVColumn"), QStringLiteral("Integer"),
+        [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().CurVColumn()); },
+        [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) { engine().SetCurVColumn(v.toInt()); });
+    e->DefineClassProperty(
+        QStringLiteral("FinalPass"), QStringLiteral("Boolean"),
+        [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().FinalPass()); },
+        [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) { engine().SetFinalPass(v.toBool()); });
+    e->DefineClassProperty(
+        QStringLiteral("SecondScriptCall"), QStringLiteral("Boolean"),
+        [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().SecondScriptCall()); },
+        [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) {
+            engine().SetSecondScriptCall(v.toBool());
+        });
+    e->DefineClassProperty(QStringLiteral("StartDate"), QStringLiteral("TDateTime"),
+                           [this](Persistent*, const ClassInfo*, const QString&) {
+                               return Variant::fromDate(engine().StartDate());
+                           });
+    e->DefineClassProperty(QStringLiteral("StartTime"), QStringLiteral("TDateTime"),
+                           [this](Persistent*, const ClassInfo*, const QString&) {
+                               return Variant::fromDate(engine().StartTime());
+                           });
     e->DefineClassProperty(QStringLiteral("DoublePass"), QStringLiteral("Boolean"),
                            [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().DoublePass()); });
-    e->DefineClassProperty(QStringLiteral("TotalPages"), QStringLiteral("Integer"),
-                           [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().TotalPages()); });
+    e->DefineClassProperty(
+        QStringLiteral("TotalPages"), QStringLiteral("Integer"),
+        [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().TotalPages()); },
+        [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) { engine().SetTotalPages(v.toInt()); });
 
     TfsClassVariable* o = cls(outlineClass());
     o->DefineClassMethod(QStringLiteral("procedure AddItem(const Text: String)"),
