@@ -305,6 +305,15 @@ TEST_F(FunctionLibrary, OtherFunctions)
     }
 }
 
+TEST_F(FunctionLibrary, FormatKeepsTextsLongerThan255Characters)
+{
+    const ScriptRun r = runScript(QStringLiteral("PascalScript"), QStringLiteral(
+        "var s: String; i: Integer; begin s := ''; for i := 1 to 300 do s := s + 'x';\n"
+        "  Print(Length(Format('%s|', [s]))) end."));
+    ASSERT_EQ(r.error, QString());
+    EXPECT_EQ(r.printed, QStringList({"301"}));
+}
+
 TEST_F(FunctionLibrary, TypedArraysStartWithTheirTypesZero)
 {
     TfsScript s;
