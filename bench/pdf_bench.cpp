@@ -55,7 +55,7 @@ int main(int argc, char** argv)
     title->SetName(QStringLiteral("Title"));
     title->SetBounds(0, 0, 718, 30);
     title->Font().SetSize(14);
-    auto* data = new TfrxDataBand(page);
+    auto* data = new TfrxMasterData(page);
     data->SetName(QStringLiteral("MasterData1"));
     data->SetBounds(0, 40, 718, 24);
     TfrxMemoView* cells[4] = {cell(data, 0, 80), cell(data, 80, 318), cell(data, 398, 160), cell(data, 558, 160)};

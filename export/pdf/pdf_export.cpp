@@ -30,6 +30,8 @@
 #include <zlib.h>
 
 #include <charconv>
+#include <cstring>
+#include <initializer_list>
 #include <functional>
 #include <cmath>
 #include <map>
@@ -55,6 +57,46 @@ QByteArray num(double value)
     if (text == "-0.00")
         text = "0.00";
     return text;
+}
+
+// Appenders for the hot paths: a page of a long report holds thousands of
+// numbers, and building each through temporaries costs more than the rest
+// of the export.
+void appendNum(QByteArray& out, double value)
+{
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
+    const int length = int(result.ptr - buffer);
+    if (length == 5 && std::memcmp(buffer, "-0.00", 5) == 0)
+        out.append("0.00", 4);
+    else
+        out.append(buffer, length);
+}
+
+void appendInt(QByteArray& out, qint64 value)
+{
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    out.append(buffer, int(result.ptr - buffer));
+}
+
+void appendHex4(QByteArray& out, unsigned value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const char text[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
+                          digits[value & 15]};
+    out.append(text, 4);
+}
+
+// Numbers separated by spaces, then the operator and the line end.
+void appendOp(QByteArray& out, std::initializer_list<double> numbers, const char* op)
+{
+    for (double value : numbers) {
+        appendNum(out, value);
+        out.append(' ');
+    }
+    out.append(op);
+    out.append("\r\n", 2);
 }
 
 QByteArray colorText(TColor color)
@@ -83,6 +125,9 @@ QByteArray pageColorText(TColor color)
 
 QByteArray dashPattern(TfrxFrameStyle style, double width)
 {
+    static const QByteArray solid("[] 0 d");
+    if (style != fsDash && style != fsDot && style != fsDashDot && style != fsDashDotDot)
+        return solid;
     const QByteArray d = num(6 * width) + ' ';
     const QByteArray t = num(2 * width) + ' ';
     switch (style) {
@@ -96,7 +141,9 @@ QByteArray dashPattern(TfrxFrameStyle style, double width)
 
 QByteArray hex4(unsigned value)
 {
-    return QByteArray::number(value & 0xFFFF, 16).toUpper().rightJustified(4, '0');
+    QByteArray text;
+    appendHex4(text, value);
+    return text;
 }
 
 QByteArray utf16Hex(const QString& text)
@@ -104,7 +151,7 @@ QByteArray utf16Hex(const QString& text)
     QByteArray result;
     result.reserve(text.size() * 4);
     for (QChar c : text)
-        result += hex4(c.unicode());
+        appendHex4(result, c.unicode());
     return result;
 }
 
@@ -204,6 +251,8 @@ struct TfrxPDFExport::Writer {
     int imageCount = 0;
     double pageWidth = 0, pageHeight = 0, offsetX = 0, offsetY = 0;
     int pageIndex = 0;
+    TColor lastColor = clNone;
+    QByteArray lastColorText;
 
     explicit Writer(TfrxPDFExport& filter) : f(filter) {}
 
@@ -271,14 +320,33 @@ struct TfrxPDFExport::Writer {
         return *fonts.back();
     }
 
+    // The colour text of the last colour asked for: frames and texts repeat it.
+    const QByteArray& colorOf(TColor color)
+    {
+        if (color != lastColor) {
+            lastColor = color;
+            lastColorText = colorText(color);
+        }
+        return lastColorText;
+    }
+
     void frameRule(const TfrxFrame& frame, double x1, double y1, double x2, double y2)
     {
         if (frame.Typ == 0 || frame.Color() == clNone)
             return;
-        QByteArray s = colorText(frame.Color()) + " RG" + Eol;
+        QByteArray& s = content;
+        s += "[] 0 d\r\n";
+        s += colorOf(frame.Color());
+        s += " RG\r\n";
         auto side = [&](const TfrxFrameLine& line, double ax, double ay, double bx, double by) {
-            s += colorText(line.Color) + " RG" + Eol + dashPattern(line.Style, line.Width) + Eol + num(line.Width * 0.75) +
-                 " w" + Eol + num(ax) + ' ' + num(ay) + " m" + Eol + num(bx) + ' ' + num(by) + " l" + Eol + "S" + Eol;
+            s += colorOf(line.Color);
+            s += " RG\r\n";
+            s += dashPattern(line.Style, line.Width);
+            s += "\r\n";
+            appendOp(s, {line.Width * 0.75}, "w");
+            appendOp(s, {ax, ay}, "m");
+            appendOp(s, {bx, by}, "l");
+            s += "S\r\n";
         };
         if (frame.Typ & ftTop)
             side(frame.TopLine(), x1, y1, x2, y1);
@@ -288,7 +356,7 @@ struct TfrxPDFExport::Writer {
             side(frame.BottomLine(), x1, y2, x2, y2);
         if (frame.Typ & ftLeft)
             side(frame.LeftLine(), x1, y1, x1, y2);
-        content += "[] 0 d" + Eol + s + "[] 0 d" + Eol;
+        s += "[] 0 d\r\n";
     }
 
     void addLink(TfrxView& view, double x1, double y1, double x2, double y2);
@@ -561,40 +629,53 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
     // Left-to-right text puts every character where the preview puts it;
     // text with right-to-left runs keeps its shaped order and natural
     // advances across the extent the preview gives it.
-    QByteArray array = "[";
-    QByteArray hex;
+    const double slant = font.SyntheticItalic() ? SyntheticSlant : 0;
+    QByteArray& s = content;
+    const QByteArray color = colorOf(run.Font.Color);
+    s += "BT\r\n";
+    s += font.ResourceName;
+    s += ' ';
+    appendOp(s, {size}, "Tf");
+    s += color;
+    s += " rg\r\n";
+    if (font.SyntheticBold()) {
+        s += "2 Tr ";
+        appendOp(s, {size / 35}, "w ");
+        s.chop(2);
+        s += color;
+        s += " RG\r\n";
+    }
+    appendOp(s, {cosT, sinT, slant * cosT - sinT, slant * sinT + cosT, X(originX), Y(originY)}, "Tm");
+    s += '[';
     double cursor = ordered ? 0 : (rtl ? total - natural : 0);
     int lastCluster = -1;
+    bool inHex = false;
     for (const TfrxPDFFont::Glyph& glyph : glyphs) {
         if (ordered && glyph.Cluster != lastCluster) {
             const double target = double(pen[size_t(std::clamp(glyph.Cluster, 0, int(pen.size()) - 1))]);
             const double shift = (target - cursor) * 1000.0 / ppem;
             if (std::abs(shift) >= 0.005) {
-                if (!hex.isEmpty())
-                    array += '<' + hex + '>';
-                hex.clear();
-                array += ' ' + num(-shift) + ' ';
+                if (inHex)
+                    s += '>';
+                inHex = false;
+                s += ' ';
+                appendNum(s, -shift);
+                s += ' ';
             }
             cursor = target;
         }
         lastCluster = glyph.Cluster;
-        hex += hex4(glyph.Id);
+        if (!inHex)
+            s += '<';
+        inHex = true;
+        appendHex4(s, glyph.Id);
         cursor += glyph.Advance * ppem / 1000.0;
     }
-    if (!hex.isEmpty())
-        array += '<' + hex + '>';
-    array += "] TJ";
-
-    const double slant = font.SyntheticItalic() ? SyntheticSlant : 0;
-    QByteArray& s = content;
-    const QByteArray color = colorText(run.Font.Color);
-    s += "BT" + Eol + font.ResourceName + ' ' + num(size) + " Tf" + Eol + color + " rg" + Eol;
+    if (inHex)
+        s += '>';
+    s += "] TJ\r\nET\r\n";
     if (font.SyntheticBold())
-        s += "2 Tr " + num(size / 35) + " w " + color + " RG" + Eol;
-    s += num(cosT) + ' ' + num(sinT) + ' ' + num(slant * cosT - sinT) + ' ' + num(slant * sinT + cosT) + ' ' +
-         num(X(originX)) + ' ' + num(Y(originY)) + " Tm" + Eol + array + Eol + "ET" + Eol;
-    if (font.SyntheticBold())
-        s += "0 Tr" + Eol;
+        s += "0 Tr\r\n";
 
     auto rule = [&](int position, int thickness) {
         const int height = std::max(1, face.Scaled(thickness, ppem));
@@ -616,8 +697,9 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo)
     const double fw = frame.Width();
     double left = memo.AbsLeft(), top = memo.AbsTop(), width = memo.Width(), height = memo.Height();
     QByteArray& s = content;
-    s += "q" + Eol + num(X(left - fw)) + ' ' + num(Y(top + height + fw)) + ' ' + num((2 * fw + width) * 0.75) + ' ' +
-         num((2 * fw + height) * 0.75) + " re" + Eol + "W" + Eol + "n" + Eol;
+    s += "q\r\n";
+    appendOp(s, {X(left - fw), Y(top + height + fw), (2 * fw + width) * 0.75, (2 * fw + height) * 0.75}, "re");
+    s += "W\r\nn\r\n";
     if (frame.DropShadow) {
         const double sw = frame.ShadowWidth;
         width -= sw;
@@ -632,9 +714,12 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo)
     }
     const double x1 = X(left), y1 = Y(top), x2 = X(left + width), y2 = Y(top + height);
     const TColor fill = memo.Highlight().Active ? memo.Highlight().Color : memo.Color;
-    if (fill != clNone)
-        s += colorText(fill) + " rg" + Eol + num(x1) + ' ' + num(y2) + ' ' + num(x2 - x1) + ' ' + num(y1 - y2) + " re" +
-             Eol + "f" + Eol;
+    if (fill != clNone) {
+        s += colorOf(fill);
+        s += " rg\r\n";
+        appendOp(s, {x1, y2, x2 - x1, y1 - y2}, "re");
+        s += "f\r\n";
+    }
     frameRule(frame, x1, y1, x2, y2);
 
     if (memo.Underlines && memo.Rotation() == 0) {
