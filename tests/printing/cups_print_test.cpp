@@ -1,0 +1,300 @@
+// Printing through a real print server on loopback into queues that keep
+// what they receive, checked with the PDF tools: pages, copies and order,
+// sheet sizes of the print modes, raw bytes, refusals, and no server at all.
+#include "cups_server.h"
+#include "print_fixture.h"
+
+#include "core/exception.h"
+#include "printing/print_job.h"
+#include "printing/print_report.h"
+#include "printing/printer.h"
+#include "printing/printers.h"
+#include "printing/printing_services.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList pdfPageTexts(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.pdf"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(pdf);
+    file.close();
+    const int count = runProgram(QStringLiteral("qpdf"), {QStringLiteral("--show-npages"), path}).trimmed().toInt();
+    QStringList texts;
+    for (int i = 1; i <= count; ++i)
+        texts.append(QString::fromUtf8(runProgram(QStringLiteral("pdftotext"),
+                                                  {QStringLiteral("-f"), QString::number(i), QStringLiteral("-l"),
+                                                   QString::number(i), path, QStringLiteral("-")}))
+                         .simplified());
+    return texts;
+}
+
+// "595.276 x 841.89 pts (A4)" of the first page, as whole points.
+QString pdfPageSize(const QByteArray& pdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("job.pdf"));
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(pdf);
+    file.close();
+    const QString info = QString::fromUtf8(runProgram(QStringLiteral("pdfinfo"), {path}));
+    for (const QString& line : info.split(QLatin1Char('\n')))
+        if (line.startsWith(QStringLiteral("Page size:"))) {
+            const QStringList parts = line.simplified().split(QLatin1Char(' '));
+            return QStringLiteral("%1x%2").arg(qRound(parts[2].toDouble())).arg(qRound(parts[4].toDouble()));
+        }
+    return {};
+}
+
+QStringList pageTexts(std::initializer_list<int> numbers)
+{
+    QStringList result;
+    for (int n : numbers)
+        result.append(QStringLiteral("Страница %1").arg(n));
+    return result;
+}
+
+class CupsPrint : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        server_ = new CupsServer;
+        if (server_->Running())
+            PrinterList().Reload();
+    }
+    static void TearDownTestSuite()
+    {
+        delete server_;
+        server_ = nullptr;
+        PrinterList().Reload();
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(server_->Running()) << server_->Problem().toStdString();
+    }
+
+    // Prints through the report's print service on a queue; the error text when it failed.
+    static QString print(PrintFixture& f, const QString& queue)
+    {
+        f.report.PrintOptions().Printer = queue;
+        try {
+            return f.report.Print() ? QString() : QStringLiteral("false");
+        } catch (const Exception& e) {
+            return e.message();
+        }
+    }
+
+    static CupsServer* server_;
+};
+
+CupsServer* CupsPrint::server_ = nullptr;
+
+TEST_F(CupsPrint, ListsTheServersQueues)
+{
+    TfrxPrinters& list = PrinterList();
+    EXPECT_TRUE(list.HasPhysicalPrinters());
+    EXPECT_EQ(list.Printers(), (QStringList{QStringLiteral("keep"), QStringLiteral("raw")}));
+    EXPECT_EQ(list.DefaultPrinterName(), QStringLiteral("keep"));
+    EXPECT_EQ(list.IndexOfPrinter(QStringLiteral("KEEP")), 0) << "names match without letter case";
+    ASSERT_NE(list.CurrentPrinter(), nullptr);
+    EXPECT_TRUE(list.CurrentPrinter()->Initialized());
+    const TfrxCustomPrinter& p = *list.CurrentPrinter();
+    EXPECT_EQ(p.Papers().Name(0), QStringLiteral("Пользовательский"));
+    EXPECT_EQ(p.Papers().Number(0), 256);
+    EXPECT_GT(p.PaperIndex(9), 0);
+    EXPECT_EQ(p.Bins().Number(0), 7);
+    EXPECT_GT(p.DPI().x(), 0);
+}
+
+TEST_F(CupsPrint, PagesCopiesAndOrderReachTheQueue)
+{
+    struct Case {
+        QString range;
+        int copies;
+        bool collate;
+        bool reverse;
+        QStringList pages;
+        int deviceCopies;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"1,3,5-", 2, true, false, pageTexts({1, 3, 5, 1, 3, 5}), 1, "two collated copies of a list"},
+        {"", 1, true, true, pageTexts({5, 4, 3, 2, 1}), 1, "reverse order"},
+        {"2-3", 3, false, false, pageTexts({2, 3}), 3, "uncollated copies are asked of the server"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PrintFixture f(5);
+        f.report.ReportOptions().Name = QStringLiteral("Протокол");
+        TfrxPrintOptions& o = f.report.PrintOptions();
+        o.PageNumbers = c.range;
+        o.Copies = c.copies;
+        o.Collate = c.collate;
+        o.Reverse = c.reverse;
+        ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
+        const auto job = server_->NextJob(QStringLiteral("keep"));
+        ASSERT_TRUE(job);
+        EXPECT_EQ(job->type, QStringLiteral("application/pdf"));
+        EXPECT_EQ(job->title, QStringLiteral("Протокол"));
+        EXPECT_EQ(job->copies, c.deviceCopies);
+        EXPECT_EQ(pdfPageTexts(job->data), c.pages);
+        EXPECT_EQ(o.PageNumbers, c.range) << "the options are the report's again after printing";
+    }
+}
+
+TEST_F(CupsPrint, SheetSizeOfEachPrintMode)
+{
+    struct Case {
+        TfrxPrintMode mode;
+        int paper;
+        int pages;
+        QString size;
+        int sheets;
+        const char* why;
+    };
+    const Case cases[] = {
+        {pmDefault, 11, 2, "420x595", 2, "A5 pages as they are"},
+        {pmJoin, 11, 4, "842x595", 2, "A5 pages joined two to a turned A4 sheet"},
+        {pmScale, 11, 1, "595x842", 1, "an A5 page scaled onto A4"},
+        {pmSplit, 8, 1, "842x595", 2, "an A3 page split onto two turned A4 sheets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PrintFixture f(c.pages, c.paper);
+        f.report.PrintOptions().PrintMode = c.mode;
+        f.report.PrintOptions().PrintOnSheet = 9;
+        ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
+        const auto job = server_->NextJob(QStringLiteral("keep"));
+        ASSERT_TRUE(job);
+        EXPECT_EQ(pdfPageSize(job->data), c.size);
+        EXPECT_EQ(pdfPageTexts(job->data).size(), c.sheets);
+    }
+}
+
+TEST_F(CupsPrint, DuplexChangeSplitsTheJob)
+{
+    // The queue takes sides per job: pages that need other sides go as a job of their own.
+    PrintFixture f(1);
+    f.AddDesignPage(dmVertical);
+    f.AddPage(QStringLiteral("Страница 2"));
+    ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
+    const auto first = server_->NextJob(QStringLiteral("keep"));
+    const auto second = server_->NextJob(QStringLiteral("keep"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(pdfPageTexts(first->data), pageTexts({1}));
+    EXPECT_FALSE(first->options.contains(QStringLiteral("sides=two-sided")));
+    // An odd page count on duplex sheets ends with an empty back.
+    EXPECT_EQ(pdfPageTexts(second->data), (QStringList{QStringLiteral("Страница 2"), QString()}));
+    EXPECT_TRUE(second->options.contains(QStringLiteral("sides=two-sided-long-edge"))) << second->options.toStdString();
+}
+
+TEST_F(CupsPrint, SimplexIsAskedForByName)
+{
+    PrintFixture f(1);
+    f.report.PrintOptions().Duplex = 3;
+    ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
+    const auto job = server_->NextJob(QStringLiteral("keep"));
+    ASSERT_TRUE(job);
+    EXPECT_TRUE(job->options.contains(QStringLiteral("sides=one-sided"))) << job->options.toStdString();
+}
+
+TEST_F(CupsPrint, RawBytesArriveUntouched)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 70000; ++i)
+        bytes.append(char(i * 7 % 256));
+    bytes.append("\x1b@\r\n\f", 5);
+    TfrxPrinters& list = PrinterList();
+    TfrxCustomPrinter* raw = list.PrinterAt(list.IndexOfPrinter(QStringLiteral("raw")));
+    ASSERT_NE(raw, nullptr);
+    raw->InitPrinter();
+    raw->Title = QStringLiteral("Матричный");
+    raw->StartRawJob();
+    raw->WriteRaw(bytes.left(1000));
+    raw->WriteRaw(bytes.mid(1000));
+    raw->EndRawJob();
+    const auto job = server_->NextJob(QStringLiteral("raw"));
+    ASSERT_TRUE(job);
+    EXPECT_EQ(job->type, QStringLiteral("application/vnd.cups-raw"));
+    EXPECT_EQ(job->title, QStringLiteral("Матричный"));
+    EXPECT_TRUE(job->data == bytes);
+}
+
+TEST_F(CupsPrint, RefusedJobIsAFailure)
+{
+    PrintFixture f(2);
+    const int before = server_->JobCount(QStringLiteral("keep"));
+    int code = 0;
+    runProgram(QStringLiteral("cupsreject"), {QStringLiteral("-h"), server_->Server(), QStringLiteral("keep")}, &code);
+    ASSERT_EQ(code, 0);
+    const QString error = print(f, QStringLiteral("keep"));
+    runProgram(QStringLiteral("cupsaccept"), {QStringLiteral("-h"), server_->Server(), QStringLiteral("keep")}, &code);
+    EXPECT_TRUE(error.contains(QStringLiteral("не принял задание"))) << error.toStdString();
+    EXPECT_EQ(server_->JobCount(QStringLiteral("keep")), before);
+}
+
+TEST_F(CupsPrint, PrintToFileWritesThePdf)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.prn"));
+    PrintFixture f(3);
+    TfrxPrinters& list = PrinterList();
+    list.SetPrinterIndex(list.IndexOfPrinter(QStringLiteral("keep")));
+    TfrxCustomPrinter& printer = *list.CurrentPrinter();
+    const int before = server_->JobCount(QStringLiteral("keep"));
+    printer.FileName = path;
+    TfrxPrintJob job(f.report, printer);
+    ASSERT_TRUE(job.Run(0));
+    printer.FileName.clear();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(pdfPageTexts(file.readAll()), pageTexts({1, 2, 3}));
+    EXPECT_EQ(server_->JobCount(QStringLiteral("keep")), before) << "nothing went to the queue";
+}
+
+TEST_F(CupsPrint, HeadlessPrintNamesItsPrinter)
+{
+    PrintFixture f(4);
+    EXPECT_TRUE(PrintPreparedReport(f.report, QStringLiteral("keep"), 2, QStringLiteral("2,4")));
+    const auto job = server_->NextJob(QStringLiteral("keep"));
+    ASSERT_TRUE(job);
+    EXPECT_EQ(pdfPageTexts(job->data), pageTexts({2, 4, 2, 4}));
+    EXPECT_THROW(PrintPreparedReport(f.report, QStringLiteral("nosuch"), 1, QString()), Exception)
+        << "an unknown printer is an error, not the default printer";
+}
+
+TEST(NoCupsServer, OnlyTheVirtualPrinterAndPrintingSaysSo)
+{
+    NoCupsServer none;
+    PrinterList().Reload();
+    TfrxPrinters& list = PrinterList();
+    EXPECT_FALSE(list.HasPhysicalPrinters());
+    ASSERT_EQ(list.Printers(), QStringList{QStringLiteral("Виртуальный")});
+    PrintFixture f(1);
+    try {
+        f.report.Print();
+        ADD_FAILURE() << "printing without a printer succeeded";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("В вашей системе не установлено принтеров")))
+            << e.message().toStdString();
+        EXPECT_GT(e.message().size(), QStringLiteral("В вашей системе не установлено принтеров").size())
+            << "the server's own answer says why";
+    }
+}
+
+} // namespace
+
+// The report's print service is ours in every test of this program.
+static const bool registered = [] {
+    RegisterPrintingServices();
+    return true;
+}();
