@@ -6,6 +6,13 @@
 #include "report/report_services.h"
 
 #include "core/exception.h"
+#include "platform/temp_file.h"
+#include "report/expression_cache.h"
+#include "report/data_set.h"
+#include "resources/resources.h"
+#include "script/script.h"
+
+#include <QBuffer>
 
 ReportServices& reportServices()
 {
@@ -20,7 +27,132 @@ namespace {
     throw Exception(QStringLiteral("This program was built without %1.").arg(QLatin1String(what)));
 }
 
+// The report as it was before a run, put back afterwards: scripts may change
+// objects and variables freely while preparing, the design stays the same.
+class Snapshot {
+public:
+    explicit Snapshot(TfrxReport& report) : report_(report)
+    {
+        splicingOverlap_ = report.PrintOptions().SplicingOverlap;
+        if (report.EngineOptions().UseFileCache) {
+            file_ = openTempFile(report.EngineOptions().TempDir);
+            report.SaveToStream(*file_);
+        } else {
+            buffer_.open(QIODevice::ReadWrite);
+            report.SaveToStream(buffer_);
+        }
+    }
+
+    void Restore()
+    {
+        QIODevice& device = file_ ? static_cast<QIODevice&>(*file_) : buffer_;
+        device.seek(0);
+        const QStringList errors = report_.Errors.Items();
+        // The objects the script was told about are about to go.
+        report_.Script().RemoveSymbolsAddedBy(&report_);
+        report_.Script().ClearProgram();
+        report_.ExpressionCache().Clear();
+        const TfrxSilentMode mode = report_.EngineOptions().NewSilentMode;
+        report_.EngineOptions().NewSilentMode = simSilent;
+        report_.LoadFromStream(device);
+        report_.EngineOptions().NewSilentMode = mode;
+        report_.Errors.Clear();
+        report_.Errors.AddStrings(errors);
+        report_.PrintOptions().SplicingOverlap = splicingOverlap_;
+    }
+
+private:
+    TfrxReport& report_;
+    QBuffer buffer_;
+    std::unique_ptr<QTemporaryFile> file_;
+    int splicingOverlap_ = 0;
+};
+
+void progress(TfrxReport& report,
+              const std::function<void(TfrxReport*, TfrxProgressType, int)>& event, int value)
+{
+    if (event)
+        event(&report, ptRunning, value);
+}
+
 } // namespace
+
+bool TfrxReport::PrepareReport(bool clearLastReport)
+{
+    TfrxCustomPreviewPages* pages = PreviewPages();
+    TfrxCustomEngine* engine = Engine();
+    if (clearLastReport)
+        pages->Clear();
+    Errors.Clear();
+    SetTerminated(false);
+    bool result = false;
+
+    for (int i = 0; i < DataSets().Count(); ++i) {
+        TfrxDataSetBinding& binding = DataSets().Items(i)->DataSetBinding();
+        if (!binding.DataSet())
+            if (TfrxDataSet* found = FindDataSet(nullptr, binding.DataSetName()))
+                binding.SetDataSet(found);
+        if (!binding.DataSet()) {
+            QString message = Resources().Get(QStringLiteral("clDSNotExist"));
+            const qsizetype at = message.indexOf(QStringLiteral("%s"));
+            if (at >= 0)
+                message.replace(at, 2, binding.DataSetName());
+            Errors.Add(message);
+        }
+    }
+
+    if (Errors.IsEmpty()) {
+        std::unique_ptr<Snapshot> snapshot;
+        try {
+            if (EngineOptions().DestroyForms)
+                snapshot = std::make_unique<Snapshot>(*this);
+        } catch (const Exception& e) {
+            Errors.Add(e.message());
+        }
+        if (Errors.IsEmpty()) {
+            try {
+                if (OnBeginDoc)
+                    OnBeginDoc(this);
+                if (PrepareReportScript()) {
+                    if (OnAfterScriptCompile)
+                        OnAfterScriptCompile(this);
+                    Script().RunProgram();
+                    if (!Terminated()) {
+                        progress(*this, OnProgressStart, 0);
+                        struct Stop {
+                            TfrxReport& report;
+                            ~Stop() { progress(report, report.OnProgressStop, report.PreviewPages()->Count()); }
+                        } stop{*this};
+                        const bool ran = engine->Run();
+                        if (ran && !Terminated()) {
+                            if (OnEndDoc)
+                                OnEndDoc(this);
+                            result = true;
+                        }
+                    }
+                }
+            } catch (const Exception& e) {
+                Errors.Add(e.message());
+            } catch (const std::exception& e) {
+                Errors.Add(QString::fromLocal8Bit(e.what()));
+            }
+        }
+        if (snapshot) {
+            try {
+                snapshot->Restore();
+            } catch (const Exception& e) {
+                Errors.Add(e.message());
+            }
+        }
+    }
+
+    if (!Errors.IsEmpty()) {
+        result = false;
+        ShowErrorMessage(Resources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                         Errors.Items().join(QStringLiteral("\r\n")));
+    }
+    return result;
+}
 
 TfrxCustomPreviewPages* TfrxReport::PreviewPages()
 {

@@ -1,6 +1,9 @@
 // The report's side of values: the lookup chain by name, the evaluation of
 // expressions and the data-set searches that the lookup and the views use.
+#include "report/band.h"
+#include "report/custom_engine.h"
 #include "report/data_set.h"
+#include "report/report_services.h"
 #include "report/expression_cache.h"
 #include "report/report.h"
 #include "resources/resources.h"
@@ -222,6 +225,8 @@ bool TfrxReport::PrepareReportScript()
             script.DefineObject(object->Name(), object);
     }
     script.DefineObject(QStringLiteral("Report"), this);
+    if (reportServices().makeEngine)
+        script.DefineObject(QStringLiteral("Engine"), Engine());
     script.DefineVariable(QStringLiteral("Value"), QStringLiteral("Variant"), Variant::null());
     script.DefineVariable(QStringLiteral("Self"), QStringLiteral("Variant"), Variant::null());
     script.DefineMethod(QStringLiteral("function Get(Name: String): Variant"),
@@ -240,6 +245,41 @@ bool TfrxReport::PrepareReportScript()
                                 Variables().Set(params[0].toString(), params[1]);
                             return Variant();
                         });
+    script.DefineMethod(QStringLiteral("macrofunction IIF(Expr: Boolean; TrueValue, FalseValue: Variant): Variant"),
+                        [this](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>& params) {
+                            if (params.size() < 3)
+                                return Variant();
+                            // A failure is entered in Errors by the evaluation and goes no further.
+                            try {
+                                const Variant condition = EvaluateExpression(params[0].toString());
+                                const bool holds = !condition.isNull() && !condition.isEmpty() && condition.toBool();
+                                return EvaluateExpression(params[holds ? 1 : 2].toString());
+                            } catch (const Exception&) {
+                                return Variant();
+                            }
+                        });
+    for (const char* name : {"SUM", "AVG", "MIN", "MAX", "COUNT"}) {
+        const QString function = QString::fromLatin1(name);
+        const bool count = function == QLatin1String("COUNT");
+        const QString syntax = count ? QStringLiteral("macrofunction COUNT(Band: Variant = 0; Flags: Integer = 0): Variant")
+                                     : QStringLiteral("macrofunction %1(Expr: Variant; Band: Variant = 0; Flags: Integer = 0): Variant").arg(function);
+        script.DefineMethod(syntax, [this, function, count](Persistent*, const ClassInfo*, const QString&,
+                                                              std::vector<Variant>& params) {
+            auto text = [&params](size_t i) {
+                return i < params.size() && !params[i].isEmpty() && !params[i].isNull() ? params[i].toString().trimmed()
+                                                                                        : QString();
+            };
+            const size_t first = count ? 0 : 1;
+            TfrxBand* band = nullptr;
+            if (!text(first).isEmpty() && text(first) != QLatin1String("0")) {
+                const Variant value = EvaluateExpression(text(first));
+                if (value.isObject())
+                    band = dynamic_cast<TfrxBand*>(value.toObject());
+            }
+            const int flags = text(first + 1).isEmpty() ? 0 : EvaluateExpression(text(first + 1)).toInt();
+            return Engine()->AggregateValue(function, count ? QString() : text(0), band, flags);
+        });
+    }
     script.AddedBy = stamp.saved;
 
     script.Lines = ScriptText;

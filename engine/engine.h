@@ -1,0 +1,160 @@
+// The report engine: walks a report's pages, data sets and bands, lets every
+// band evaluate and stretch itself, decides where page and column breaks fall
+// and hands each finished band to the prepared-pages store.
+#pragma once
+
+#include "core/variant.h"
+#include "engine/header_list.h"
+#include "report/aggregate_list.h"
+#include "report/custom_engine.h"
+
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
+
+class TfrxBand;
+class TfrxComponent;
+class TfrxDataBand;
+class TfrxDataSet;
+class TfrxGroupHeader;
+class TfrxNullBand;
+class TfrxReportComponent;
+class TfrxReportPage;
+class TfrxSubreport;
+
+class TfrxEngine : public TfrxCustomEngine {
+public:
+    explicit TfrxEngine(TfrxReport* report);
+    ~TfrxEngine() override;
+
+    bool Run() override;
+
+    double PageHeight() const override;
+    bool DoublePass() const override;
+
+    void EndPage() override;
+    void NewColumn() override;
+    void NewPage() override;
+    void ShowBand(TfrxBand* band) override;
+    void ShowBandByClass(const QString& className) override;
+    double HeaderHeight() override;
+    double FooterHeight() override;
+    double FreeSpace() override;
+    Variant AggregateValue(const QString& functionName, const QString& expression, TfrxBand* band,
+                           int flags) override;
+    TfrxAggregateList& Aggregates() override { return aggregates_; }
+    void StopReport() override;
+
+private:
+    // What the engine keeps per band during a run.
+    struct BandState {
+        int line = 0;        // LineNumber
+        int running = 0;     // RunningLineNumber
+        double stretched = 0;
+        std::vector<TfrxGroupHeader*> chain; // a first group header's consecutive group headers
+        TfrxBand* footer = nullptr;          // a group header's footer
+        TfrxDataBand* groupData = nullptr;   // the data band a group header leads to
+        Variant lastValue = Variant::null(); // a group header's last Condition value
+        bool hasVertical = false;
+        int originalCount = -1;
+        double rowTop = 0;   // a multi-column data band: top of the current row
+        double rowBottom = 0; // and the lowest Y any of its columns reached
+        int rowPosition = 0;  // store position where the row started
+        std::vector<TfrxReportComponent*> order; // objects by Top, for shifting
+        bool outlineAdded = false;
+    };
+
+    // Run phases (engine.cpp).
+    void runReportPages();
+    void runPage(TfrxReportPage* page);
+    void buildPageSequence(TfrxReportPage* page);
+    void buildBandTree(TfrxReportPage* page);
+    void validate();
+    void collectAggregates(TfrxReportPage* page);
+    void initDataSets(bool start);
+    TfrxDataSet* dataSetOf(TfrxBand* band);
+    bool hasData(TfrxComponent* bandOrPage, bool force);
+    void showPageObjects(TfrxReportPage* page);
+
+    // Pages and columns (engine_pages.cpp).
+    void startPage(TfrxReportPage* page);
+    void openNewPage();
+    void endColumn();
+    void startColumn();
+    void addPageOutline();
+    void syncSystemValues();
+    void updateEndlessPageSize();
+
+    // Bands (engine_bands.cpp).
+    void outputBand(TfrxBand* band);
+    void prepareBand(TfrxBand* band);
+    void unprepareBand(TfrxBand* band);
+    void placeBand(TfrxBand* band);
+    void computeShiftChildren(TfrxBand* band);
+    void applyShifts(TfrxBand* band);
+    bool checkSuppressed(TfrxBand* band);
+    void splitBand(TfrxBand* band);
+    void showSubreports(TfrxBand* band);
+    void runSubreport(TfrxSubreport* subreport, double x, double y);
+    void runSubreportsOnParent(TfrxBand* band);
+    void fillFromData(TfrxReportComponent* object);
+    void callEvent(const QString& handler, TfrxComponent* sender);
+    void addBandOutline(TfrxBand* band);
+
+    // Data and groups (engine_data.cpp).
+    void runBands(const std::vector<TfrxDataBand*>& bands);
+    void runDataBand(TfrxDataBand* band);
+    void showGroupHeaders(TfrxDataBand* band, int from, bool initial);
+    void showGroupFooters(TfrxDataBand* band, int from);
+    void checkGroups(TfrxDataBand* band);
+    void applyDrillDown(TfrxDataBand* band, int from);
+    void advanceColumn(TfrxDataBand* band);
+    void resetSuppressed(TfrxBand* band);
+
+    // Keeping together (engine_data.cpp).
+    void startKeep(TfrxBand* band, int position = -1);
+    void endKeep(TfrxBand* band);
+    void cutKept();
+    void pasteKept(bool pageBreak);
+
+    TfrxReport* report_;
+    TfrxCustomPreviewPages* pages_ = nullptr;
+    TfrxAggregateList aggregates_;
+    TfrxHeaderList headers_;
+    std::map<TfrxBand*, BandState> state_;
+    std::map<TfrxReportPage*, std::vector<TfrxDataBand*>> topBands_;
+    std::map<TfrxDataBand*, std::unique_ptr<TfrxDataSet>> rowCountSets_;
+    std::map<TfrxReportComponent*, double> shiftAmount_;
+    std::vector<std::pair<QString, int>> bandNames_;
+
+
+    TfrxReportPage* page_ = nullptr;
+    TfrxBand* curBand_ = nullptr;
+    TfrxBand* lastBandOnPage_ = nullptr;
+    TfrxBand* startNewPageBand_ = nullptr;
+    TfrxNullBand* redirect_ = nullptr;
+    bool firstReportPage_ = false, firstPage_ = false, lastPage_ = false, firstBand_ = false;
+    bool titleShown_ = false;
+    bool fromPageStart_ = false, fromPageEnd_ = false, fromPageHeader_ = false;
+    bool inEndPage_ = false;
+    double firstColumnY_ = 0;
+    double pageX_ = 0;
+    double prevFooterHeight_ = 0;
+    double maxOutputX_ = 0;
+    double subX_ = 0; // left of the subreport being run
+    std::map<TfrxComponent*, bool> drillVisible_; // design visibility of bands hidden by drill-down
+
+    // The block being kept together.
+    bool keeping_ = false;
+    TfrxBand* keepBand_ = nullptr;
+    double keepCurY_ = 0;
+    int keepPosition_ = 0;
+    int keepOutline_ = 0;
+    int keepAnchor_ = 0;
+    bool keepHeader_ = false;
+    bool keepFooter_ = false;
+    bool keepCut_ = false;
+};

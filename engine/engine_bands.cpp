@@ -1,0 +1,637 @@
+// One band's output: evaluating and stretching its objects, shifting what lies
+// below a grown object, breaking before it or splitting it over pages, and
+// the subreports it holds.
+#include "engine/engine.h"
+
+#include "report/bands.h"
+#include "report/check_box_view.h"
+#include "report/custom_outline.h"
+#include "report/custom_preview_pages.h"
+#include "report/data_band.h"
+#include "report/data_set.h"
+#include "report/memo_view.h"
+#include "report/picture_view.h"
+#include "report/report.h"
+#include "report/report_page.h"
+#include "report/stretcheable.h"
+#include "report/subreport.h"
+#include "script/script.h"
+
+#include "core/rounding.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QFile>
+
+#include <algorithm>
+#include <set>
+#include <cmath>
+
+namespace {
+
+constexpr double kTolerance = 0.0001;
+
+struct Box {
+    double left, top, right, bottom;
+};
+
+Box boxOf(const TfrxComponent* c)
+{
+    return {c->Left(), c->Top(), c->Left() + c->Width(), c->Top() + c->Height()};
+}
+
+bool overlapsHorizontally(const Box& a, const Box& b)
+{
+    return a.left < b.right && b.left < a.right;
+}
+
+bool intersects(const Box& a, const Box& b)
+{
+    return overlapsHorizontally(a, b) && a.top < b.bottom && b.top < a.bottom;
+}
+
+bool isFooterBand(const TfrxBand* band)
+{
+    return dynamic_cast<const TfrxFooter*>(band) || dynamic_cast<const TfrxGroupFooter*>(band) ||
+           dynamic_cast<const TfrxColumnFooter*>(band) || dynamic_cast<const TfrxReportSummary*>(band);
+}
+
+bool stretches(const TfrxComponent* c)
+{
+    auto* s = dynamic_cast<const TfrxStretcheable*>(c);
+    return s && s->Visible() && s->StretchMode != smDontStretch;
+}
+
+QString beforePrintHandler(TfrxComponent* c)
+{
+    if (auto* band = dynamic_cast<TfrxBand*>(c))
+        return band->OnBeforePrint;
+    if (auto* view = dynamic_cast<TfrxView*>(c))
+        return view->OnBeforePrint;
+    return {};
+}
+
+QString afterPrintHandler(TfrxComponent* c)
+{
+    if (auto* band = dynamic_cast<TfrxBand*>(c))
+        return band->OnAfterPrint;
+    if (auto* view = dynamic_cast<TfrxView*>(c))
+        return view->OnAfterPrint;
+    return {};
+}
+
+} // namespace
+
+void TfrxEngine::callEvent(const QString& handler, TfrxComponent* sender)
+{
+    if (handler.isEmpty())
+        return;
+    report_->Script().CallProcedure(handler, Variant::arrayOf({Variant::fromObject(sender)}));
+}
+
+void TfrxEngine::ShowBand(TfrxBand* band)
+{
+    if (!band)
+        return;
+    if (band->KeepChild)
+        startKeep(band);
+    outputBand(band);
+    auto* data = dynamic_cast<TfrxDataBand*>(band);
+    if (TfrxBand* child = band->Child(); child && !(data && data->CurColumn() > 1))
+        if (band->Visible() || band->PrintChildIfInvisible)
+            ShowBand(child);
+    if (band->KeepChild)
+        endKeep(band);
+    if (data)
+        aggregates_.AddRowValues(band);
+}
+
+void TfrxEngine::outputBand(TfrxBand* band)
+{
+    auto* data = dynamic_cast<TfrxDataBand*>(band);
+    const bool nullBand = dynamic_cast<TfrxNullBand*>(band) != nullptr;
+    BandState& s = state_[band];
+    if (band->StartNewPage && !fromPageStart_ && band->Visible() && !redirect_ &&
+        ((!data && !dynamic_cast<TfrxGroupHeader*>(band)) || s.line != 1)) {
+        startNewPageBand_ = band;
+        if (auto* group = dynamic_cast<TfrxGroupHeader*>(band); group && group->ResetPageNumbers)
+            pages_->ResetLogicalPageNumber();
+        NewPage();
+        startNewPageBand_ = nullptr;
+    }
+
+    prepareBand(band);
+    s.stretched = band->Height();
+    bool split = false;
+    const bool multiColumn = data && data->Columns > 1;
+    if (band->Visible() && !multiColumn && !dynamic_cast<TfrxOverlay*>(band) && !nullBand && !redirect_ &&
+        FreeSpace() < band->Height() - kTolerance) {
+        const bool tallerThanPage = band->Height() > pageHeight_ - FooterHeight();
+        if ((band->AllowSplit && !keeping_) || tallerThanPage) {
+            // A band that cannot fit anywhere starts on a fresh page before it is cut.
+            if (!band->AllowSplit && curY_ > firstColumnY_ + kTolerance && !band->StartNewPage)
+                NewColumn();
+            endKeep(band);
+            splitBand(band);
+            split = true;
+        } else {
+            if (!keeping_)
+                checkSuppressed(band);
+            if (!(dynamic_cast<TfrxChild*>(band) && fromPageStart_))
+                NewColumn();
+        }
+    }
+    if (!split && band->Visible())
+        placeBand(band);
+    if (band->Visible() && !band->OutlineText.isEmpty() && !data && !dynamic_cast<TfrxGroupHeader*>(band)) {
+        addBandOutline(band);
+        if (s.outlineAdded)
+            pages_->Outline().LevelUp();
+        s.outlineAdded = false;
+    }
+    unprepareBand(band);
+    if (isFooterBand(band))
+        aggregates_.ResetBand(band);
+    if (band->Visible() && !redirect_)
+        showSubreports(band);
+}
+
+void TfrxEngine::placeBand(TfrxBand* band)
+{
+    auto* data = dynamic_cast<TfrxDataBand*>(band);
+    if (!dynamic_cast<TfrxNullBand*>(band)) {
+        double x = curX_;
+        if (data && data->Columns > 1)
+            x += (data->CurColumn() - 1) * (data->ColumnWidth + data->ColumnGap);
+        band->SetLeft(x);
+        band->SetTop(curY_);
+        maxOutputX_ = std::max(maxOutputX_, x + band->Width());
+    }
+    if (redirect_) {
+        // Captured for the band a subreport prints on: each object at its place on that band.
+        for (TfrxComponent* object : band->Objects()) {
+            if (!object->Visible() || dynamic_cast<TfrxSubreport*>(object))
+                continue;
+            TfrxComponent* copy = dynamic_cast<TfrxComponent*>(object->classInfo().factory()(nullptr));
+            if (!copy)
+                continue;
+            copy->Assign(*object);
+            copy->SetParent(redirect_);
+            copy->SetLeft(band->Left() + object->Left());
+            copy->SetTop(band->Top() + object->Top());
+        }
+    } else if (!(fromPageStart_ && pages_->BandExists(band))) {
+        pages_->AddObject(band);
+    }
+    if (!dynamic_cast<TfrxNullBand*>(band))
+        curY_ += band->Height();
+}
+
+void TfrxEngine::prepareBand(TfrxBand* band)
+{
+    curBand_ = band;
+    syncSystemValues();
+    BandState& s = state_[band];
+    if (s.originalCount < 0)
+        s.originalCount = int(band->Objects().size());
+    if (s.order.empty() && !band->Objects().isEmpty())
+        computeShiftChildren(band);
+
+    std::vector<TfrxComponent*> items{band};
+    for (TfrxComponent* c : band->Objects())
+        items.push_back(c);
+    for (TfrxComponent* c : items) {
+        auto* object = dynamic_cast<TfrxReportComponent*>(c);
+        if (!object)
+            continue;
+        report_->CurObject = object->Name();
+        object->BeforePrint();
+        if (report_->OnBeforePrint)
+            report_->OnBeforePrint(object);
+        if (band->Visible())
+            callEvent(beforePrintHandler(object), object);
+        if (object != band && object->Visible()) {
+            object->GetData();
+            fillFromData(object);
+            if (auto* view = dynamic_cast<TfrxView*>(object))
+                callEvent(view->OnAfterData, view);
+        }
+    }
+
+    bool grew = false;
+    for (TfrxComponent* c : band->Objects()) {
+        if (!stretches(c))
+            continue;
+        auto* view = static_cast<TfrxStretcheable*>(c);
+        report_->CurObject = view->Name();
+        const double height = view->CalcHeight();
+        if (height > view->Height()) {
+            shiftAmount_[view] = height - view->Height();
+            view->SetHeight(height);
+            grew = true;
+        } else {
+            shiftAmount_[view] = 0;
+        }
+    }
+    if (grew)
+        applyShifts(band);
+    runSubreportsOnParent(band);
+
+    if (band->Stretched) {
+        double bottom = 0;
+        for (TfrxComponent* c : band->Objects())
+            if (c->Visible() && !dynamic_cast<TfrxSubreport*>(c))
+                bottom = std::max(bottom, c->Top() + c->Height());
+        band->SetHeight(bottom);
+    }
+    callEvent(band->OnAfterCalcHeight, band);
+    for (TfrxComponent* c : band->Objects())
+        if (auto* view = dynamic_cast<TfrxStretcheable*>(c); view && view->StretchMode == smMaxHeight)
+            view->SetHeight(std::max(view->Height(), band->Height() - view->Top()));
+    report_->CurObject.clear();
+}
+
+void TfrxEngine::unprepareBand(TfrxBand* band)
+{
+    std::vector<TfrxComponent*> items;
+    for (TfrxComponent* c : band->Objects())
+        items.push_back(c);
+    items.push_back(band);
+    for (TfrxComponent* c : items) {
+        auto* object = dynamic_cast<TfrxReportComponent*>(c);
+        if (!object)
+            continue;
+        report_->CurObject = object->Name();
+        object->AfterPrint();
+        if (report_->OnAfterPrint)
+            report_->OnAfterPrint(object);
+        callEvent(afterPrintHandler(object), object);
+    }
+    report_->CurObject.clear();
+    const int original = state_[band].originalCount;
+    while (original >= 0 && band->Objects().size() > original)
+        delete band->Objects().last();
+}
+
+void TfrxEngine::fillFromData(TfrxReportComponent* object)
+{
+    if (auto* picture = dynamic_cast<TfrxPictureView*>(object)) {
+        if (!picture->FileLink.isEmpty()) {
+            QString name = picture->FileLink;
+            if (name.contains(QLatin1Char('[')))
+                picture->ExpandBrackets(name);
+            if (!name.isEmpty() && QFile::exists(name))
+                picture->LoadFromFile(name);
+            else
+                picture->Picture().Clear();
+        } else if (picture->HasDataField()) {
+            auto* dataSet = dynamic_cast<TfrxDataSet*>(picture->DataSetBinding().DataSet());
+            if (dataSet && dataSet->IsBlobField(picture->DataField)) {
+                QByteArray bytes = dataSet->Value(picture->DataField).toByteString();
+                QBuffer buffer(&bytes);
+                buffer.open(QIODevice::ReadOnly);
+                picture->LoadPictureFromStream(buffer, true);
+            }
+        }
+    } else if (auto* check = dynamic_cast<TfrxCheckBoxView*>(object)) {
+        if (check->HasDataField()) {
+            if (auto* dataSet = dynamic_cast<TfrxDataSet*>(check->DataSetBinding().DataSet()))
+                check->ApplyValue(dataSet->Value(check->DataField));
+        } else if (!check->Expression.isEmpty()) {
+            check->ApplyValue(report_->EvaluateExpression(check->Expression));
+        }
+    }
+}
+
+void TfrxEngine::computeShiftChildren(TfrxBand* band)
+{
+    std::vector<TfrxReportComponent*> objects;
+    for (TfrxComponent* c : band->Objects())
+        if (auto* r = dynamic_cast<TfrxReportComponent*>(c))
+            objects.push_back(r);
+    std::stable_sort(objects.begin(), objects.end(), [](TfrxReportComponent* a, TfrxReportComponent* b) {
+        return QString::asprintf("%9.2f", a->Top()) < QString::asprintf("%9.2f", b->Top());
+    });
+    // The band's own row sits above everything, as wide as anything can be,
+    // so that every object without a parent above it is the band's child.
+    double minTop = 0;
+    for (auto* o : objects)
+        minTop = std::min(minTop, o->Top());
+    std::vector<Box> boxes{{-1e9, minTop - 2, 1e9, minTop - 1}};
+    std::vector<TfrxReportComponent*> owners{band};
+    for (auto* o : objects) {
+        boxes.push_back(boxOf(o));
+        owners.push_back(o);
+        o->ShiftChildren().clear();
+    }
+    band->ShiftChildren().clear();
+    const int n = int(boxes.size());
+    for (int i = 0; i < n; ++i) {
+        for (int j = i + 1; j < n; ++j) {
+            const Box& a = boxes[i];
+            const Box& b = boxes[j];
+            if (!(b.top > a.top) || intersects(a, b) || !overlapsHorizontally(a, b))
+                continue;
+            const Box common{std::max(a.left, b.left), 0, std::min(a.right, b.right), 0};
+            bool blocked = false;
+            for (int k = i + 1; k < j && !blocked; ++k) {
+                const Box& c = boxes[k];
+                blocked = !intersects(c, a) && !intersects(c, b) && overlapsHorizontally(c, common) &&
+                          c.top >= a.bottom - kTolerance && c.bottom <= b.top + kTolerance;
+            }
+            if (!blocked)
+                owners[i]->ShiftChildren().push_back(owners[j]);
+        }
+    }
+    state_[band].order = objects;
+}
+
+void TfrxEngine::applyShifts(TfrxBand* band)
+{
+    // An object below several grown neighbours moves by the largest push any
+    // of them gives, not by their sum.
+    std::map<TfrxReportComponent*, std::vector<TfrxReportComponent*>> parents;
+    auto link = [&parents](TfrxReportComponent* parent) {
+        for (TfrxReportComponent* child : parent->ShiftChildren())
+            parents[child].push_back(parent);
+    };
+    link(band);
+    const auto& order = state_[band].order;
+    for (TfrxReportComponent* o : order)
+        link(o);
+    std::map<TfrxReportComponent*, double> pass{{band, 0}};
+    for (TfrxReportComponent* o : order) {
+        auto* view = dynamic_cast<TfrxView*>(o);
+        const TfrxShiftMode mode = view ? view->ShiftMode : smAlways;
+        const double amount = shiftAmount_[o];
+        double move = 0, passed = 0;
+        for (TfrxReportComponent* p : parents[o]) {
+            switch (mode) {
+            case smAlways:
+                move = std::max(move, pass[p]);
+                break;
+            case smWhenOverlapped:
+                if (p != band && o->Top() < p->Top() + p->Height())
+                    move = std::max(move, p->Top() + p->Height() - o->Top());
+                break;
+            case smDontShift:
+                passed = std::max(passed, pass[p]);
+                break;
+            }
+        }
+        pass[o] = (mode == smDontShift ? passed : move) + amount;
+        if (move != 0)
+            o->SetTop(o->Top() + move);
+    }
+    shiftAmount_.clear();
+}
+
+bool TfrxEngine::checkSuppressed(TfrxBand* band)
+{
+    bool any = false;
+    for (TfrxComponent* c : band->Objects())
+        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c); memo && memo->SuppressRepeated && !memo->LastValue.isNull()) {
+            memo->LastValue = Variant::null();
+            any = true;
+        }
+    if (any && !state_[band].hasVertical) {
+        unprepareBand(band);
+        secondScriptCall_ = true;
+        struct Reset {
+            bool& flag;
+            ~Reset() { flag = false; }
+        } reset{secondScriptCall_};
+        prepareBand(band);
+    }
+    return any;
+}
+
+void TfrxEngine::addBandOutline(TfrxBand* band)
+{
+    BandState& s = state_[band];
+    s.outlineAdded = false;
+    if (band->OutlineText.isEmpty() || !band->Visible() || redirect_)
+        return;
+    const double height = band->Stretched ? s.stretched : band->Height();
+    const QString text = report_->EvaluateExpression(band->OutlineText).toString();
+    pages_->Outline().AddItem(text, RoundHalfEvenToInt(curY_ - height));
+    s.outlineAdded = true;
+}
+
+void TfrxEngine::splitBand(TfrxBand* band)
+{
+    // Objects stay in the band; those not in the part being output are
+    // hidden from the store while it copies the band.
+    std::vector<TfrxComponent*> pending;
+    std::map<TfrxComponent*, double> remaining;
+    std::map<TfrxComponent*, bool> outputSome;
+    std::set<TfrxComponent*> parted; // stretchable objects output part by part
+    std::vector<std::pair<TfrxComponent*, bool>> visibility;
+    for (TfrxComponent* c : band->Objects()) {
+        visibility.emplace_back(c, c->Visible());
+        if (dynamic_cast<TfrxSubreport*>(c) || !c->Visible())
+            continue;
+        pending.push_back(c);
+        if (stretches(c)) {
+            parted.insert(c);
+            static_cast<TfrxStretcheable*>(c)->StartParts();
+            remaining[c] = c->Height();
+        }
+    }
+    struct Restore {
+        std::vector<std::pair<TfrxComponent*, bool>>& visibility;
+        ~Restore()
+        {
+            for (auto& [c, visible] : visibility)
+                c->SetVisible(visible);
+        }
+    } restore{visibility};
+    for (auto& [c, visible] : visibility)
+        c->SetVisible(false);
+
+    int emptyParts = 0;
+    while (!pending.empty() && !report_->Terminated()) {
+        if (QCoreApplication::instance())
+            QCoreApplication::processEvents();
+        const double free = FreeSpace();
+        std::vector<TfrxComponent*> part;
+        auto moveBelow = [&](TfrxComponent* above, double dy) {
+            const Box a = boxOf(above);
+            for (TfrxComponent* other : pending)
+                if (other != above && other->Top() >= a.bottom - kTolerance && overlapsHorizontally(boxOf(other), a))
+                    other->SetTop(other->Top() + dy);
+        };
+        // After a part that placed nothing on a fresh page nothing ever will:
+        // the first pending object then goes out clipped, one line at a time for text.
+        const bool force = emptyParts >= 2;
+        for (size_t i = 0; i < pending.size();) {
+            TfrxComponent* o = pending[i];
+            bool done = false;
+            if (o->Top() >= free - kTolerance && !(force && i == 0)) {
+                ++i;
+                continue;
+            }
+            if (parted.count(o)) {
+                auto* view = static_cast<TfrxStretcheable*>(o);
+                auto* memo = dynamic_cast<TfrxCustomMemoView*>(o);
+                const double room = std::max(free - o->Top(), 0.0);
+                if (memo && force && i == 0) {
+                    QStringList rest = memo->PartMemo;
+                    memo->SetMemo(rest.isEmpty() ? QStringList() : QStringList{rest.takeFirst()});
+                    memo->PartMemo = rest;
+                    view->SetHeight(std::max(room, 1.0));
+                    done = rest.isEmpty();
+                } else {
+                    view->SetHeight(room);
+                    const double unused = view->TakePart();
+                    const bool keptNothing = memo && memo->Memo().isEmpty();
+                    const bool finished = !memo || memo->PartMemo.isEmpty();
+                    if (keptNothing && !finished) {
+                        view->SetHeight(remaining[o]);
+                        moveBelow(o, free - o->Top());
+                        o->SetTop(free);
+                        ++i;
+                        continue;
+                    }
+                    view->SetHeight(finished ? std::min(remaining[o], room) : std::max(room - unused, 0.0));
+                    if (!finished)
+                        moveBelow(o, -unused);
+                    done = finished;
+                }
+                part.push_back(o);
+                outputSome[o] = true;
+                if (done) {
+                    pending.erase(pending.begin() + long(i));
+                } else {
+                    remaining[o] = std::max(remaining[o] - view->Height(), 0.0);
+                    ++i;
+                }
+                continue;
+            }
+            if (o->Top() + o->Height() <= free + kTolerance || o->Height() > pageHeight_ || (force && i == 0)) {
+                part.push_back(o);
+                pending.erase(pending.begin() + long(i));
+                continue;
+            }
+            moveBelow(o, free - o->Top());
+            o->SetTop(free);
+            ++i;
+        }
+
+        double height = 0;
+        for (TfrxComponent* o : part)
+            height = std::max(height, o->Top() + o->Height());
+        if (pending.empty())
+            for (TfrxComponent* o : part) {
+                auto* view = dynamic_cast<TfrxView*>(o);
+                if ((view && view->Align == baBottom))
+                    o->SetTop(height - o->Height());
+                if (auto* s = dynamic_cast<TfrxStretcheable*>(o); s && s->StretchMode == smMaxHeight)
+                    o->SetHeight(height - o->Top());
+            }
+        // The part is copied into the store with its own snapshot of each object.
+        for (TfrxComponent* o : part)
+            o->SetVisible(true);
+        band->SetHeight(height);
+        band->SetLeft(curX_);
+        band->SetTop(curY_);
+        if (!part.empty())
+            pages_->AddObject(band);
+        curY_ += height;
+        for (TfrxComponent* o : part)
+            o->SetVisible(false);
+        emptyParts = part.empty() ? emptyParts + 1 : 0;
+        if (pending.empty())
+            break;
+        NewColumn();
+        for (TfrxComponent* o : pending) {
+            if (parted.count(o) && !outputSome[o] && o->Top() < free)
+                continue;
+            o->SetTop(std::max(o->Top() - free, 0.0));
+        }
+    }
+}
+
+void TfrxEngine::showSubreports(TfrxBand* band)
+{
+    std::vector<TfrxSubreport*> subreports;
+    for (TfrxComponent* c : band->Objects())
+        if (auto* s = dynamic_cast<TfrxSubreport*>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage())
+            subreports.push_back(s);
+    if (subreports.empty())
+        return;
+    const double bandX = band->Left();
+    const double bandTop = curY_ - state_[band].stretched;
+    const int startPage = pages_->CurPage;
+    const int startColumn = curColumn_;
+    const double startY = curY_, startX = curX_;
+    int endPage = startPage, endColumn = startColumn;
+    double endY = startY;
+    for (TfrxSubreport* s : subreports) {
+        pages_->CurPage = startPage;
+        curColumn_ = startColumn;
+        curX_ = startX;
+        runSubreport(s, bandX + s->Left(), bandTop + s->Top());
+        if (pages_->CurPage > endPage || (pages_->CurPage == endPage && curColumn_ > endColumn) ||
+            (pages_->CurPage == endPage && curColumn_ == endColumn && curY_ > endY)) {
+            endPage = pages_->CurPage;
+            endColumn = curColumn_;
+            endY = curY_;
+        }
+    }
+    pages_->CurPage = endPage;
+    curColumn_ = endColumn;
+    curY_ = endY;
+    curX_ = startX;
+}
+
+void TfrxEngine::runSubreport(TfrxSubreport* subreport, double x, double y)
+{
+    TfrxReportPage* page = subreport->ReportPage();
+    const double savedSubX = subX_;
+    subX_ = x;
+    curX_ = x;
+    curY_ = y;
+    struct Restore {
+        double& value;
+        double saved;
+        ~Restore() { value = saved; }
+    } restore{subX_, savedSubX};
+    runBands(topBands_[page]);
+}
+
+void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
+{
+    for (TfrxComponent* c : QList<TfrxComponent*>(band->Objects())) {
+        auto* s = dynamic_cast<TfrxSubreport*>(c);
+        if (!s || !s->Visible() || !s->PrintOnParent || !s->ReportPage())
+            continue;
+        TfrxNullBand capture(nullptr);
+        TfrxNullBand* savedRedirect = redirect_;
+        const double savedX = curX_, savedY = curY_;
+        redirect_ = &capture;
+        curX_ = s->Left();
+        curY_ = s->Top();
+        {
+            struct Restore {
+                TfrxEngine& e;
+                TfrxNullBand* redirect;
+                double x, y;
+                ~Restore()
+                {
+                    e.redirect_ = redirect;
+                    e.curX_ = x;
+                    e.curY_ = y;
+                }
+            } restore{*this, savedRedirect, savedX, savedY};
+            runBands(topBands_[s->ReportPage()]);
+        }
+        for (TfrxComponent* captured : QList<TfrxComponent*>(capture.Objects())) {
+            if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(captured)) {
+                memo->SetParentFont(false);
+                memo->StretchMode = smDontStretch;
+            }
+            captured->SetParent(band);
+        }
+    }
+}

@@ -1,0 +1,349 @@
+// The data loops: master and detail bands over their data sets, groups with
+// their headers, footers and drill-down, page columns of a data band, and
+// blocks kept together on one page.
+#include "engine/engine.h"
+
+#include "core/rounding.h"
+#include "report/bands.h"
+#include "report/custom_outline.h"
+#include "report/custom_preview_pages.h"
+#include "report/data_band.h"
+#include "report/data_set.h"
+#include "report/memo_view.h"
+#include "report/report.h"
+#include "report/report_page.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+// Group conditions compare as the values they print.
+bool sameValue(const Variant& a, const Variant& b)
+{
+    if (a.isNull() || b.isNull() || a.isEmpty() || b.isEmpty())
+        return (a.isNull() || a.isEmpty()) == (b.isNull() || b.isEmpty());
+    return a.toString() == b.toString();
+}
+
+} // namespace
+
+void TfrxEngine::resetSuppressed(TfrxBand* band)
+{
+    if (!band)
+        return;
+    for (TfrxComponent* c : band->Objects())
+        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
+            memo->LastValue = Variant::null();
+}
+
+void TfrxEngine::runBands(const std::vector<TfrxDataBand*>& bands)
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents();
+    for (TfrxDataBand* band : bands) {
+        if (report_->Terminated())
+            return;
+        if (dataSetOf(band))
+            runDataBand(band);
+    }
+}
+
+void TfrxEngine::runDataBand(TfrxDataBand* band)
+{
+    TfrxDataSet* dataSet = dataSetOf(band);
+    BandState& s = state_[band];
+    dataSet->First();
+    s.line = s.running = 1;
+    band->LineN = band->LineThrough = 1;
+    band->SetCurColumn(1);
+    resetSuppressed(band);
+    s.rowTop = s.rowBottom = curY_;
+    s.rowPosition = pages_->CurPosition();
+    bool first = true;
+    bool any = false;
+    int footerPosition = -1;
+    auto* group = dynamic_cast<TfrxGroupHeader*>(band->Group);
+    auto* header = dynamic_cast<TfrxHeader*>(band->Header);
+
+    while (!dataSet->Eof() && (band->RowCount() == 0 || band->RowCount() >= s.line) && !report_->Terminated()) {
+        if (hasData(band, band->PrintIfDetailEmpty)) {
+            if (first) {
+                if (band->KeepHeader && band->Header) {
+                    if (titleShown_)
+                        firstBand_ = false;
+                    keepHeader_ = !firstBand_;
+                    startKeep(band);
+                }
+                if (header && header->ReprintOnNewPage)
+                    headers_.Add(header, curX_, keeping_);
+                ShowBand(band->Header);
+                if (band->KeepTogether)
+                    startKeep(band);
+            } else if (band->KeepTogether && !group) {
+                startKeep(band);
+            }
+            if (group) {
+                if (first)
+                    showGroupHeaders(band, 0, true);
+                else
+                    checkGroups(band);
+            }
+            footerPosition = pages_->CurPosition();
+            if (band->Columns > 1 && band->CurColumn() == 1) {
+                s.rowPosition = pages_->CurPosition();
+                s.rowTop = s.rowBottom = curY_;
+            }
+
+            report_->SystemValues.CurLine = s.line;
+            report_->SystemValues.CurLineThrough = s.running;
+            ShowBand(band);
+            keepHeader_ = false;
+            if (band->KeepHeader)
+                endKeep(band);
+            bandNames_.emplace_back(band->Name(), s.running);
+            ++s.line;
+            ++s.running;
+            band->LineN = s.line;
+            band->LineThrough = s.running;
+            advanceColumn(band);
+            addBandOutline(band);
+            const bool outlined = s.outlineAdded;
+            runBands(std::vector<TfrxDataBand*>(
+                [&] {
+                    std::vector<TfrxDataBand*> subs;
+                    for (TfrxBand* b : band->SubBands)
+                        if (auto* d = dynamic_cast<TfrxDataBand*>(b))
+                            subs.push_back(d);
+                    return subs;
+                }()));
+            bandNames_.pop_back();
+            if (outlined)
+                pages_->Outline().LevelUp();
+            firstBand_ = false;
+            if (band->FooterAfterEach)
+                ShowBand(band->Footer);
+            first = false;
+            any = true;
+        }
+        if (band->KeepTogether && !group)
+            endKeep(band);
+        dataSet->Next();
+    }
+
+    band->SetCurColumn(band->Columns > 0 ? band->Columns : 1);
+    advanceColumn(band);
+    band->SetCurColumn(1);
+
+    if (any) {
+        showGroupFooters(band, 0);
+        if (keeping_)
+            headers_.Remove(band->Header);
+        if (!band->FooterAfterEach) {
+            if (band->KeepFooter && band->Footer) {
+                keepFooter_ = true;
+                startKeep(band, footerPosition);
+                ShowBand(band->Footer);
+                endKeep(band);
+                keepFooter_ = false;
+            } else {
+                ShowBand(band->Footer);
+            }
+        }
+        headers_.Remove(band->Header);
+        if (group && band->KeepTogether)
+            endKeep(band);
+    }
+    firstBand_ = false;
+}
+
+void TfrxEngine::showGroupHeaders(TfrxDataBand* band, int from, bool initial)
+{
+    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    for (int i = from; i < int(chain.size()); ++i) {
+        BandState& g = state_[chain[size_t(i)]];
+        if (initial) {
+            g.line = g.running = 1;
+            resetSuppressed(chain[size_t(i)]);
+        } else if (i == from) {
+            ++g.line;
+            ++g.running;
+        } else {
+            g.line = 1;
+            ++g.running;
+        }
+    }
+    applyDrillDown(band, from);
+    for (int i = from; i < int(chain.size()); ++i) {
+        TfrxGroupHeader* header = chain[size_t(i)];
+        BandState& g = state_[header];
+        report_->SystemValues.CurLine = g.line;
+        report_->SystemValues.CurLineThrough = g.running;
+        if (!header->Condition.isEmpty()) {
+            report_->CurObject = header->Name();
+            g.lastValue = report_->EvaluateExpression(header->Condition);
+            report_->CurObject.clear();
+        }
+        if (header->KeepTogether)
+            startKeep(header);
+        ShowBand(header);
+        addBandOutline(header);
+        if (header->ReprintOnNewPage)
+            headers_.Add(header, curX_, keeping_);
+    }
+}
+
+void TfrxEngine::showGroupFooters(TfrxDataBand* band, int from)
+{
+    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    for (int i = int(chain.size()) - 1; i >= from; --i) {
+        TfrxGroupHeader* header = chain[size_t(i)];
+        BandState& g = state_[header];
+        if (auto* footer = dynamic_cast<TfrxGroupFooter*>(g.footer)) {
+            if (footer->HideIfSingleDataRecord && state_[band].line < 3) {
+                aggregates_.ResetBand(footer);
+            } else {
+                report_->SystemValues.CurLine = g.line;
+                report_->SystemValues.CurLineThrough = g.running;
+                ShowBand(footer);
+            }
+        }
+        if (g.outlineAdded)
+            pages_->Outline().LevelUp();
+        g.outlineAdded = false;
+        headers_.Remove(header);
+        if (header->KeepTogether)
+            endKeep(header);
+    }
+}
+
+void TfrxEngine::checkGroups(TfrxDataBand* band)
+{
+    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    for (int i = 0; i < int(chain.size()); ++i) {
+        TfrxGroupHeader* header = chain[size_t(i)];
+        if (header->Condition.isEmpty())
+            continue;
+        report_->CurObject = header->Name();
+        const Variant value = report_->EvaluateExpression(header->Condition);
+        report_->CurObject.clear();
+        if (sameValue(value, state_[header].lastValue))
+            continue;
+        if (band->Columns > 1 && band->CurColumn() > 1) {
+            band->SetCurColumn(band->Columns);
+            advanceColumn(band);
+            band->SetCurColumn(1);
+        }
+        // The footers see the last record of their group. A data set that
+        // cannot step back leaves them on the first record of the next one.
+        TfrxDataSet* dataSet = dataSetOf(band);
+        const int before = dataSet->RecNo();
+        dataSet->Prior();
+        const bool steppedBack = dataSet->RecNo() != before;
+        showGroupFooters(band, i);
+        if (steppedBack)
+            dataSet->Next();
+        showGroupHeaders(band, i, false);
+        state_[band].line = 1;
+        band->LineN = 1;
+        resetSuppressed(band);
+        return;
+    }
+}
+
+void TfrxEngine::applyDrillDown(TfrxDataBand* band, int from)
+{
+    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    auto setVisible = [this](TfrxComponent* c, bool visible) {
+        if (!c)
+            return;
+        if (!drillVisible_.count(c))
+            drillVisible_[c] = c->Visible();
+        c->SetVisible(visible && drillVisible_[c]);
+    };
+    bool collapsed = false;
+    for (int i = from; i < int(chain.size()); ++i) {
+        TfrxGroupHeader* header = chain[size_t(i)];
+        if (i > from)
+            setVisible(header, !collapsed);
+        if (!header->DrillDown || collapsed)
+            continue;
+        // The report keeps no list of groups the operator has opened, so
+        // the header's own setting decides.
+        const bool expanded = header->ExpandDrillDown;
+        collapsed = !expanded;
+        setVisible(band, expanded);
+        if (!header->ShowChildIfDrillDown)
+            setVisible(band->Child(), expanded);
+        if (!header->ShowFooterIfDrillDown)
+            setVisible(state_[header].footer, expanded);
+    }
+}
+
+void TfrxEngine::advanceColumn(TfrxDataBand* band)
+{
+    if (band->Columns <= 1)
+        return;
+    BandState& s = state_[band];
+    s.rowBottom = std::max(s.rowBottom, curY_);
+    if (band->CurColumn() < band->Columns) {
+        curY_ = s.rowTop;
+        band->SetCurColumn(band->CurColumn() + 1);
+        return;
+    }
+    const double rowHeight = s.rowBottom - s.rowTop;
+    // A row that ended exactly at the bottom still fits.
+    if ((page_ && page_->EndlessHeight) || PageHeight() - FooterHeight() - s.rowBottom > -0.0001) {
+        curY_ = s.rowBottom;
+    } else if (keeping_) {
+        NewColumn();
+    } else {
+        pages_->CutObjects(s.rowPosition);
+        NewColumn();
+        pages_->PasteObjects(curX_, curY_);
+        curY_ += rowHeight;
+    }
+    band->SetCurColumn(band->CurColumn() + 1);
+    s.rowTop = s.rowBottom = curY_;
+    s.rowPosition = pages_->CurPosition();
+}
+
+void TfrxEngine::startKeep(TfrxBand* band, int position)
+{
+    if (keeping_ || firstBand_)
+        return;
+    keeping_ = true;
+    keepBand_ = band;
+    keepCurY_ = curY_;
+    keepPosition_ = position >= 0 ? position : pages_->CurPosition();
+    keepOutline_ = pages_->Outline().GetCurPosition();
+    keepAnchor_ = pages_->AnchorCursor();
+    aggregates_.StartKeeping();
+}
+
+void TfrxEngine::endKeep(TfrxBand* band)
+{
+    if (!keeping_ || band != keepBand_)
+        return;
+    keeping_ = false;
+    keepBand_ = nullptr;
+    keepHeader_ = false;
+    headers_.SetInKeepList(false);
+    aggregates_.EndKeeping();
+}
+
+void TfrxEngine::cutKept()
+{
+    pages_->CutObjects(keepPosition_);
+    keepCut_ = true;
+}
+
+void TfrxEngine::pasteKept(bool pageBreak)
+{
+    keepCut_ = false;
+    const double x = pageBreak ? 0 : curX_;
+    const double y = curY_;
+    pages_->PasteObjects(x, y);
+    pages_->Outline().ShiftItems(keepOutline_, RoundHalfEvenToInt(y));
+    pages_->ShiftAnchors(keepAnchor_, RoundHalfEvenToInt(y));
+    curY_ = std::max(curY_, pages_->LastY(pageBreak ? 0 : curX_));
+}

@@ -1,0 +1,291 @@
+// Pages and columns: starting and ending a page, the bands repeated on every
+// new page or column, and the numbers the system variables answer.
+#include "engine/engine.h"
+
+#include "core/rounding.h"
+#include "core/units.h"
+#include "report/bands.h"
+#include "report/custom_outline.h"
+#include "report/custom_preview_pages.h"
+#include "report/data_band.h"
+#include "report/report.h"
+#include "report/report_page.h"
+
+namespace {
+
+template <class T>
+T* findBand(TfrxReportPage* page)
+{
+    return page ? dynamic_cast<T*>(page->FindBand(T::staticClassInfo())) : nullptr;
+}
+
+// Column positions are millimetres written with either decimal separator.
+double columnOffset(const TfrxReportPage* page, int column)
+{
+    if (column < 1 || column > page->ColumnPositions.size())
+        return 0;
+    QString text = page->ColumnPositions.at(column - 1).trimmed();
+    text.replace(QLatin1Char(','), QLatin1Char('.'));
+    bool ok = false;
+    const double mm = text.toDouble(&ok);
+    return ok ? mm * fr01cm : 0;
+}
+
+} // namespace
+
+void TfrxEngine::syncSystemValues()
+{
+    TfrxSystemValues& values = report_->SystemValues;
+    values.StartDate = startDate_;
+    values.StartTime = startTime_;
+    values.TotalPages = totalPages_;
+    if (pages_) {
+        values.CurrentPage = pages_->CurPage;
+        values.LogicalPageNo = pages_->LogicalPageNo();
+        values.LogicalTotalPages = pages_->LogicalTotalPages();
+    }
+}
+
+void TfrxEngine::startPage(TfrxReportPage* page)
+{
+    headers_.Clear();
+    auto* title = findBand<TfrxReportTitle>(page);
+    auto* header = findBand<TfrxPageHeader>(page);
+    if (page->TitleBeforeHeader) {
+        headers_.Add(title);
+        headers_.Add(header);
+    } else {
+        headers_.Add(header);
+        headers_.Add(title);
+    }
+    pageHeight_ = page->PaperHeight() * fr01cm - page->TopMargin * fr01cm - page->BottomMargin * fr01cm;
+    pageWidth_ = page->PaperWidth() * fr01cm - page->LeftMargin * fr01cm - page->RightMargin * fr01cm;
+    curX_ = 0;
+    curY_ = 0;
+    curColumn_ = 1;
+    pageX_ = 0;
+    maxOutputX_ = 0;
+    firstPage_ = true;
+    lastPage_ = false;
+    titleShown_ = false;
+    pages_->Outline().LevelRoot();
+    if (page->ResetPageNumbers)
+        pages_->ResetLogicalPageNumber();
+
+    if (pages_->Count() > 0 && page->PrintOnPreviousPage) {
+        pages_->CurPage = pages_->Count() - 1;
+        curY_ = pages_->LastY(0);
+        headers_.Remove(title);
+        ShowBand(title);
+    } else {
+        openNewPage();
+    }
+    if (firstReportPage_)
+        pages_->FirstPage = pages_->CurPage;
+    firstColumnY_ = curY_;
+    auto* columnHeader = findBand<TfrxColumnHeader>(page);
+    ShowBand(columnHeader);
+    headers_.Add(columnHeader);
+    headers_.Remove(title);
+    addPageOutline();
+}
+
+void TfrxEngine::openNewPage()
+{
+    prevFooterHeight_ = 0;
+    pages_->AddPage(page_);
+    syncSystemValues();
+    curY_ = 0;
+    auto* overlay = findBand<TfrxOverlay>(page_);
+    if (overlay && !overlay->PrintOnTop) {
+        const bool saved = fromPageStart_;
+        fromPageStart_ = true;
+        ShowBand(overlay);
+        fromPageStart_ = saved;
+    }
+    curY_ = 0;
+    firstColumnY_ = 0;
+    const double savedX = curX_;
+    for (const TfrxHeaderList::Item& item : headers_.Items()) {
+        TfrxBand* band = item.Band;
+        if (band == startNewPageBand_ || band == lastBandOnPage_)
+            continue;
+        if (auto* header = dynamic_cast<TfrxPageHeader*>(band); header && firstPage_ && !header->PrintOnFirstPage) {
+            if (header->Child() && header->PrintChildIfInvisible) {
+                const bool saved = fromPageStart_;
+                fromPageStart_ = true;
+                ShowBand(header->Child());
+                fromPageStart_ = saved;
+                firstColumnY_ = curY_;
+            }
+            continue;
+        }
+        if (((dynamic_cast<TfrxHeader*>(band) && keepHeader_) || item.IsInKeepList) && !keepFooter_)
+            continue;
+        curX_ = item.Left;
+        const BandState& s = state_[band];
+        report_->SystemValues.CurLine = s.line;
+        report_->SystemValues.CurLineThrough = s.running;
+        const bool savedStart = fromPageStart_, savedHeader = fromPageHeader_;
+        fromPageStart_ = true;
+        fromPageHeader_ = dynamic_cast<TfrxPageHeader*>(band) != nullptr;
+        const bool title = dynamic_cast<TfrxReportTitle*>(band) != nullptr;
+        if (title) {
+            headers_.Remove(band);
+            if (firstBand_)
+                titleShown_ = true;
+        }
+        ShowBand(band);
+        fromPageStart_ = savedStart;
+        fromPageHeader_ = savedHeader;
+        if (title || dynamic_cast<TfrxPageHeader*>(band))
+            firstColumnY_ = curY_;
+    }
+    curX_ = savedX;
+}
+
+void TfrxEngine::EndPage()
+{
+    const bool reentered = inEndPage_;
+    if (!reentered)
+        endColumn();
+    if (!lastPage_) {
+        curX_ = pageX_;
+        curColumn_ = 1;
+    }
+    inEndPage_ = true;
+    struct Flag {
+        bool& flag;
+        bool saved;
+        ~Flag() { flag = saved; }
+    } flag{inEndPage_, reentered};
+
+    if (lastPage_ && !fromPageEnd_) {
+        fromPageEnd_ = true;
+        const double before = curY_;
+        auto* summary = findBand<TfrxReportSummary>(page_);
+        ShowBand(summary);
+        fromPageEnd_ = false;
+        if (summary && page_->EndlessHeight && curY_ > before)
+            updateEndlessPageSize();
+    }
+
+    if (auto* footer = findBand<TfrxPageFooter>(page_)) {
+        curY_ = PageHeight() - footer->Height();
+        prevFooterHeight_ = lastPage_ && footer->PrintOnLastPage && !reentered ? footer->Height() : 0;
+        BandState& s = state_[footer];
+        report_->SystemValues.CurLine = s.line;
+        report_->SystemValues.CurLineThrough = s.running;
+        prepareBand(footer);
+        const bool skip =
+            (firstPage_ && !footer->PrintOnFirstPage) || (lastPage_ && !footer->PrintOnLastPage && !fromPageEnd_);
+        if (!skip && footer->Visible()) {
+            footer->SetLeft(0);
+            footer->SetTop(curY_);
+            if (!pages_->BandExists(footer))
+                pages_->AddObject(footer);
+            curY_ += footer->Height();
+        }
+        unprepareBand(footer);
+        aggregates_.ResetBand(footer);
+    }
+
+    if (auto* overlay = findBand<TfrxOverlay>(page_); overlay && overlay->PrintOnTop) {
+        const double savedY = curY_;
+        curY_ = 0;
+        prepareBand(overlay);
+        if (overlay->Visible()) {
+            overlay->SetLeft(0);
+            overlay->SetTop(0);
+            pages_->AddObject(overlay);
+        }
+        unprepareBand(overlay);
+        curY_ = savedY;
+    }
+    firstPage_ = false;
+}
+
+void TfrxEngine::endColumn()
+{
+    auto* footer = findBand<TfrxColumnFooter>(page_);
+    if (!footer)
+        return;
+    prepareBand(footer);
+    if (footer->Visible()) {
+        footer->SetLeft(curX_ - pageX_);
+        footer->SetTop(curY_);
+        pages_->AddObject(footer);
+        curY_ += footer->Height();
+    }
+    unprepareBand(footer);
+    aggregates_.ResetBand(footer);
+}
+
+void TfrxEngine::startColumn()
+{
+    ++curColumn_;
+    const double offset = columnOffset(page_, curColumn_);
+    curY_ = firstColumnY_;
+    for (const TfrxHeaderList::Item& item : headers_.Items()) {
+        TfrxBand* band = item.Band;
+        if (dynamic_cast<TfrxPageHeader*>(band) || band == lastBandOnPage_ || band == startNewPageBand_ ||
+            item.IsInKeepList || keepHeader_)
+            continue;
+        curX_ = item.Left + offset;
+        const bool saved = fromPageStart_;
+        fromPageStart_ = true;
+        band->Overflow = true;
+        ShowBand(band);
+        band->Overflow = false;
+        fromPageStart_ = saved;
+    }
+    curX_ = pageX_ + offset;
+}
+
+void TfrxEngine::NewPage()
+{
+    if (keeping_) {
+        const double blockHeight = curY_ - keepCurY_ + (keepBand_ ? keepBand_->Height() : 0);
+        // A block that would not fit on an empty page either is let go, or it
+        // would be carried from page to page for ever.
+        if (blockHeight > pageHeight_ - FooterHeight() - HeaderHeight())
+            endKeep(keepBand_);
+        else
+            cutKept();
+    }
+    lastBandOnPage_ = curBand_;
+    EndPage();
+    if (page_->EndlessHeight)
+        updateEndlessPageSize();
+    openNewPage();
+    lastBandOnPage_ = nullptr;
+    if (keepCut_)
+        pasteKept(true);
+    if (keeping_)
+        endKeep(keepBand_);
+    addPageOutline();
+}
+
+void TfrxEngine::NewColumn()
+{
+    if (!page_ || curColumn_ >= page_->Columns()) {
+        NewPage();
+        return;
+    }
+    if (keeping_)
+        cutKept();
+    lastBandOnPage_ = curBand_;
+    endColumn();
+    startColumn();
+    lastBandOnPage_ = nullptr;
+    if (keepCut_)
+        pasteKept(false);
+}
+
+void TfrxEngine::addPageOutline()
+{
+    if (!page_ || page_->OutlineText.isEmpty())
+        return;
+    pages_->Outline().LevelRoot();
+    pages_->Outline().AddItem(report_->EvaluateExpression(page_->OutlineText).toString(), 0);
+}
