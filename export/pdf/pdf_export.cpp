@@ -653,16 +653,18 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
     for (const TfrxPDFFont::Glyph& glyph : glyphs) {
         if (ordered && glyph.Cluster != lastCluster) {
             const double target = double(pen[size_t(std::clamp(glyph.Cluster, 0, int(pen.size()) - 1))]);
-            const double shift = (target - cursor) * 1000.0 / ppem;
-            if (std::abs(shift) >= 0.005) {
+            // Within half a pixel at 600 dots per inch the glyph's own advance
+            // is kept: the difference cannot be seen, and every number written
+            // makes the page longer.
+            if (std::abs(target - cursor) >= 0.5) {
                 if (inHex)
                     s += '>';
                 inHex = false;
                 s += ' ';
-                appendNum(s, -shift);
+                appendNum(s, -(target - cursor) * 1000.0 / ppem);
                 s += ' ';
+                cursor = target;
             }
-            cursor = target;
         }
         lastCluster = glyph.Cluster;
         if (!inHex)
