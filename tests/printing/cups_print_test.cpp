@@ -5,13 +5,17 @@
 #include "print_fixture.h"
 
 #include "core/exception.h"
+#include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "printing/print_report.h"
 #include "printing/printer.h"
 #include "printing/printers.h"
 #include "printing/printing_services.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QFile>
+#include <QTimer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -270,6 +274,24 @@ TEST_F(CupsPrint, HeadlessPrintNamesItsPrinter)
     EXPECT_EQ(pdfPageTexts(job->data), pageTexts({2, 4, 2, 4}));
     EXPECT_THROW(PrintPreparedReport(f.report, QStringLiteral("nosuch"), 1, QString()), Exception)
         << "an unknown printer is an error, not the default printer";
+}
+
+TEST_F(CupsPrint, CancelledDialogPrintsNothingAndKeepsThePrinter)
+{
+    PrintFixture f(2);
+    TfrxPrinters& list = PrinterList();
+    list.SetPrinterIndex(list.IndexOfPrinter(QStringLiteral("keep")));
+    const int before = server_->JobCount(QStringLiteral("keep"));
+    f.report.PrintOptions().ShowDialog = true;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<TfrxPrintDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->PrinterCB()->setCurrentIndex(list.IndexOfPrinter(QStringLiteral("raw")));
+        dialog->reject();
+    });
+    EXPECT_FALSE(f.report.Print());
+    EXPECT_EQ(list.CurrentPrinter()->Name(), QStringLiteral("keep")) << "the printer chosen before stays";
+    EXPECT_EQ(server_->JobCount(QStringLiteral("keep")), before);
 }
 
 TEST(NoCupsServer, OnlyTheVirtualPrinterAndPrintingSaysSo)

@@ -53,7 +53,8 @@ private:
     int taken_[2] = {0, 0};
 };
 
-// Points the client library at a port where nothing listens.
+// Points the client library at a port where nothing listens, so that the
+// printer list is the virtual printer alone whatever the machine has.
 class NoCupsServer {
 public:
     NoCupsServer();
