@@ -1,11 +1,16 @@
 // Entry of vantor-protocol: reads the command line, starts the application and
 // resolves the protocol's data file.
 #include "app/command_line.h"
+#include "app/main_window.h"
 #include "app/data_file.h"
-#include "app/protocol_values.h"
 #include "app/protocol_template.h"
 #include "core/exception.h"
+#include "engine/engine_services.h"
+#include "export/export_filters.h"
 #include "platform/app_folder.h"
+#include "preview/preview_prompts.h"
+#include "preview/preview_services.h"
+#include "printing/printing_services.h"
 #include "resources/resources.h"
 #include "script/script_messages.h"
 #include "report/report.h"
@@ -37,13 +42,11 @@ void printOut(const QString& text)
 }
 
 // Without a window system Qt would abort with its own diagnostics; say plainly
-// what is missing instead.
-void requireDisplay()
+// what is missing and what works without one.
+bool haveDisplay()
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
-        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        throw Exception(QStringLiteral("no display to show the protocol on (DISPLAY is not set; "
-                                       "QT_QPA_PLATFORM=offscreen runs without one)"));
+    return !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
+        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
 // Writing the template is a file operation: it runs without a display.
@@ -58,30 +61,56 @@ int saveTemplate(char* program, const CommandLine& commandLine)
     return 0;
 }
 
-int run(char* program, const CommandLine& commandLine)
+// The protocol in its preview window; closing the preview ends the program.
+int runWindowed(char* program, const CommandLine& commandLine)
 {
-    if (!commandLine.saveTemplateFile.isEmpty())
-        return saveTemplate(program, commandLine);
-    requireDisplay();
     // Qt's own options stay out of the application object: every argument here
     // belongs to the program, even one that looks like "-style".
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
     QApplication application(qtArgc, qtArgv);
     QApplication::setApplicationDisplayName(QStringLiteral("Отчет о поверке"));
+    // The main window is never shown; its close ends the loop, not the last window.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     // Script error texts come from the resource table, in Russian.
     ConnectScriptMessages(Resources());
+    RegisterEngineServices();
+    RegisterPreviewServices();
+    RegisterPrintingServices();
+    RegisterExportFilters();
 
     // The data file is resolved before the report first asks for a value;
     // every value is read afresh from it.
     const QString dataFile = ResolveDataFilePath(commandLine.arguments, applicationFolder());
-    const ProtocolValues values(dataFile);
-    TfrxReport report;
-    LoadReportTemplate(report, commandLine.templateFile);
-    ConnectProtocolValues(report, values);
-    printOut(dataFile + u'\n');
+    try {
+        TReportForm window(dataFile, commandLine.templateFile);
+        QObject::connect(&window, &TReportForm::ClosedSignal, &application, &QCoreApplication::quit);
+        window.FormCreate();
+        // The preview's close request is queued for the window; it may already
+        // have been handled by the preview's own event loop on its way out.
+        if (!window.Closed())
+            QApplication::exec();
+    } catch (const Exception& error) {
+        // The operator of a windowed run reads errors in a message box; the
+        // exit code still tells a calling script that nothing was shown.
+        printError(error.message());
+        previewPrompts().error(nullptr, error.message());
+        return 1;
+    }
     return 0;
+}
+
+int run(char* program, const CommandLine& commandLine)
+{
+    if (!commandLine.saveTemplateFile.isEmpty())
+        return saveTemplate(program, commandLine);
+    if (!haveDisplay()) {
+        printError(QStringLiteral("no display to show the protocol on (neither DISPLAY nor WAYLAND_DISPLAY "
+                                  "is set); use --export FORMAT --output FILE to write it without one"));
+        return 2;
+    }
+    return runWindowed(program, commandLine);
 }
 
 } // namespace

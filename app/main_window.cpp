@@ -1,0 +1,33 @@
+#include "app/main_window.h"
+
+#include "app/protocol_template.h"
+
+#include <QCloseEvent>
+
+TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFile, QWidget* parent)
+    : QWidget(parent), values_(dataFilePath)
+{
+    setWindowTitle(QStringLiteral("Отчет о поверке счетчиков"));
+    setGeometry(192, 135, 378, 232);
+    LoadReportTemplate(report_, templateFile);
+    ConnectProtocolValues(report_, values_);
+    report_.OnClosePreview = [this](TfrxComponent*) { frxReport1ClosePreview(); };
+}
+
+void TReportForm::FormCreate()
+{
+    report_.ShowReport(true);
+}
+
+void TReportForm::frxReport1ClosePreview()
+{
+    // Posted, not sent: the modal preview is still on its way out.
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+}
+
+void TReportForm::closeEvent(QCloseEvent* event)
+{
+    closed_ = true;
+    event->accept();
+    emit ClosedSignal();
+}
