@@ -32,6 +32,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -271,7 +272,9 @@ void TfrxPreviewForm::hookProgress()
         if (oldStep_)
             oldStep_(sender, type, value);
         if (type == ptRunning && !report_->OldStyleProgress) {
-            preview_->PreparationProgress(value - 1);
+            // The page just started is the store's last one, whichever
+            // number the notification carries.
+            preview_->PreparationProgress(std::max(value - 1, report_->PreviewPages()->Count() - 1));
             return;
         }
         if (progress_) {
@@ -524,12 +527,25 @@ void TfrxPreviewForm::PrepareInWindow()
 {
     if (!report_)
         return;
-    report_->PrepareReport(false);
+    try {
+        report_->PrepareReport(false);
+    } catch (const Exception& error) {
+        // A report set to raise its errors has nobody above this timer to
+        // catch them: the operator reads them here.
+        previewPrompts().error(this, error.message());
+    }
+    // The display is brought up to date whatever the run reported of itself.
+    if (preview_->Running()) {
+        preview_->PreparationStopped();
+    } else {
+        preview_->UpdatePages();
+        preview_->UpdateOutline();
+        preview_->GotoPage(preview_->PageNo());
+        UpdateControls();
+    }
     // A run stopped by the operator closes the window it was shown in.
     if (report_->Terminated() && !closed_)
         done(QDialog::Rejected);
-    else
-        UpdateControls();
 }
 
 bool TfrxPreviewForm::busy() const

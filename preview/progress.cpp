@@ -11,7 +11,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-TfrxProgress::TfrxProgress(QWidget* parent) : QDialog(parent, Qt::FramelessWindowHint | Qt::Dialog)
+TfrxProgress::TfrxProgress(QWidget* owner)
+    : QDialog(nullptr, Qt::FramelessWindowHint | Qt::Dialog), owner_(owner)
 {
     setFixedSize(271, 101);
     auto* panel = new QFrame(this);
@@ -59,8 +60,8 @@ void TfrxProgress::Execute(int maxValue, const QString& message, bool showBar, b
     bar_->setRange(0, std::max(maxValue, 0));
     bar_->setValue(0);
     SetMessage(message);
-    if (QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr)
-        move(owner->geometry().center() - rect().center());
+    if (QWidget* window = owner_ ? owner_->window() : disabled_.data())
+        move(window->geometry().center() - rect().center());
     show();
     raise();
     QCoreApplication::processEvents();

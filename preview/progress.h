@@ -12,7 +12,9 @@ class QPushButton;
 class TfrxProgress : public QDialog {
     Q_OBJECT
 public:
-    explicit TfrxProgress(QWidget* parent = nullptr);
+    // `owner` is the window it is centred over; it is no parent, so that
+    // disabling the active window never disables this one.
+    explicit TfrxProgress(QWidget* owner = nullptr);
     ~TfrxProgress() override;
 
     void Execute(int maxValue, const QString& message, bool showBar, bool showCancel);
@@ -36,6 +38,7 @@ private:
     QLabel* label_;
     QProgressBar* bar_;
     QPushButton* cancelB_;
+    QPointer<QWidget> owner_;
     QPointer<QWidget> disabled_;
     QPoint dragFrom_;
     bool terminated_ = false;
