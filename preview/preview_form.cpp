@@ -119,7 +119,8 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QDialog(parent)
     zoomCB_->setToolTip(Resources().GetById(119));
     zoomCB_->addItems({QStringLiteral("25%"), QStringLiteral("50%"), QStringLiteral("75%"), QStringLiteral("100%"),
                        QStringLiteral("150%"), QStringLiteral("200%"), res("zmPageWidth"), res("zmWholePage")});
-    zoomCB_->setMinimumContentsLength(12);
+    zoomCB_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    zoomCB_->setMinimumContentsLength(6);
     toolBar_->addWidget(zoomCB_)->setObjectName(QStringLiteral("ZoomCB"));
     addCommand("ZoomMinusB", 16, 126, 127);
     addCommand("FullScreenBtn", 22, 0, 150);
