@@ -144,7 +144,6 @@ private:
     double pageX_ = 0;
     double prevFooterHeight_ = 0;
     double maxOutputX_ = 0;
-    double subX_ = 0; // left of the subreport being run
     std::map<TfrxComponent*, bool> drillVisible_; // design visibility of bands hidden by drill-down
 
     // The block being kept together.

@@ -587,17 +587,11 @@ void TfrxEngine::showSubreports(TfrxBand* band)
 
 void TfrxEngine::runSubreport(TfrxSubreport* subreport, double x, double y)
 {
-    TfrxReportPage* page = subreport->ReportPage();
-    const double savedSubX = subX_;
-    subX_ = x;
+    // The subreport's bands run at its place on the parent page; its own
+    // page contributes no page start, header or footer.
     curX_ = x;
     curY_ = y;
-    struct Restore {
-        double& value;
-        double saved;
-        ~Restore() { value = saved; }
-    } restore{subX_, savedSubX};
-    runBands(topBands_[page]);
+    runBands(topBands_[subreport->ReportPage()]);
 }
 
 void TfrxEngine::runSubreportsOnParent(TfrxBand* band)

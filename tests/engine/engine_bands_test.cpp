@@ -1,0 +1,373 @@
+#include "engine_fixture.h"
+
+#include "report/custom_engine.h"
+#include "report/subreport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kEps = 0.01;
+
+struct Item {
+    QString name;
+    double height;
+};
+struct Spot {
+    int page;
+    QString name;
+    double top;
+};
+
+// Bands in output order laid on pages of the given height, each band going
+// to the next page when it does not fit below the previous one.
+std::vector<Spot> layOut(const std::vector<Item>& items, double available)
+{
+    std::vector<Spot> spots;
+    int page = 0;
+    double y = 0;
+    for (const Item& item : items) {
+        if (y + item.height > available + 1e-9 && y > 0) {
+            ++page;
+            y = 0;
+        }
+        spots.push_back({page, item.name, y});
+        y += item.height;
+    }
+    return spots;
+}
+
+std::vector<Spot> placedSpots(BandedReport& r)
+{
+    std::vector<Spot> spots;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const auto& b : r.bands(p))
+            spots.push_back({p, b.name, b.top});
+    return spots;
+}
+
+void expectSpots(const std::vector<Spot>& actual, const std::vector<Spot>& expected)
+{
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actual[i].page, expected[i].page);
+        EXPECT_EQ(actual[i].name, expected[i].name);
+        EXPECT_NEAR(actual[i].top, expected[i].top, kEps);
+    }
+}
+
+TEST(EngineGroups, HeadersFootersAndTotalsPerGroup)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 200, 50);
+    r.use(rows);
+    auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30);
+    header->Condition = QStringLiteral("Rows.\"g\"");
+    r.memo(header, QStringLiteral("GroupName"), QStringLiteral("[Rows.\"g\"]"));
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    auto* footer = r.band<TfrxGroupFooter>(QStringLiteral("GroupFooter1"), 150, 25);
+    r.memo(footer, QStringLiteral("Total"), QStringLiteral("[SUM(<Rows.\"n\">)] [COUNT(MasterData1)]"));
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    std::vector<Item> items;
+    for (int g = 0; g < 4; ++g) {
+        items.push_back({QStringLiteral("GroupHeader1"), 30});
+        for (int k = 0; k < 50; ++k)
+            items.push_back({QStringLiteral("MasterData1"), 20});
+        items.push_back({QStringLiteral("GroupFooter1"), 25});
+    }
+    expectSpots(placedSpots(r), layOut(items, BandedReport::printableHeight()));
+
+    QStringList totals, names;
+    for (int p = 0; p < r.pageCount(); ++p) {
+        for (const auto& b : r.bands(p, QStringLiteral("GroupFooter1")))
+            totals << b.text;
+        for (const auto& b : r.bands(p, QStringLiteral("GroupHeader1")))
+            names << b.text;
+    }
+    QStringList expected;
+    for (int g = 0; g < 4; ++g) {
+        int sum = 0;
+        for (int n = g * 50 + 1; n <= g * 50 + 50; ++n)
+            sum += n;
+        expected << QStringLiteral("%1 50").arg(sum);
+    }
+    EXPECT_EQ(totals, expected);
+    EXPECT_EQ(names, (QStringList{"0", "1", "2", "3"}));
+}
+
+TEST(EngineGroups, KeepTogetherMovesAWholeGroup)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 60, 10);
+    r.use(rows);
+    auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 20);
+    header->Condition = QStringLiteral("Rows.\"g\"");
+    header->KeepTogether = true;
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    r.band<TfrxGroupFooter>(QStringLiteral("GroupFooter1"), 150, 25);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    // A group is 20 + 10 * 20 + 25 = 245 high: four fit on a page, and the
+    // fifth, whose header and first rows would still fit, moves over whole.
+    std::vector<Spot> expected;
+    int page = 0;
+    double y = 0;
+    for (int g = 0; g < 6; ++g) {
+        if (y + 245 > BandedReport::printableHeight()) {
+            ++page;
+            y = 0;
+        }
+        expected.push_back({page, QStringLiteral("GroupHeader1"), y});
+        y += 20;
+        for (int k = 0; k < 10; ++k, y += 20)
+            expected.push_back({page, QStringLiteral("MasterData1"), y});
+        expected.push_back({page, QStringLiteral("GroupFooter1"), y});
+        y += 25;
+    }
+    ASSERT_EQ(r.pageCount(), 2);
+    expectSpots(placedSpots(r), expected);
+}
+
+TEST(EngineGroups, SingleRecordFootersHideWhenAsked)
+{
+    struct Case {
+        int rows, groupSize, footers;
+        const char* why;
+    };
+    const Case cases[] = {
+        {3, 1, 0, "every group has one record"},
+        {4, 2, 2, "groups of two keep their footers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), c.rows, c.groupSize);
+        r.use(rows);
+        r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30)->Condition = QStringLiteral("Rows.\"g\"");
+        r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+        r.band<TfrxGroupFooter>(QStringLiteral("GroupFooter1"), 150, 25)->HideIfSingleDataRecord = true;
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        EXPECT_EQ(int(r.bands(0, QStringLiteral("GroupFooter1")).size()), c.footers);
+    }
+}
+
+TEST(EngineBreaks, StartNewPageAndNewColumnWithoutColumns)
+{
+    struct Case {
+        bool onGroup;
+        int rows, groupSize, pages;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, 3, 1, 3, "a data band breaks before every record but the first"},
+        {true, 4, 2, 2, "a group header breaks before every group but the first"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), c.rows, c.groupSize);
+        r.use(rows);
+        auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30);
+        header->Condition = QStringLiteral("Rows.\"g\"");
+        auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+        (c.onGroup ? static_cast<TfrxBand*>(header) : data)->StartNewPage = true;
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        EXPECT_EQ(r.pageCount(), c.pages);
+        for (int p = 0; p < r.pageCount(); ++p)
+            EXPECT_NEAR(r.bands(p).front().top, 0, kEps);
+    }
+
+    BandedReport r;
+    auto* title = r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 40);
+    TfrxCustomEngine* engine = r.report.Engine();
+    r.report.OnManualBuild = [&](TfrxComponent*) {
+        engine->ShowBand(title);
+        engine->NewColumn();
+        engine->ShowBand(title);
+    };
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.pageCount(), 2) << "a page without columns starts a new page";
+}
+
+TEST(EngineBreaks, PageColumnsFillLeftToRight)
+{
+    BandedReport r;
+    r.page->SetColumns(2);
+    RowData rows(QStringLiteral("Rows"), 150);
+    r.use(rows);
+    r.memo(r.data(QStringLiteral("MasterData1"), 100, 20, rows), QStringLiteral("Row"), QStringLiteral("[Rows.\"n\"]"));
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    const int perColumn = int(std::floor(BandedReport::printableHeight() / 20));
+    const double secondColumn = (210 - 20) / 2.0 * fr01cm;
+    ASSERT_EQ(r.pageCount(), 2);
+    int row = 1;
+    for (int p = 0; p < 2; ++p) {
+        const auto data = r.bands(p, QStringLiteral("MasterData1"));
+        for (size_t k = 0; k < data.size(); ++k, ++row) {
+            SCOPED_TRACE(row);
+            const int inPage = int(k);
+            EXPECT_NEAR(data[k].left, inPage < perColumn ? 0 : secondColumn, kEps);
+            EXPECT_NEAR(data[k].top, (inPage % perColumn) * 20.0, kEps);
+            EXPECT_EQ(data[k].text, QString::number(row));
+        }
+    }
+    EXPECT_EQ(row, 151);
+}
+
+TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
+{
+    struct Case {
+        bool allowSplit;
+        double titleHeight;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, 100, "a splittable band starts below the title and continues"},
+        {false, 100, "a band taller than a page moves to a fresh page, then is cut anyway"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 1);
+        r.use(rows);
+        r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, c.titleHeight);
+        auto* data = r.data(QStringLiteral("MasterData1"), 200, 20, rows);
+        data->AllowSplit = c.allowSplit;
+        QStringList lines;
+        for (int i = 1; i <= 150; ++i)
+            lines << QStringLiteral("Line %1").arg(i);
+        TfrxMemoView* memo = r.memo(data, QStringLiteral("Long"), lines.join(QStringLiteral("\r\n")));
+        memo->StretchMode = smActualHeight;
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_GE(r.pageCount(), 2);
+
+        QStringList printed;
+        for (int p = 0; p < r.pageCount(); ++p) {
+            for (const auto& b : r.bands(p, QStringLiteral("MasterData1"))) {
+                EXPECT_LE(b.top + b.height, BandedReport::printableHeight() + kEps);
+                if (p == 0)
+                    EXPECT_NEAR(b.top, c.titleHeight, kEps);
+                else
+                    EXPECT_NEAR(b.top, 0, kEps);
+                printed << b.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            }
+        }
+        QStringList words;
+        for (const QString& line : lines)
+            words << line.split(QLatin1Char(' '));
+        EXPECT_EQ(printed, words) << "every line once, in order";
+        EXPECT_EQ(r.bands(0, QStringLiteral("MasterData1")).empty(), !c.allowSplit);
+    }
+}
+
+TEST(EngineSplit, AFirstLineTallerThanThePageStillMakesProgress)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 1);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 0, 20, rows);
+    data->AllowSplit = true;
+    TfrxMemoView* memo = r.memo(data, QStringLiteral("Huge"), QStringLiteral("A\r\nB\r\nC"));
+    TFont font = memo->Font();
+    font.SetSize(1200); // one line is far taller than the page
+    memo->SetFont(font);
+    memo->StretchMode = smActualHeight;
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    EXPECT_GE(r.pageCount(), 1);
+    EXPECT_LE(r.pageCount(), 6);
+}
+
+TEST(EngineSubreports, RunBelowTheirBandForEveryRow)
+{
+    BandedReport r;
+    RowData masters(QStringLiteral("Masters"), 3);
+    RowData details(QStringLiteral("Details"), 2);
+    r.use(masters);
+    r.use(details);
+    auto* master = r.data(QStringLiteral("MasterData1"), 0, 40, masters);
+    TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+    auto* sub = new TfrxSubreport(master);
+    sub->SetName(QStringLiteral("Subreport1"));
+    sub->SetBounds(10, 20, 300, 20);
+    sub->SetReportPage(inner);
+    r.memo(r.data(QStringLiteral("DetailRows"), 0, 15, details, inner), QStringLiteral("Detail"),
+           QStringLiteral("[Details.\"n\"]"));
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    // Each master row is 40 high; its two 15-high details start 20 below its
+    // top, so the next master follows the details at +50.
+    ASSERT_EQ(r.pageCount(), 1);
+    std::vector<Spot> expected;
+    for (int i = 0; i < 3; ++i) {
+        expected.push_back({0, QStringLiteral("MasterData1"), i * 50.0});
+        expected.push_back({0, QStringLiteral("DetailRows"), i * 50.0 + 20});
+        expected.push_back({0, QStringLiteral("DetailRows"), i * 50.0 + 35});
+    }
+    expectSpots(placedSpots(r), expected);
+    for (const auto& b : r.bands(0, QStringLiteral("DetailRows")))
+        EXPECT_NEAR(b.left, 10, kEps);
+}
+
+TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
+{
+    BandedReport r;
+    r.band<TfrxHeader>(QStringLiteral("Header1"), 0, 20);
+    RowData rows(QStringLiteral("Rows"), 2);
+    r.use(rows);
+    auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 300, 20);
+    detail->DataSetBinding().SetDataSet(&rows.set);
+    EXPECT_FALSE(r.prepare());
+    EXPECT_EQ(r.pageCount(), 0);
+    EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Не подключенный header/footer Header1")));
+    EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Неправильно расположен бэнд: DetailData1")));
+}
+
+TEST(EngineRun, PageWithoutDataIsSkippedWhenEmptyPagesAreNotPrinted)
+{
+    BandedReport r;
+    r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 40);
+    r.report.EngineOptions().PrintIfEmpty = false;
+    ASSERT_TRUE(r.prepare());
+    EXPECT_EQ(r.pageCount(), 0);
+}
+
+TEST(EngineRun, TerminatedStopsTheRunAndPrepareAnswersFalse)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 5000);
+    r.use(rows);
+    r.data(QStringLiteral("MasterData1"), 0, 20, rows);
+    r.report.OnProgress = [&](TfrxReport* report, TfrxProgressType, int page) {
+        if (page >= 2)
+            report->SetTerminated(true);
+    };
+    EXPECT_FALSE(r.prepare());
+    EXPECT_EQ(r.pageCount(), 2);
+}
+
+TEST(EngineRun, TheDesignComesBackAfterTheRun)
+{
+    BandedReport r;
+    r.report.EngineOptions().DestroyForms = true;
+    RowData rows(QStringLiteral("Rows"), 3);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 0, 20, rows);
+    r.memo(data, QStringLiteral("Row"), QStringLiteral("[Rows.\"n\"]"));
+    r.report.OnBeginDoc = [&](TfrxComponent*) { delete r.report.FindObject(QStringLiteral("Row")); };
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    EXPECT_EQ(r.bands(0, QStringLiteral("MasterData1")).size(), 3u);
+    auto* restored = dynamic_cast<TfrxMemoView*>(r.report.FindObject(QStringLiteral("Row")));
+    ASSERT_NE(restored, nullptr) << "the object deleted during the run is back";
+    EXPECT_EQ(restored->Text(), QStringLiteral("[Rows.\"n\"]\r\n"));
+
+    // The restored report runs again with its data set found by name.
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    EXPECT_EQ(r.bands(0, QStringLiteral("MasterData1")).size(), 3u);
+}
+
+} // namespace

@@ -1,0 +1,96 @@
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+constexpr double kEps = 0.01;
+
+// Where a run of equal data rows lands, worked out from band heights alone:
+// rows fill each page between its header and footer, whole rows only.
+struct Expected {
+    int pages;
+    std::vector<int> rowsOnPage;
+};
+Expected fillPages(int rows, double rowHeight, double available)
+{
+    Expected e{0, {}};
+    const int perPage = int(std::floor((available + 1e-9) / rowHeight));
+    while (rows > 0) {
+        e.rowsOnPage.push_back(std::min(rows, perPage));
+        rows -= perPage;
+        ++e.pages;
+    }
+    return e;
+}
+
+TEST(EngineLayout, RowsFillPagesBetweenHeaderAndFooter)
+{
+    struct Case {
+        int rows;
+        double rowHeight, headerHeight, footerHeight;
+        const char* why;
+    };
+    const Case cases[] = {
+        {300, 20, 40, 30, "hundreds of rows over several pages"},
+        {48, 20, 40, 30, "exactly one page of rows needs no second page"},
+        {49, 20, 40, 30, "one row more opens a second page"},
+        {10, 104.7, 0, 0, "a row that ends exactly at the bottom still fits"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), c.rows);
+        r.use(rows);
+        if (c.headerHeight > 0)
+            r.memo(r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, c.headerHeight), QStringLiteral("PageNo"),
+                   QStringLiteral("[Page#] / [TotalPages#]"));
+        if (c.footerHeight > 0)
+            r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, c.footerHeight);
+        r.memo(r.data(QStringLiteral("MasterData1"), 100, c.rowHeight, rows), QStringLiteral("Row"),
+               QStringLiteral("[Rows.\"n\"]"));
+        r.report.EngineOptions().DoublePass = true;
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+        const Expected e = fillPages(c.rows, c.rowHeight, BandedReport::printableHeight() - c.headerHeight - c.footerHeight);
+        ASSERT_EQ(r.pageCount(), e.pages);
+        int row = 1;
+        for (int p = 0; p < e.pages; ++p) {
+            SCOPED_TRACE(p);
+            const auto data = r.bands(p, QStringLiteral("MasterData1"));
+            ASSERT_EQ(int(data.size()), e.rowsOnPage[size_t(p)]);
+            for (size_t k = 0; k < data.size(); ++k, ++row) {
+                EXPECT_NEAR(data[k].top, c.headerHeight + double(k) * c.rowHeight, kEps);
+                EXPECT_EQ(data[k].text, QString::number(row));
+            }
+            if (c.headerHeight > 0) {
+                const auto header = r.bands(p, QStringLiteral("PageHeader1"));
+                ASSERT_EQ(header.size(), 1u);
+                EXPECT_NEAR(header[0].top, 0, kEps);
+                EXPECT_EQ(header[0].text, QStringLiteral("%1 / %2").arg(p + 1).arg(e.pages));
+            }
+            if (c.footerHeight > 0) {
+                const auto footer = r.bands(p, QStringLiteral("PageFooter1"));
+                ASSERT_EQ(footer.size(), 1u);
+                EXPECT_NEAR(footer[0].top, BandedReport::printableHeight() - c.footerHeight, kEps);
+            }
+        }
+    }
+}
+
+TEST(EngineLayout, TotalPagesIsZeroWithoutDoublePass)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 100);
+    r.use(rows);
+    r.memo(r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20), QStringLiteral("PageNo"),
+           QStringLiteral("[Page#] / [TotalPages#]"));
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    ASSERT_TRUE(r.prepare());
+    ASSERT_EQ(r.pageCount(), 2);
+    EXPECT_EQ(r.bands(1, QStringLiteral("PageHeader1"))[0].text, QStringLiteral("2 / 0"));
+}
+
+} // namespace
