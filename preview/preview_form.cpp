@@ -181,8 +181,8 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QDialog(parent)
     connect(zoomCB_, &QComboBox::activated, this, [this] { ZoomCBClick(); });
     connect(pageE_, &QLineEdit::returnPressed, this, &TfrxPreviewForm::PageEClick);
     connect(zoomCB_->lineEdit(), &QLineEdit::returnPressed, this, &TfrxPreviewForm::ZoomCBClick);
-    connect(collapse, &QAction::triggered, this, [this] { guarded([this] { preview_->RebuildReport(); }); });
-    connect(expand, &QAction::triggered, this, [this] { guarded([this] { preview_->RebuildReport(); }); });
+    connect(collapse, &QAction::triggered, this, [this] { guarded([this] { setDrillDown(false); }); });
+    connect(expand, &QAction::triggered, this, [this] { guarded([this] { setDrillDown(true); }); });
 
     connect(preview_, &TfrxPreview::PageChanged, this, [this] { ShowPageNumber(); });
     connect(preview_, &TfrxPreview::DoubleClicked, this, [this] {
@@ -403,6 +403,18 @@ void TfrxPreviewForm::InitWindow()
     UpdateControls();
     ShowZoom();
     ShowPageNumber();
+}
+
+void TfrxPreviewForm::setDrillDown(bool expanded)
+{
+    if (!report_ || preview_->Running())
+        return;
+    for (TfrxComponent* c : report_->AllObjects())
+        if (auto* group = dynamic_cast<TfrxGroupHeader*>(c); group && group->DrillDown)
+            group->ExpandDrillDown = expanded;
+    preview_->RebuildReport();
+    if (!expanded)
+        preview_->ShowPosition(1, 0);
 }
 
 void TfrxPreviewForm::updateCaption()

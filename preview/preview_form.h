@@ -70,6 +70,8 @@ private:
     QAction* addCommand(const char* name, int image, int caption, int hint);
     void guarded(const std::function<void()>& command);
     void updateCaption();
+    // Collapses or expands every drill-down group and prepares the report again.
+    void setDrillDown(bool expanded);
     void hookProgress();
     void unhookProgress();
     bool busy() const;
