@@ -10,7 +10,9 @@
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
 #include "printing/printing_services.h"
+#include "report/custom_export_filter.h"
 #include "report/custom_preview_pages.h"
+#include "report/registries.h"
 #include "report/report_page.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QProcess>
 #include <QRadioButton>
 #include <QScreen>
@@ -159,6 +162,14 @@ TEST(PreviewWindow, ProtocolIsShownWorkedOnAndClosed)
         ASSERT_NE(form, nullptr) << "the preview did not show a page";
         TfrxPreview* preview = form->Preview();
         EXPECT_EQ(form->StatusText(0), QStringLiteral("Страница 1 из 1"));
+
+        // The export menu lists the program's filters in the order they were made.
+        const QList<QAction*> exports = form->ExportMenu()->actions();
+        ASSERT_EQ(exports.size(), frxExportFilters().Count());
+        ASSERT_GT(exports.size(), 0);
+        for (int i = 0; i < exports.size(); ++i)
+            EXPECT_EQ(exports[i]->text(), frxExportFilters().Items(i)->ExportDescription() + QStringLiteral("..."));
+        EXPECT_TRUE(form->Command(QStringLiteral("PdfB"))->isVisible()) << "the quick PDF button";
 
         form->ZoomCB()->setEditText(QStringLiteral("150"));
         form->ZoomCBClick();
