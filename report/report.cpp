@@ -14,6 +14,7 @@
 #include "report/memo_view.h"
 #include "report/picture_view.h"
 #include "report/registries.h"
+#include "report/report_script_module.h"
 #include "report/report_page.h"
 #include "report/shape_view.h"
 #include "report/subreport.h"
@@ -201,4 +202,8 @@ void RegisterReportClasses()
             classRegistry().Register(*info);
         frxObjects().Register(TfrxCheckBoxView::staticClassInfo(), {}, {}, 0, 24);
     });
+    // Every report script gets the report's library module. Outside the
+    // block above: the module makes report objects, which register the
+    // classes again.
+    RegisterReportScriptModule();
 }

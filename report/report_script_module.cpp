@@ -1069,8 +1069,9 @@ void TfrxReportFunctions::defineFunctions()
 void RegisterReportScriptModule()
 {
     static std::once_flag once;
+    // The report classes register this module in turn; their registration
+    // is finished (or running further up this thread) by the time it is needed.
     std::call_once(once, [] {
-        RegisterReportClasses();
         RegisterRTTIModule(QStringLiteral("TfrxReportFunctions"),
                            [](TfsScript* script) { return std::make_unique<TfrxReportFunctions>(script); });
     });

@@ -926,8 +926,19 @@ std::unique_ptr<TfsDesignator> TfsProgramBuilder::buildDesignator(const TfsXMLIt
         QString typeName = p->TypeName;
         if (kind == fvtVariant) {
             const Variant v = p->StoredValue();
-            if (v.isNull() || v.isEmpty())
-                break;
+            if (v.isNull() || v.isEmpty()) {
+                if (!index)
+                    break;
+                // The variable gets its array only when the script runs
+                // (a := VarArrayCreate(...); a[1] := 5): the index goes
+                // through the array helper, which finds the array then.
+                // Dropping it would read, or overwrite, the whole variable.
+                auto* helper = program->FindSymbol(QStringLiteral("__ArrayHelper"));
+                if (!helper)
+                    break;
+                addItem(helper, &group, p);
+                continue;
+            }
             if (v.isString()) {
                 kind = fvtString;
             } else if (v.isArray()) {
