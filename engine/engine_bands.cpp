@@ -128,8 +128,8 @@ void TfrxEngine::outputBand(TfrxBand* band)
         FreeSpace() < band->Height() - kTolerance) {
         const bool tallerThanPage = band->Height() > pageHeight_ - FooterHeight();
         if ((band->AllowSplit && !keeping_) || tallerThanPage) {
-            // A band that cannot fit anywhere starts on a fresh page before it is cut.
-            if (!band->AllowSplit && curY_ > firstColumnY_ + kTolerance && !band->StartNewPage)
+            // A later record of a band that fits nowhere starts on a fresh page before it is cut.
+            if (!band->AllowSplit && s.line > 1 && !band->StartNewPage)
                 NewColumn();
             endKeep(band);
             splitBand(band);
@@ -449,7 +449,7 @@ void TfrxEngine::splitBand(TfrxBand* band)
     for (auto& [c, visible] : visibility)
         c->SetVisible(false);
 
-    int emptyParts = 0;
+    bool forceNext = false;
     while (!pending.empty() && !report_->Terminated()) {
         if (QCoreApplication::instance())
             QCoreApplication::processEvents();
@@ -461,9 +461,12 @@ void TfrxEngine::splitBand(TfrxBand* band)
                 if (other != above && other->Top() >= a.bottom - kTolerance && overlapsHorizontally(boxOf(other), a))
                     other->SetTop(other->Top() + dy);
         };
-        // After a part that placed nothing on a fresh page nothing ever will:
-        // the first pending object then goes out clipped, one line at a time for text.
-        const bool force = emptyParts >= 2;
+        // A part that places nothing at the top of a column never will: the
+        // first pending object then goes out clipped, one line at a time for
+        // text, instead of pages being added for ever.
+        const bool atTop = curY_ <= firstColumnY_ + kTolerance;
+        const bool force = forceNext;
+        forceNext = false;
         for (size_t i = 0; i < pending.size();) {
             TfrxComponent* o = pending[i];
             bool done = false;
@@ -518,6 +521,10 @@ void TfrxEngine::splitBand(TfrxBand* band)
             ++i;
         }
 
+        if (part.empty() && atTop && !force) {
+            forceNext = true;
+            continue;
+        }
         double height = 0;
         for (TfrxComponent* o : part)
             height = std::max(height, o->Top() + o->Height());
@@ -540,7 +547,6 @@ void TfrxEngine::splitBand(TfrxBand* band)
         curY_ += height;
         for (TfrxComponent* o : part)
             o->SetVisible(false);
-        emptyParts = part.empty() ? emptyParts + 1 : 0;
         if (pending.empty())
             break;
         NewColumn();

@@ -163,7 +163,7 @@ TEST(EngineBreaks, StartNewPageAndNewColumnWithoutColumns)
         const char* why;
     };
     const Case cases[] = {
-        {false, 3, 1, 3, "a data band breaks before every record but the first"},
+        {false, 3, 10, 3, "a data band breaks before every record but the first"},
         {true, 4, 2, 2, "a group header breaks before every group but the first"},
     };
     for (const Case& c : cases) {
@@ -228,7 +228,7 @@ TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
     };
     const Case cases[] = {
         {true, 100, "a splittable band starts below the title and continues"},
-        {false, 100, "a band taller than a page moves to a fresh page, then is cut anyway"},
+        {false, 100, "a band taller than a page is cut even without AllowSplit"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -238,6 +238,7 @@ TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
         r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, c.titleHeight);
         auto* data = r.data(QStringLiteral("MasterData1"), 200, 20, rows);
         data->AllowSplit = c.allowSplit;
+        data->Stretched = true;
         QStringList lines;
         for (int i = 1; i <= 150; ++i)
             lines << QStringLiteral("Line %1").arg(i);
@@ -261,7 +262,6 @@ TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
         for (const QString& line : lines)
             words << line.split(QLatin1Char(' '));
         EXPECT_EQ(printed, words) << "every line once, in order";
-        EXPECT_EQ(r.bands(0, QStringLiteral("MasterData1")).empty(), !c.allowSplit);
     }
 }
 
@@ -272,14 +272,16 @@ TEST(EngineSplit, AFirstLineTallerThanThePageStillMakesProgress)
     r.use(rows);
     auto* data = r.data(QStringLiteral("MasterData1"), 0, 20, rows);
     data->AllowSplit = true;
+    data->Stretched = true;
     TfrxMemoView* memo = r.memo(data, QStringLiteral("Huge"), QStringLiteral("A\r\nB\r\nC"));
     TFont font = memo->Font();
     font.SetSize(1200); // one line is far taller than the page
     memo->SetFont(font);
     memo->StretchMode = smActualHeight;
     ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
-    EXPECT_GE(r.pageCount(), 1);
-    EXPECT_LE(r.pageCount(), 6);
+    ASSERT_EQ(r.pageCount(), 3) << "one page a line, each line cut at the page bottom";
+    for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(r.bands(p, QStringLiteral("MasterData1")).at(0).text, QString(QChar(u'A' + p)));
 }
 
 TEST(EngineSubreports, RunBelowTheirBandForEveryRow)
@@ -316,14 +318,14 @@ TEST(EngineSubreports, RunBelowTheirBandForEveryRow)
 TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
 {
     BandedReport r;
-    r.band<TfrxHeader>(QStringLiteral("Header1"), 0, 20);
+    r.band<TfrxFooter>(QStringLiteral("Footer1"), 0, 20);
     RowData rows(QStringLiteral("Rows"), 2);
     r.use(rows);
     auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 300, 20);
     detail->DataSetBinding().SetDataSet(&rows.set);
     EXPECT_FALSE(r.prepare());
     EXPECT_EQ(r.pageCount(), 0);
-    EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Не подключенный header/footer Header1")));
+    EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Не подключенный header/footer Footer1")));
     EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Неправильно расположен бэнд: DetailData1")));
 }
 

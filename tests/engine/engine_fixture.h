@@ -109,6 +109,9 @@ struct BandedReport {
             QString text;
             for (TfrxComponent* child : c->Objects())
                 if (auto* m = dynamic_cast<TfrxCustomMemoView*>(child)) {
+                    // The page total is filled in when a page is drawn.
+                    m->TotalPages = pageCount();
+                    m->ReplaceMarkers();
                     text = m->Memo().join(QLatin1Char(' '));
                     break;
                 }

@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "report/custom_engine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -80,17 +82,23 @@ TEST(EngineLayout, RowsFillPagesBetweenHeaderAndFooter)
     }
 }
 
-TEST(EngineLayout, TotalPagesIsZeroWithoutDoublePass)
+TEST(EngineLayout, FirstPassSeesNoPageTotal)
 {
     BandedReport r;
     RowData rows(QStringLiteral("Rows"), 100);
     r.use(rows);
-    r.memo(r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20), QStringLiteral("PageNo"),
-           QStringLiteral("[Page#] / [TotalPages#]"));
+    auto* header = r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
     r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    r.report.EngineOptions().DoublePass = true;
+    std::vector<std::pair<bool, int>> seen; // (final pass, "TotalPages#") for each page header
+    r.report.OnBeforePrint = [&](TfrxReportComponent* sender) {
+        if (sender == header)
+            seen.emplace_back(r.report.Engine()->FinalPass(), r.report.SystemValues.TotalPages);
+    };
     ASSERT_TRUE(r.prepare());
     ASSERT_EQ(r.pageCount(), 2);
-    EXPECT_EQ(r.bands(1, QStringLiteral("PageHeader1"))[0].text, QStringLiteral("2 / 0"));
+    const std::vector<std::pair<bool, int>> expected{{false, 0}, {false, 0}, {true, 2}, {true, 2}};
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace
