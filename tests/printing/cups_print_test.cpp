@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QTemporaryDir>
 
@@ -181,6 +182,26 @@ TEST_F(CupsPrint, SheetSizeOfEachPrintMode)
         EXPECT_EQ(pdfPageSize(job->data), c.size);
         EXPECT_EQ(pdfPageTexts(job->data).size(), c.sheets);
     }
+}
+
+TEST_F(CupsPrint, EachPageKeepsItsOwnPaper)
+{
+    PrintFixture f(1);
+    f.AddDesignPage(dmNone, 11, poLandscape);
+    f.AddPage(QStringLiteral("Страница 2"));
+    ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
+    const auto job = server_->NextJob(QStringLiteral("keep"));
+    ASSERT_TRUE(job);
+    EXPECT_EQ(pdfPageTexts(job->data), pageTexts({1, 2})) << "one job: the queue options stay the same";
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("job.pdf")));
+    file.open(QIODevice::WriteOnly);
+    file.write(job->data);
+    file.close();
+    const QString info = QString::fromUtf8(runProgram(
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), file.fileName()}));
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +1 size: +595(\\.\\d+)? x 84[12](\\.\\d+)? ")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +2 size: +595(\\.\\d+)? x (419\\.\\d+|420) ")))) << info.toStdString();
 }
 
 TEST_F(CupsPrint, DuplexChangeSplitsTheJob)

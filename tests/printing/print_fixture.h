@@ -43,12 +43,14 @@ struct PrintFixture {
     }
 
     // A second design page like the first, whose pages AddPage adds from now on.
-    void AddDesignPage(TfrxDuplexMode duplex)
+    void AddDesignPage(TfrxDuplexMode duplex, int paper = 9, TPrinterOrientation orientation = poPortrait)
     {
         const int n = report.PagesCount() + 1;
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page%1").arg(n));
         page->Duplex = duplex;
+        page->SetPaperSize(paper);
+        page->SetOrientation(orientation);
         band = new TfrxReportTitle(page);
         band->SetName(QStringLiteral("ReportTitle%1").arg(n));
         band->SetBounds(0, 0, 300, 40);

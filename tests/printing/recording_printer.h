@@ -32,6 +32,8 @@ public:
                           int duplex, int copies) override;
     TfrxPrinterCanvas& PrinterCanvas() override { return canvas_; }
 
+    void AddBin(const QString& name, int number) { bins_.Add(name, number); }
+
     // The text of each sheet, joined by "+" for sheets that carry several pages.
     QStringList SheetTexts() const;
 
