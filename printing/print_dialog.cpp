@@ -1,6 +1,7 @@
 #include "printing/print_dialog.h"
 
 #include "core/paper.h"
+#include "preview/preview_icons.h"
 #include "printing/printers.h"
 #include "report/custom_preview_pages.h"
 #include "report/report.h"
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -127,7 +129,8 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
     grid->addWidget(buttons, 3, 0, 1, 2);
 
     // Creation: the printers with the current one chosen, and its sheets.
-    printers_->addItems(PrinterList().Printers());
+    for (const QString& name : PrinterList().Printers())
+        printers_->addItem(PreviewIcon(2), name);
     printers_->setCurrentIndex(openingIndex_);
     PrinterChanged(openingIndex_);
     connect(printers_, &QComboBox::currentIndexChanged, this, &TfrxPrintDialog::PrinterChanged);
@@ -135,6 +138,8 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
     connect(propButton_, &QPushButton::clicked, this, &TfrxPrintDialog::ShowProperties);
     connect(pageNumbers_, &QLineEdit::textEdited, this, [this] { pageNumbersRB_->setChecked(true); });
     connect(pageNumbersRB_, &QRadioButton::clicked, this, [this] { pageNumbers_->setFocus(); });
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [] { Resources().ShowHelp(QStringLiteral("TfrxPrintDialog")); });
 
     // Showing: the report's print options.
     const TfrxPrintOptions& options = report_.PrintOptions();
