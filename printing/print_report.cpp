@@ -4,6 +4,7 @@
 #include "preview/progress.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
+#include "printing/printer.h"
 #include "printing/printers.h"
 #include "report/report.h"
 #include "resources/resources.h"
@@ -110,7 +111,10 @@ bool PrintReport(TfrxReport& report)
         printer = list.CurrentPrinter();
     }
     if (!printer || !printer->Initialized()) {
-        report.ShowErrorMessage(QStringLiteral("Printer selected is not valid"));
+        QString text = QStringLiteral("Printer selected is not valid");
+        if (auto* queue = dynamic_cast<TfrxPrinter*>(printer); queue && !queue->InitError().isEmpty())
+            text += QStringLiteral(" (%1: %2)").arg(queue->Name(), queue->InitError());
+        report.ShowErrorMessage(text);
         return false;
     }
 

@@ -267,6 +267,25 @@ TEST_F(CupsPrint, RefusedJobIsAFailure)
     EXPECT_EQ(server_->JobCount(QStringLiteral("keep")), before);
 }
 
+TEST_F(CupsPrint, QueueGoneSinceListingIsAClearError)
+{
+    int code = 0;
+    runProgram(QStringLiteral("lpadmin"),
+               {QStringLiteral("-h"), server_->Server(), QStringLiteral("-p"), QStringLiteral("gone"), QStringLiteral("-E"),
+                QStringLiteral("-v"), QStringLiteral("capture:/nonexistent")},
+               &code);
+    ASSERT_EQ(code, 0);
+    PrinterList().Reload();
+    ASSERT_NE(PrinterList().IndexOfPrinter(QStringLiteral("gone")), -1);
+    runProgram(QStringLiteral("lpadmin"), {QStringLiteral("-h"), server_->Server(), QStringLiteral("-x"), QStringLiteral("gone")},
+               &code);
+    ASSERT_EQ(code, 0);
+    PrintFixture f(1);
+    const QString error = print(f, QStringLiteral("gone"));
+    PrinterList().Reload();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Printer selected is not valid (gone: "))) << error.toStdString();
+}
+
 TEST_F(CupsPrint, PrintToFileWritesThePdf)
 {
     QTemporaryDir dir;
