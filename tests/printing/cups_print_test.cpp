@@ -286,6 +286,41 @@ TEST_F(CupsPrint, QueueGoneSinceListingIsAClearError)
     EXPECT_TRUE(error.startsWith(QStringLiteral("Printer selected is not valid (gone: "))) << error.toStdString();
 }
 
+TEST_F(CupsPrint, EventsSurroundTheJob)
+{
+    PrintFixture f(2);
+    QStringList events;
+    f.report.OnPrintReport = [&](TfrxComponent*) { events << QStringLiteral("print report"); };
+    f.report.OnAfterPrintReport = [&](TfrxComponent*) { events << QStringLiteral("after print report"); };
+    f.report.OnPrintPage = [&](TfrxComponent*, int copy) { events << QStringLiteral("page copy %1").arg(copy); };
+    f.report.OnProgressStart = [&](TfrxReport*, TfrxProgressType type, int) {
+        events << QStringLiteral("progress start %1").arg(type == ptPrinting);
+    };
+    f.report.OnProgress = [&](TfrxReport*, TfrxProgressType, int page) { events << QStringLiteral("progress %1").arg(page); };
+    f.report.OnProgressStop = [&](TfrxReport*, TfrxProgressType, int) { events << QStringLiteral("progress stop"); };
+    f.report.PrintOptions().Copies = 2;
+    ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
+    ASSERT_TRUE(server_->NextJob(QStringLiteral("keep")));
+    EXPECT_EQ(events, (QStringList{"print report", "progress start 1", "page copy 1", "progress 1", "page copy 1",
+                                   "progress 2", "page copy 2", "progress 1", "page copy 2", "progress 2",
+                                   "progress stop", "after print report"}));
+}
+
+TEST_F(CupsPrint, CancelledJobReachesNoQueue)
+{
+    // Cancel in the progress window sets Terminated; the job stops before the next page.
+    PrintFixture f(3);
+    f.report.OnProgress = [&](TfrxReport* report, TfrxProgressType, int page) {
+        if (page == 2)
+            report->SetTerminated(true);
+    };
+    const int before = server_->JobCount(QStringLiteral("keep"));
+    EXPECT_EQ(print(f, QStringLiteral("keep")), QStringLiteral("false"));
+    // A job that reached the server lands within moments; give it the chance.
+    EXPECT_FALSE(server_->NextJob(QStringLiteral("keep"), 1500));
+    EXPECT_EQ(server_->JobCount(QStringLiteral("keep")), before);
+}
+
 TEST_F(CupsPrint, PrintToFileWritesThePdf)
 {
     QTemporaryDir dir;
