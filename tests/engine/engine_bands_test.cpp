@@ -219,6 +219,32 @@ TEST(EngineBreaks, PageColumnsFillLeftToRight)
     EXPECT_EQ(row, 151);
 }
 
+TEST(EngineBreaks, DataBandColumnsFillRowsAcross)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 7);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    data->Columns = 3;
+    data->ColumnWidth = 200;
+    data->ColumnGap = 10;
+    r.memo(data, QStringLiteral("Row"), QStringLiteral("[Rows.\"n\"]"));
+    r.band<TfrxFooter>(QStringLiteral("Footer1"), 200, 30);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    const auto placed = r.bands(0, QStringLiteral("MasterData1"));
+    ASSERT_EQ(placed.size(), 7u);
+    for (int k = 0; k < 7; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_NEAR(placed[size_t(k)].left, (k % 3) * 210.0, kEps);
+        EXPECT_NEAR(placed[size_t(k)].top, (k / 3) * 20.0, kEps);
+        EXPECT_EQ(placed[size_t(k)].text, QString::number(k + 1));
+    }
+    const auto footer = r.bands(0, QStringLiteral("Footer1"));
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_NEAR(footer[0].top, 60, kEps) << "the incomplete last row is closed before the footer";
+}
+
 TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
 {
     struct Case {
