@@ -13,6 +13,7 @@
 #include "printing/printing_services.h"
 #include "resources/resources.h"
 #include "script/script_messages.h"
+#include "report/registries.h"
 #include "report/report.h"
 
 #include <QApplication>
@@ -78,6 +79,9 @@ int runWindowed(char* program, const CommandLine& commandLine)
     RegisterEngineServices();
     RegisterPreviewServices();
     RegisterPrintingServices();
+    // The registry is made before the filters that enter it, so that it is
+    // destroyed after them at exit and their leaving finds it still there.
+    frxExportFilters();
     RegisterExportFilters();
 
     // The data file is resolved before the report first asks for a value;

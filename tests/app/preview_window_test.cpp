@@ -115,6 +115,8 @@ void registerServices()
     RegisterEngineServices();
     RegisterPreviewServices();
     RegisterPrintingServices();
+    // The registry must outlive the filters at exit, so it is made first.
+    frxExportFilters();
     RegisterExportFilters();
 }
 
