@@ -1,0 +1,89 @@
+// The windowed report services: showing prepared pages modally, the error
+// presenter and the wheel reaching the preview from anywhere in its window.
+#include "preview_fixture.h"
+
+#include "preview/preview.h"
+#include "preview/preview_form.h"
+#include "preview/preview_services.h"
+#include "preview/preview_workspace.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TfrxPreviewForm* shownForm()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* form = qobject_cast<TfrxPreviewForm*>(widget); form && form->isVisible())
+            return form;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(PreviewServices, ShowPreparedReportShowsThePagesUntilTheWindowCloses)
+{
+    RegisterPreviewServices();
+    PreviewFixture f;
+    f.addPage(QStringLiteral("один"));
+    f.addPage(QStringLiteral("два"));
+    f.report.PreviewOptions().Maximized = false;
+    int previewEvents = 0;
+    int closeEvents = 0;
+    f.report.OnPreview = [&](TfrxComponent*) { ++previewEvents; };
+    f.report.OnClosePreview = [&](TfrxComponent*) { ++closeEvents; };
+    int pagesShown = -1;
+    QString status;
+    QTimer::singleShot(0, [&] {
+        TfrxPreviewForm* form = shownForm();
+        ASSERT_NE(form, nullptr);
+        pagesShown = form->Preview()->Workspace()->PageList().Count();
+        status = form->StatusText(0);
+        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(form, &escape);
+    });
+    f.report.ShowPreparedReport();
+    EXPECT_EQ(pagesShown, 2);
+    EXPECT_EQ(status, QStringLiteral("Страница 1 из 2"));
+    EXPECT_EQ(previewEvents, 1);
+    EXPECT_EQ(closeEvents, 1);
+    EXPECT_EQ(f.pages->Count(), 2) << "showing prepared pages does not prepare again";
+    EXPECT_EQ(shownForm(), nullptr);
+}
+
+TEST(PreviewServices, ErrorsOfTheReportReachTheOperator)
+{
+    RegisterPreviewServices();
+    PreviewFixture f;
+    f.report.ShowErrorMessage(QStringLiteral("Набор данных не найден"));
+    EXPECT_EQ(f.asked, QStringList{QStringLiteral("error: Набор данных не найден")});
+}
+
+TEST(PreviewServices, CtrlWheelZoomsAndThePlainWheelScrolls)
+{
+    PreviewFixture f;
+    for (int i = 0; i < 3; ++i)
+        f.addPage(QStringLiteral("страница"));
+    TfrxPreviewForm form;
+    f.report.PreviewOptions().Maximized = false;
+    form.SetReport(&f.report);
+    form.InitWindow();
+    form.resize(800, 600);
+    form.show();
+    QWidget* viewport = form.Preview()->Workspace()->viewport();
+    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(viewport, &event);
+    };
+    wheel(120, Qt::ControlModifier);
+    EXPECT_NEAR(form.Preview()->Zoom(), 1.1, 1e-9);
+    const int before = form.Preview()->Workspace()->Offset().y();
+    wheel(-120, Qt::NoModifier);
+    EXPECT_EQ(form.Preview()->Workspace()->Offset().y(), before + 20);
+}
