@@ -4,6 +4,7 @@
 
 #include "preview/preview.h"
 #include "preview/preview_form.h"
+#include "report/custom_export_filter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -191,4 +192,42 @@ TEST(PreviewForm, FullScreenHidesTheBarsAndADoubleClickEndsIt)
     emit f.form.Preview()->DoubleClicked();
     EXPECT_FALSE(f.form.FullScreen());
     EXPECT_TRUE(f.form.ToolBar()->isVisible());
+}
+
+namespace {
+
+// A filter that tries to close the window while the export runs.
+class ClosingFilter : public TfrxCustomExportFilter {
+public:
+    explicit ClosingFilter(TfrxPreviewForm& form) : TfrxCustomExportFilter(nullptr, true), form_(form)
+    {
+        ShowDialog = false;
+    }
+    bool StartExport() override { return true; }
+    void ExportComponent(TfrxComponent*) override
+    {
+        form_.close();
+        stayedOpen = stayedOpen && form_.isVisible();
+        ++objects;
+    }
+    bool stayedOpen = true;
+    int objects = 0;
+
+private:
+    TfrxPreviewForm& form_;
+};
+
+} // namespace
+
+TEST(PreviewForm, ClosingWaitsForARunningExport)
+{
+    ShownForm f(2);
+    ClosingFilter filter(f.form);
+    f.form.Preview()->ExportTo(&filter);
+    EXPECT_GT(filter.objects, 0);
+    EXPECT_TRUE(filter.stayedOpen) << "the window stays while the export runs";
+    EXPECT_TRUE(f.form.isEnabled()) << "the progress window gave the preview back";
+    EXPECT_EQ(f.closedPreview, 0);
+    f.form.close();
+    EXPECT_EQ(f.closedPreview, 1) << "afterwards it closes";
 }
