@@ -1058,6 +1058,12 @@ void TfrxPDFExport::EndExport()
     Writer& w = *writer;
     if (Cancelled())
         return;
+    // A document without pages is refused by readers: when the selection
+    // held no page, nothing is written and the target stays as it was.
+    if (w.pageObjects.empty()) {
+        SetCancelled(true);
+        return;
+    }
     w.writeFonts();
 
     QByteArray kids;

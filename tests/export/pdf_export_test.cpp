@@ -324,3 +324,17 @@ TEST_F(PdfTest, UnwritableTargetFailsWithAMessage)
     ASSERT_FALSE(f.report.Errors.IsEmpty());
     EXPECT_TRUE(f.report.Errors.Items().join(QString()).contains(QStringLiteral("out.pdf")));
 }
+
+TEST_F(PdfTest, RangeThatSelectsNoPageWritesNoFile)
+{
+    // Readers refuse a document without pages: an empty selection leaves
+    // the target as it was instead of replacing it with such a file.
+    QFile old(pdf.FileName);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    pdf.PageRange = QStringLiteral("3-1");
+    exportPages(2);
+    EXPECT_EQ(readFile(pdf.FileName), "old");
+    EXPECT_TRUE(pdf.OutputFiles.isEmpty());
+}
