@@ -123,6 +123,19 @@ TEST_F(PdfTest, RenderedPageMatchesThePreviewDrawing)
     line->SetBounds(10, 30, 400, 0);
     auto* shape = new TfrxShapeView(f.data);
     shape->SetBounds(450, 2, 100, 30);
+    // Turned, underlined and struck-out text lands where the preview puts it too.
+    struct Turned {
+        int rotation;
+        TFontStyles style;
+        double left;
+    };
+    for (const Turned& t : {Turned{90, fsUnderline, 570}, Turned{45, fsBold, 600}, Turned{180, fsStrikeOut, 420}}) {
+        auto* memo = new TfrxMemoView(f.footer);
+        memo->SetBounds(t.left, 0, t.rotation == 180 ? 120 : 40, t.rotation == 180 ? 20 : 40);
+        memo->SetRotation(t.rotation);
+        memo->Font().SetStyle(t.style);
+        memo->SetText(QStringLiteral("Поворот"));
+    }
     f.store().Clear();
     f.store().Initialize();
     f.store().AddSourcePage(f.page);
