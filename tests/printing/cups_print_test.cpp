@@ -5,6 +5,7 @@
 #include "print_fixture.h"
 
 #include "core/exception.h"
+#include "preview/progress.h"
 #include "printing/print_dialog.h"
 #include "printing/print_job.h"
 #include "printing/print_report.h"
@@ -15,6 +16,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -319,6 +322,26 @@ TEST_F(CupsPrint, CancelledJobReachesNoQueue)
     // A job that reached the server lands within moments; give it the chance.
     EXPECT_FALSE(server_->NextJob(QStringLiteral("keep"), 1500));
     EXPECT_EQ(server_->JobCount(QStringLiteral("keep")), before);
+}
+
+TEST_F(CupsPrint, ProgressWindowCancelStopsTheJob)
+{
+    PrintFixture f(3);
+    f.report.ShowProgress = true;
+    QString shown;
+    f.report.OnPrintPage = [&](TfrxComponent*, int) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* progress = qobject_cast<TfrxProgress*>(w); progress && progress->isVisible()) {
+                shown = progress->MessageL()->text();
+                progress->CancelB()->click();
+            }
+    };
+    const int before = server_->JobCount(QStringLiteral("keep"));
+    EXPECT_EQ(print(f, QStringLiteral("keep")), QStringLiteral("false"));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Печатается страница"))) << shown.toStdString();
+    EXPECT_FALSE(server_->NextJob(QStringLiteral("keep"), 1500));
+    EXPECT_EQ(server_->JobCount(QStringLiteral("keep")), before);
+    EXPECT_FALSE(f.report.OnProgress) << "the window's handlers go with the job";
 }
 
 TEST_F(CupsPrint, PrintToFileWritesThePdf)
