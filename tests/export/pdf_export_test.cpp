@@ -351,3 +351,21 @@ TEST_F(PdfTest, RangeThatSelectsNoPageWritesNoFile)
     EXPECT_EQ(readFile(pdf.FileName), "old");
     EXPECT_TRUE(pdf.OutputFiles.isEmpty());
 }
+
+TEST_F(PdfTest, StreamTargetGetsTheWholeDocumentAndStaysOpen)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    pdf.FileName.clear();
+    pdf.OutputStream = &buffer;
+    f.addPages(1);
+    ASSERT_TRUE(f.report.Export(&pdf));
+    EXPECT_TRUE(buffer.isOpen());
+    EXPECT_TRUE(buffer.data().startsWith("%PDF-1.5\r\n"));
+    EXPECT_TRUE(buffer.data().endsWith("%%EOF\r\n"));
+    // The cross-reference offsets count from the start of what was written.
+    const QByteArray& data = buffer.data();
+    const qsizetype at = data.lastIndexOf("startxref\r\n") + 11;
+    EXPECT_EQ(data.mid(data.mid(at).split('\r').front().toLongLong(), 4), "xref");
+    EXPECT_TRUE(pdf.OutputFiles.isEmpty());
+}
