@@ -1,7 +1,8 @@
 #include "printing/print_job.h"
 
-#include "core/paper.h"
+#include "core/exception.h"
 #include "core/page_range.h"
+#include "core/paper.h"
 #include "core/rounding.h"
 #include "core/units.h"
 #include "engine/preview_pages.h"
