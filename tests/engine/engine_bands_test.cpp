@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "report/custom_engine.h"
+#include "report/custom_outline.h"
 #include "report/subreport.h"
 
 #include <gtest/gtest.h>
@@ -130,6 +131,40 @@ TEST(EngineGroups, KeepTogetherMovesAWholeGroup)
     }
     ASSERT_EQ(r.pageCount(), 2);
     expectSpots(placedSpots(r), expected);
+}
+
+TEST(EngineGroups, OutlineNestsRowsUnderTheirGroups)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 6, 3);
+    r.use(rows);
+    auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30);
+    header->Condition = QStringLiteral("Rows.\"g\"");
+    header->OutlineText = QStringLiteral("Rows.\"g\"");
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows)->OutlineText = QStringLiteral("Rows.\"n\"");
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    // Each group is a 30-high header and three 20-high rows: 90 in all.
+    TfrxCustomOutline& outline = r.report.PreviewPages()->Outline();
+    outline.LevelRoot();
+    ASSERT_EQ(outline.Count(), 2);
+    for (int g = 0; g < 2; ++g) {
+        SCOPED_TRACE(g);
+        outline.LevelRoot();
+        QString text;
+        int page = -1, top = -1;
+        outline.GetItem(g, text, page, top);
+        EXPECT_EQ(text, QString::number(g));
+        EXPECT_EQ(page, 0);
+        EXPECT_EQ(top, g * 90);
+        outline.LevelDown(g);
+        ASSERT_EQ(outline.Count(), 3);
+        for (int k = 0; k < 3; ++k) {
+            outline.GetItem(k, text, page, top);
+            EXPECT_EQ(text, QString::number(g * 3 + k + 1));
+            EXPECT_EQ(top, g * 90 + 30 + k * 20);
+        }
+    }
 }
 
 TEST(EngineGroups, SingleRecordFootersHideWhenAsked)
