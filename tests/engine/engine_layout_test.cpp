@@ -82,6 +82,56 @@ TEST(EngineLayout, RowsFillPagesBetweenHeaderAndFooter)
     }
 }
 
+TEST(EngineLayout, DataHeadersRepeatOnNewPagesWhenAsked)
+{
+    struct Case {
+        bool reprint;
+        int headersOnSecondPage;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, 1, "ReprintOnNewPage shows the header again above the continued rows"},
+        {false, 0, "without it the header is printed once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 60);
+        r.use(rows);
+        r.band<TfrxHeader>(QStringLiteral("Header1"), 50, 25)->ReprintOnNewPage = c.reprint;
+        r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 2);
+        const int firstPageRows = int(std::floor((BandedReport::printableHeight() - 25) / 20));
+        EXPECT_EQ(int(r.bands(0, QStringLiteral("MasterData1")).size()), firstPageRows);
+        EXPECT_EQ(int(r.bands(1, QStringLiteral("Header1")).size()), c.headersOnSecondPage);
+        const auto second = r.bands(1, QStringLiteral("MasterData1"));
+        ASSERT_FALSE(second.empty());
+        EXPECT_NEAR(second.front().top, c.reprint ? 25 : 0, kEps);
+        EXPECT_EQ(int(second.size()), 60 - firstPageRows);
+    }
+}
+
+TEST(EngineLayout, ScriptEventsRunForEveryBand)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 3);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    data->OnBeforePrint = QStringLiteral("CountRow");
+    r.memo(r.band<TfrxReportSummary>(QStringLiteral("Summary1"), 200, 20), QStringLiteral("Seen"),
+           QStringLiteral("[Seen]"));
+    r.report.Variables().Set(QStringLiteral("Seen"), Variant(0));
+    r.report.ScriptText = QStringList{QStringLiteral("procedure CountRow(Sender: TfrxComponent);"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  Set('Seen', Get('Seen') + 1);"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    EXPECT_EQ(r.bands(0, QStringLiteral("Summary1")).at(0).text, QStringLiteral("3"));
+}
+
 TEST(EngineLayout, FirstPassSeesNoPageTotal)
 {
     BandedReport r;
