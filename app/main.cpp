@@ -1,9 +1,11 @@
 // Entry of vantor-protocol: reads the command line, starts the application and
 // resolves the protocol's data file.
 #include "app/command_line.h"
+#include "app/headless_run.h"
 #include "app/main_window.h"
 #include "app/data_file.h"
 #include "app/protocol_template.h"
+#include "app/protocol_values.h"
 #include "core/exception.h"
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
@@ -105,10 +107,39 @@ int runWindowed(char* program, const CommandLine& commandLine)
     return 0;
 }
 
+// Saving, exporting and printing without a window, for scripts and servers.
+// Painting and the print dialogs' classes still need an application object:
+// without a display it runs on the offscreen platform.
+int runHeadless(char* program, const CommandLine& commandLine)
+{
+    if (!haveDisplay())
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    int qtArgc = 1;
+    char* qtArgv[] = {program, nullptr};
+    QApplication application(qtArgc, qtArgv);
+
+    ConnectScriptMessages(Resources());
+    RegisterEngineServices();
+    RegisterPrintingServices();
+    // The registry is made before the filters that enter it (see runWindowed).
+    frxExportFilters();
+    RegisterExportFilters();
+
+    TfrxReport report;
+    if (!commandLine.openFile.isEmpty())
+        return RunHeadless(commandLine, report);
+    const ProtocolValues values(ResolveDataFilePath(commandLine.arguments, applicationFolder()));
+    LoadReportTemplate(report, commandLine.templateFile);
+    ConnectProtocolValues(report, values);
+    return RunHeadless(commandLine, report);
+}
+
 int run(char* program, const CommandLine& commandLine)
 {
     if (!commandLine.saveTemplateFile.isEmpty())
         return saveTemplate(program, commandLine);
+    if (commandLine.Headless())
+        return runHeadless(program, commandLine);
     if (!haveDisplay()) {
         printError(QStringLiteral("no display to show the protocol on (neither DISPLAY nor WAYLAND_DISPLAY "
                                   "is set); use --export FORMAT --output FILE to write it without one"));

@@ -57,7 +57,12 @@ struct ProgramCase {
 TEST(ProgramTest, ExitCodesAndOutput)
 {
     ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
+    QTemporaryDir dir;
     const QString usage = QStringLiteral("Usage: vantor-protocol \\[DATAFILE\\]\n(.|\n)*");
+    QFile garbage(dir.filePath("garbage.fp3"));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("<?xml version=\"1.0\"?><preparedreport><pages><page");
+    garbage.close();
     const ProgramCase cases[] = {
         {{"--help"}, Setting::Offscreen, 0, usage, "", "help goes to standard output"},
         {{"-h", "--bogus"}, Setting::Offscreen, 0, usage, "", "the short form, which wins over what follows"},
@@ -67,14 +72,17 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "options are checked wherever they stand, and the usage follows the message"},
         {{"-platform", "offscreen"}, Setting::Offscreen, 2, "", "unknown option \"-platform\"",
          "Qt's own options are not the program's"},
-        {{kExample}, Setting::Offscreen, 0, QRegularExpression::escape(kExample) + "\n", "",
-         "an existing data file is used"},
-        {{VANTOR_SOURCE_DIR "/examples"}, Setting::Offscreen, 0,
-         QRegularExpression::escape(VANTOR_BINARY_DIR "/app/VantorProtocol.ini") + "\n", "",
-         "a directory falls back to the file beside the program"},
-        {{}, Setting::NoDisplay, 1, "", "no display", "no window system is a failure with a message"},
-        {{kExample}, Setting::FullOutput, 1, "", "cannot write to standard output",
+        {{}, Setting::NoDisplay, 2, "", "--export", "no window system: say so and point at the headless runs"},
+        {{"--help"}, Setting::FullOutput, 1, "", "cannot write to standard output",
          "output that cannot be written is a failure"},
+        {{kExample, "--export", "docx", "--output", dir.filePath("p.docx")}, Setting::NoDisplay, 1, "",
+         "unknown export format \"docx\"", "an export format the program lacks names the ones it has"},
+        {{"--open", dir.filePath("missing.fp3"), "--save", dir.filePath("s.fp3")}, Setting::NoDisplay, 1, "",
+         "missing.fp3", "a prepared report that is not there"},
+        {{"--open", garbage.fileName(), "--save", dir.filePath("s.fp3")}, Setting::NoDisplay, 1, "", "garbage.fp3",
+         "a broken prepared report is an error, not an empty report"},
+        {{kExample, "--save", dir.filePath("no/such/folder/p.fp3")}, Setting::NoDisplay, 1, "", "p.fp3",
+         "a prepared report that cannot be written"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -86,6 +94,27 @@ TEST(ProgramTest, ExitCodesAndOutput)
         }
         EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
     }
+    EXPECT_FALSE(QFile::exists(dir.filePath("s.fp3"))) << "nothing is written after a failed load";
+}
+
+// Without a display the protocol is prepared, saved, reopened and exported.
+TEST(ProgramTest, HeadlessRunsWriteTheirFiles)
+{
+    QTemporaryDir dir;
+    const QString saved = dir.filePath("protocol.fp3");
+    const QString resaved = dir.filePath("again.fp3");
+    const QString pdf = dir.filePath("protocol.pdf");
+    Outcome result = run({kExample, "--save", saved, "--export", "pdf", "--output", pdf}, Setting::NoDisplay);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QFile pdfFile(pdf);
+    ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdfFile.read(8).startsWith("%PDF-1.5"));
+
+    result = run({"--open", saved, "--save", resaved}, Setting::NoDisplay);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QFile first(saved), second(resaved);
+    ASSERT_TRUE(first.open(QIODevice::ReadOnly) && second.open(QIODevice::ReadOnly));
+    EXPECT_EQ(first.readAll(), second.readAll()) << "a prepared report reopened and saved is the same document";
 }
 
 TEST(ProgramTest, DoubleDashLetsADataFileStartWithADash)
@@ -93,10 +122,11 @@ TEST(ProgramTest, DoubleDashLetsADataFileStartWithADash)
     QTemporaryDir dir;
     QFile file(dir.filePath("-run.ini"));
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[DATA]\r\nN1=\xC0\xC1\r\n");
     file.close();
-    const Outcome result = run({"--", "-run.ini"}, Setting::Offscreen, dir.path());
+    const Outcome result = run({"--save", "out.fp3", "--", "-run.ini"}, Setting::NoDisplay, dir.path());
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
-    EXPECT_EQ(result.out, "-run.ini\n");
+    EXPECT_TRUE(QFile::exists(dir.filePath("out.fp3")));
 }
 
 } // namespace

@@ -1,0 +1,97 @@
+#include "app/headless_run.h"
+
+#include "app/command_line.h"
+#include "core/exception.h"
+#include "export/export_filters.h"
+#include "printing/printing_services.h"
+#include "report/custom_export_filter.h"
+#include "report/custom_preview_pages.h"
+#include "report/registries.h"
+#include "report/report.h"
+
+#include <cstdio>
+
+namespace {
+
+void printError(const QString& message)
+{
+    std::fprintf(stderr, "vantor-protocol: %s\n", message.toLocal8Bit().constData());
+}
+
+// The filter whose default extension is the format ("pdf" finds ".pdf"),
+// letter case ignored.
+TfrxCustomExportFilter* findFilter(const QString& format)
+{
+    RegisterExportFilters();
+    const QString extension = format.startsWith(u'.') ? format : u'.' + format;
+    for (int i = 0; i < frxExportFilters().Count(); ++i) {
+        TfrxCustomExportFilter* filter = frxExportFilters().Items(i);
+        if (filter->FileExtension.compare(extension, Qt::CaseInsensitive) == 0)
+            return filter;
+    }
+    return nullptr;
+}
+
+QStringList knownFormats()
+{
+    RegisterExportFilters();
+    QStringList formats;
+    for (int i = 0; i < frxExportFilters().Count(); ++i) {
+        const QString extension = frxExportFilters().Items(i)->FileExtension;
+        if (extension.size() > 1 && !formats.contains(extension.mid(1)))
+            formats += extension.mid(1);
+    }
+    return formats;
+}
+
+bool exportTo(TfrxReport& report, const QString& format, const QString& fileName)
+{
+    TfrxCustomExportFilter* filter = findFilter(format);
+    if (!filter) {
+        printError(QStringLiteral("unknown export format \"%1\"; this program exports %2")
+                       .arg(format, knownFormats().join(QStringLiteral(", "))));
+        return false;
+    }
+    filter->ShowDialog = false;
+    filter->ShowProgress = false;
+    filter->OverwritePrompt = false;
+    filter->FileName = fileName;
+    if (!report.Export(filter)) {
+        printError(QStringLiteral("export to \"%1\" failed").arg(fileName));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
+{
+    // Nothing here may wait for an operator: errors go to standard error.
+    report.EngineOptions().NewSilentMode = simMessageBoxes;
+    report.ShowProgress = false;
+
+    if (!commandLine.openFile.isEmpty()) {
+        try {
+            report.PreviewPages()->LoadFromFile(commandLine.openFile, true);
+        } catch (const Exception& error) {
+            // The store's messages say what is wrong, not with which file.
+            if (!error.message().contains(commandLine.openFile))
+                throw Exception(QStringLiteral("%1: %2").arg(commandLine.openFile, error.message()));
+            throw;
+        }
+    } else if (!report.PrepareReport()) {
+        printError(QStringLiteral("the report could not be prepared"));
+        return 1;
+    }
+    if (!commandLine.saveFile.isEmpty())
+        report.PreviewPages()->SaveToFile(commandLine.saveFile);
+    if (!commandLine.exportFormat.isEmpty() && !exportTo(report, commandLine.exportFormat, commandLine.outputFile))
+        return 1;
+    if (commandLine.print
+        && !PrintPreparedReport(report, commandLine.printer, commandLine.copies, commandLine.pages)) {
+        printError(QStringLiteral("printing failed"));
+        return 1;
+    }
+    return 0;
+}

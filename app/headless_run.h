@@ -1,0 +1,12 @@
+// The program without a window, for scripts and servers: the protocol is
+// prepared (or a prepared report opened) and then saved, exported or printed
+// as the command line asks.
+#pragma once
+
+struct CommandLine;
+class TfrxReport;
+
+// The report is loaded and connected to its values already. Returns the exit
+// code: 0 when every step succeeded, 1 when one failed (its message is on
+// standard error; the steps after it do not run).
+int RunHeadless(const CommandLine& commandLine, TfrxReport& report);
