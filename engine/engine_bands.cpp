@@ -608,6 +608,7 @@ void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
             continue;
         TfrxNullBand capture(nullptr);
         TfrxNullBand* savedRedirect = redirect_;
+        TfrxBand* savedBand = curBand_;
         const double savedX = curX_, savedY = curY_;
         redirect_ = &capture;
         curX_ = s->Left();
@@ -616,14 +617,16 @@ void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
             struct Restore {
                 TfrxEngine& e;
                 TfrxNullBand* redirect;
+                TfrxBand* band;
                 double x, y;
                 ~Restore()
                 {
                     e.redirect_ = redirect;
+                    e.curBand_ = band;
                     e.curX_ = x;
                     e.curY_ = y;
                 }
-            } restore{*this, savedRedirect, savedX, savedY};
+            } restore{*this, savedRedirect, savedBand, savedX, savedY};
             runBands(topBands_[s->ReportPage()]);
         }
         for (TfrxComponent* captured : QList<TfrxComponent*>(capture.Objects())) {

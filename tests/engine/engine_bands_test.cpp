@@ -376,6 +376,49 @@ TEST(EngineSubreports, RunBelowTheirBandForEveryRow)
         EXPECT_NEAR(b.left, 10, kEps);
 }
 
+TEST(EngineSubreports, PrintedOnTheParentTheyStretchItsBand)
+{
+    BandedReport r;
+    RowData masters(QStringLiteral("Masters"), 2);
+    RowData details(QStringLiteral("Details"), 3);
+    r.use(masters);
+    r.use(details);
+    auto* master = r.data(QStringLiteral("MasterData1"), 0, 40, masters);
+    master->Stretched = true;
+    TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+    auto* sub = new TfrxSubreport(master);
+    sub->SetName(QStringLiteral("Subreport1"));
+    sub->SetBounds(10, 20, 300, 20);
+    sub->SetReportPage(inner);
+    sub->PrintOnParent = true;
+    r.memo(r.data(QStringLiteral("DetailRows"), 0, 15, details, inner), QStringLiteral("Detail"),
+           QStringLiteral("[Details.\"n\"]"));
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    // The three details land in the master band at 20, 35 and 50; the band
+    // grows to the last one's bottom (50 + 18) and the next master follows.
+    ASSERT_EQ(r.pageCount(), 1);
+    const auto placed = r.bands(0);
+    ASSERT_EQ(placed.size(), 2u) << "the details travel inside their master band";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(placed[size_t(i)].top, i * 68.0, kEps);
+        EXPECT_NEAR(placed[size_t(i)].height, 68, kEps);
+    }
+    TfrxComponent* band = r.report.PreviewPages()->Page(0)->Objects().at(1);
+    QStringList texts;
+    std::vector<double> tops;
+    for (TfrxComponent* c : band->Objects())
+        if (auto* m = dynamic_cast<TfrxCustomMemoView*>(c)) {
+            texts << m->Memo().join(QString());
+            tops.push_back(m->Top());
+            EXPECT_NEAR(m->Left(), 10, kEps);
+        }
+    EXPECT_EQ(texts, (QStringList{"1", "2", "3"}));
+    EXPECT_EQ(tops, (std::vector<double>{20, 35, 50}));
+    EXPECT_EQ(master->Objects().size(), 1) << "the captured objects leave the design band";
+}
+
 TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
 {
     BandedReport r;
