@@ -1,12 +1,17 @@
 #include "export/export_filters.h"
 
 #include "export/pdf/pdf_export.h"
+#include "report/registries.h"
 
 #include <memory>
 #include <vector>
 
 void RegisterExportFilters()
 {
+    // The registry must be made before the list below: statics go in the
+    // reverse order of their making, and a filter leaving at exit needs the
+    // registry still there.
+    frxExportFilters();
     static std::vector<std::unique_ptr<TfrxCustomExportFilter>> filters;
     if (!filters.empty())
         return;
