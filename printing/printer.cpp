@@ -170,8 +170,17 @@ void TfrxPrinter::InitPrinter()
         for (const PaperSize& paper : PaperSizes())
             papers_.Add(paper.Name(), paper.number);
 
+    // The queue's own default by name first: the library's pick of a default
+    // without one can be another paper of the list.
     cups_size_t defaultSize;
-    if (cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, 0, &defaultSize)) {
+    const char* media = cupsGetOption("media", d.dest->num_options, d.dest->options);
+    if (!media)
+        if (ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "media"))
+            media = ippGetString(attr, 0, nullptr);
+    bool haveDefault = media && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, media, 0, &defaultSize);
+    if (!haveDefault)
+        haveDefault = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, 0, &defaultSize);
+    if (haveDefault) {
         const Media media = mediaOf(defaultSize);
         defaultPaper_ = PaperBySize(media.width, media.height);
         defaultPaperWidth_ = media.width;

@@ -109,7 +109,7 @@ TEST_F(CupsPrint, ListsTheServersQueues)
 {
     TfrxPrinters& list = PrinterList();
     EXPECT_TRUE(list.HasPhysicalPrinters());
-    EXPECT_EQ(list.Printers(), (QStringList{QStringLiteral("keep"), QStringLiteral("raw")}));
+    EXPECT_EQ(list.Printers(), (QStringList{QStringLiteral("keep"), QStringLiteral("raw"), QStringLiteral("trays")}));
     EXPECT_EQ(list.DefaultPrinterName(), QStringLiteral("keep"));
     EXPECT_EQ(list.IndexOfPrinter(QStringLiteral("KEEP")), 0) << "names match without letter case";
     ASSERT_NE(list.CurrentPrinter(), nullptr);
@@ -120,6 +120,84 @@ TEST_F(CupsPrint, ListsTheServersQueues)
     EXPECT_GT(p.PaperIndex(9), 0);
     EXPECT_EQ(p.Bins().Number(0), 7);
     EXPECT_GT(p.DPI().x(), 0);
+}
+
+TEST_F(CupsPrint, ReadsTheDevicesSourcesPapersAndMargins)
+{
+    TfrxPrinters& list = PrinterList();
+    TfrxCustomPrinter* p = list.PrinterAt(list.IndexOfPrinter(QStringLiteral("trays")));
+    ASSERT_NE(p, nullptr);
+    p->InitPrinter();
+    ASSERT_TRUE(p->Initialized());
+    QList<int> bins, papers;
+    for (const auto& bin : p->Bins().Entries())
+        bins << bin.number;
+    for (const auto& paper : p->Papers().Entries())
+        papers << paper.number;
+    EXPECT_EQ(bins, (QList<int>{7, 1, 4})) << "automatic first, then the upper tray and manual feed";
+    std::sort(papers.begin() + 1, papers.end());
+    EXPECT_EQ(papers, (QList<int>{256, 9, 11})) << "custom first, then A4 and A5";
+    EXPECT_EQ(p->DefaultPaper(), 9);
+    EXPECT_EQ(p->DefaultDuplex(), int(ddSimplex));
+    p->SetPaperView(11, 0, 0, poLandscape);
+    EXPECT_DOUBLE_EQ(p->PaperWidth(), 210);
+    EXPECT_DOUBLE_EQ(p->PaperHeight(), 148);
+    EXPECT_NEAR(p->LeftMargin(), 4.23, 0.01);
+    EXPECT_NEAR(p->BottomMargin(), 4.23, 0.01);
+}
+
+TEST_F(CupsPrint, PaperSourceChangeSplitsTheJob)
+{
+    // The first page from the manual feed, the rest from the upper tray: the
+    // queue takes one source per job, so there are two.
+    PrintFixture f(0);
+    f.AddDesignPage(dmNone);
+    f.page->Bin = 4;
+    f.page->BinOtherPages = 1;
+    f.report.PreviewPages()->Clear();
+    f.report.PreviewPages()->Initialize();
+    f.report.PreviewPages()->AddSourcePage(f.page);
+    for (int i = 1; i <= 3; ++i)
+        f.AddPage(QStringLiteral("Страница %1").arg(i));
+    ASSERT_EQ(print(f, QStringLiteral("trays")), QString());
+    const auto first = server_->NextJob(QStringLiteral("trays"));
+    const auto second = server_->NextJob(QStringLiteral("trays"));
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(second);
+    EXPECT_EQ(pdfPageTexts(first->data), pageTexts({1}));
+    EXPECT_TRUE(first->options.contains(QStringLiteral("media-source=manual"))) << first->options.toStdString();
+    EXPECT_EQ(pdfPageTexts(second->data), pageTexts({2, 3}));
+    EXPECT_TRUE(second->options.contains(QStringLiteral("media-source=top"))) << second->options.toStdString();
+}
+
+TEST_F(CupsPrint, MarginsDoNotMoveThePage)
+{
+    // A device with unprintable margins gets the page at the same place on
+    // the paper as one without: the origin is the paper's corner once only.
+    const auto wordBox = [](const QByteArray& pdf) {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("job.pdf")));
+        file.open(QIODevice::WriteOnly);
+        file.write(pdf);
+        file.close();
+        const QString bbox = QString::fromUtf8(
+            runProgram(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file.fileName(), QStringLiteral("-")}));
+        const QRegularExpressionMatch m =
+            QRegularExpression(QStringLiteral("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\"")).match(bbox);
+        return m.hasMatch() ? QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QPointF(-1, -1);
+    };
+    QPointF at[2];
+    const QString queues[] = {QStringLiteral("keep"), QStringLiteral("trays")};
+    for (int i = 0; i < 2; ++i) {
+        PrintFixture f(1);
+        ASSERT_EQ(print(f, queues[i]), QString());
+        const auto job = server_->NextJob(queues[i]);
+        ASSERT_TRUE(job);
+        at[i] = wordBox(job->data);
+    }
+    ASSERT_GT(at[0].x(), 0);
+    EXPECT_NEAR(at[1].x(), at[0].x(), 0.5);
+    EXPECT_NEAR(at[1].y(), at[0].y(), 0.5);
 }
 
 TEST_F(CupsPrint, PagesCopiesAndOrderReachTheQueue)

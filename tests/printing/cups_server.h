@@ -1,7 +1,8 @@
 // A print server of the tests' own: a cupsd on a free loopback port with its
 // configuration, spool and logs in a temporary folder, and two queues whose
 // device is a small capture backend that keeps every job in a file ("keep"
-// for documents, "raw" for raw jobs). The client library is pointed at it
+// for documents, "raw" for raw jobs, and "trays", which describes a device
+// with paper sources, duplex and unprintable margins of 4.23 mm). The client library is pointed at it
 // for the life of the object; the daemon is stopped with it, and gives up by
 // itself after a few minutes should the test program die first.
 #pragma once
@@ -61,7 +62,7 @@ private:
     bool running_ = false;
     QString problem_;
     QByteArray previousServer_;
-    int taken_[2] = {0, 0};
+    int taken_[3] = {0, 0, 0};
 };
 
 // Points the client library at a port where nothing listens, so that the
@@ -77,7 +78,65 @@ private:
 
 namespace cups_server_detail {
 
-inline const char* const kQueues[] = {"keep", "raw"};
+inline const char* const kQueues[] = {"keep", "raw", "trays"};
+
+// The device description of "trays": two papers, three sources, duplex;
+// documents pass to the device as they are.
+inline const char kTraysDescription[] = R"ppd(*PPD-Adobe: "4.3"
+*FormatVersion: "4.3"
+*FileVersion: "1.0"
+*LanguageVersion: English
+*LanguageEncoding: ISOLatin1
+*PCFileName: "TRAYS.PPD"
+*Manufacturer: "Test"
+*Product: "(Trays)"
+*ModelName: "Trays"
+*ShortNickName: "Trays"
+*NickName: "Trays"
+*PSVersion: "(3010.000) 0"
+*LanguageLevel: "3"
+*ColorDevice: False
+*DefaultColorSpace: Gray
+*FileSystem: False
+*Throughput: "1"
+*LandscapeOrientation: Plus90
+*TTRasterizer: Type42
+*cupsFilter2: "application/pdf application/vnd.cups-pdf 0 -"
+*OpenUI *PageSize/Media Size: PickOne
+*OrderDependency: 10 AnySetup *PageSize
+*DefaultPageSize: A4
+*PageSize A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageSize A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageSize
+*OpenUI *PageRegion: PickOne
+*OrderDependency: 10 AnySetup *PageRegion
+*DefaultPageRegion: A4
+*PageRegion A4/A4: "<</PageSize[595 842]>>setpagedevice"
+*PageRegion A5/A5: "<</PageSize[420 595]>>setpagedevice"
+*CloseUI: *PageRegion
+*DefaultImageableArea: A4
+*ImageableArea A4/A4: "12 12 583 830"
+*ImageableArea A5/A5: "12 12 408 583"
+*DefaultPaperDimension: A4
+*PaperDimension A4/A4: "595 842"
+*PaperDimension A5/A5: "420 595"
+*OpenUI *InputSlot/Media Source: PickOne
+*OrderDependency: 20 AnySetup *InputSlot
+*DefaultInputSlot: Auto
+*InputSlot Auto/Automatic: ""
+*InputSlot Upper/Upper Tray: ""
+*InputSlot Manual/Manual Feed: ""
+*CloseUI: *InputSlot
+*OpenUI *Duplex/Two-Sided: PickOne
+*OrderDependency: 30 AnySetup *Duplex
+*DefaultDuplex: None
+*Duplex None/Off: ""
+*Duplex DuplexNoTumble/Long Edge: ""
+*Duplex DuplexTumble/Short Edge: ""
+*CloseUI: *Duplex
+*DefaultFont: Courier
+*Font Courier: Standard "(002.004S)" Standard ROM
+)ppd";
 
 inline int freeLoopbackPort()
 {
@@ -160,7 +219,8 @@ inline QByteArray runProgram(const QString& program, const QStringList& argument
 inline CupsServer::CupsServer() : previousServer_(qgetenv("CUPS_SERVER"))
 {
     const QString root = dir_.path();
-    for (const char* sub : {"etc", "bin", "bin/backend", "spool", "spool/tmp", "cache", "state", "log", "out/keep", "out/raw"})
+    for (const char* sub : {"etc/ppd", "bin", "bin/backend", "spool", "spool/tmp", "cache", "state", "log", "out/keep",
+                            "out/raw", "out/trays"})
         QDir(root).mkpath(QString::fromLatin1(sub));
     // The server's own programs, with our backend in place of the system's.
     for (const char* sub : {"filter", "daemon", "cgi-bin", "notifier", "monitor", "driver"})
@@ -190,6 +250,7 @@ inline CupsServer::CupsServer() : previousServer_(qgetenv("CUPS_SERVER"))
                     "\nState Idle\nAccepting Yes\nShared No\n</" +
                     (queue == cups_server_detail::kQueues[0] ? "DefaultPrinter" : "Printer") + ">\n";
     cups_server_detail::writeFile(root + QStringLiteral("/etc/printers.conf"), printers);
+    cups_server_detail::writeFile(root + QStringLiteral("/etc/ppd/trays.ppd"), cups_server_detail::kTraysDescription);
 
     daemon_ = std::make_unique<QProcess>();
     daemon_->setProcessChannelMode(QProcess::MergedChannels);
@@ -231,7 +292,7 @@ inline int CupsServer::JobCount(const QString& queue) const
 
 inline std::unique_ptr<CapturedJob> CupsServer::NextJob(const QString& queue, int timeoutMs)
 {
-    int& taken = taken_[queue == QLatin1String("raw") ? 1 : 0];
+    int& taken = taken_[queue == QLatin1String("raw") ? 1 : queue == QLatin1String("trays") ? 2 : 0];
     const QDir out(dir_.path() + QStringLiteral("/out/") + queue);
     QElapsedTimer timer;
     timer.start();
