@@ -90,7 +90,11 @@ private:
 
     // Bands (engine_bands.cpp).
     void outputBand(TfrxBand* band);
+    void placePrepared(TfrxBand* band);
     void prepareBand(TfrxBand* band);
+    void stretchBand(TfrxBand* band);
+    // Puts a prepared band back as designed after a failure, without events.
+    void abandonBand(TfrxBand* band);
     void unprepareBand(TfrxBand* band);
     void placeBand(TfrxBand* band);
     void computeShiftChildren(TfrxBand* band);
@@ -100,7 +104,6 @@ private:
     void showSubreports(TfrxBand* band);
     void runSubreport(TfrxSubreport* subreport, double x, double y);
     void runSubreportsOnParent(TfrxBand* band);
-    void fillFromData(TfrxReportComponent* object);
     void callEvent(const QString& handler, TfrxComponent* sender);
     void addBandOutline(TfrxBand* band);
 

@@ -4,13 +4,11 @@
 #include "engine/engine.h"
 
 #include "report/bands.h"
-#include "report/check_box_view.h"
 #include "report/custom_outline.h"
 #include "report/custom_preview_pages.h"
 #include "report/data_band.h"
 #include "report/data_set.h"
 #include "report/memo_view.h"
-#include "report/picture_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
 #include "report/stretcheable.h"
@@ -19,9 +17,7 @@
 
 #include "core/rounding.h"
 
-#include <QBuffer>
 #include <QCoreApplication>
-#include <QFile>
 
 #include <algorithm>
 #include <set>
@@ -109,7 +105,6 @@ void TfrxEngine::ShowBand(TfrxBand* band)
 void TfrxEngine::outputBand(TfrxBand* band)
 {
     auto* data = dynamic_cast<TfrxDataBand*>(band);
-    const bool nullBand = dynamic_cast<TfrxNullBand*>(band) != nullptr;
     BandState& s = state_[band];
     if (band->StartNewPage && !fromPageStart_ && band->Visible() && !redirect_ &&
         ((!data && !dynamic_cast<TfrxGroupHeader*>(band)) || s.line != 1)) {
@@ -121,6 +116,21 @@ void TfrxEngine::outputBand(TfrxBand* band)
     }
 
     prepareBand(band);
+    try {
+        placePrepared(band);
+    } catch (...) {
+        // The design keeps its texts and bounds whatever failed while the
+        // band was out; the error itself goes on to the report.
+        abandonBand(band);
+        throw;
+    }
+}
+
+void TfrxEngine::placePrepared(TfrxBand* band)
+{
+    auto* data = dynamic_cast<TfrxDataBand*>(band);
+    const bool nullBand = dynamic_cast<TfrxNullBand*>(band) != nullptr;
+    BandState& s = state_[band];
     s.stretched = band->Height();
     bool split = false;
     const bool multiColumn = data && data->Columns > 1;
@@ -200,24 +210,47 @@ void TfrxEngine::prepareBand(TfrxBand* band)
     std::vector<TfrxComponent*> items{band};
     for (TfrxComponent* c : band->Objects())
         items.push_back(c);
+    std::vector<TfrxReportComponent*> started;
+    struct Undo {
+        std::vector<TfrxReportComponent*>& started;
+        bool done = false;
+        ~Undo()
+        {
+            if (done)
+                return;
+            for (auto it = started.rbegin(); it != started.rend(); ++it)
+                (*it)->AfterPrint();
+        }
+    } undo{started};
     for (TfrxComponent* c : items) {
         auto* object = dynamic_cast<TfrxReportComponent*>(c);
         if (!object)
             continue;
         report_->CurObject = object->Name();
         object->BeforePrint();
+        started.push_back(object);
         if (report_->OnBeforePrint)
             report_->OnBeforePrint(object);
         if (band->Visible())
             callEvent(beforePrintHandler(object), object);
         if (object != band && object->Visible()) {
             object->GetData();
-            fillFromData(object);
             if (auto* view = dynamic_cast<TfrxView*>(object))
                 callEvent(view->OnAfterData, view);
         }
     }
 
+    undo.done = true;
+    try {
+        stretchBand(band);
+    } catch (...) {
+        abandonBand(band);
+        throw;
+    }
+}
+
+void TfrxEngine::stretchBand(TfrxBand* band)
+{
     bool grew = false;
     for (TfrxComponent* c : band->Objects()) {
         if (!stretches(c))
@@ -273,34 +306,15 @@ void TfrxEngine::unprepareBand(TfrxBand* band)
         delete band->Objects().last();
 }
 
-void TfrxEngine::fillFromData(TfrxReportComponent* object)
+void TfrxEngine::abandonBand(TfrxBand* band)
 {
-    if (auto* picture = dynamic_cast<TfrxPictureView*>(object)) {
-        if (!picture->FileLink.isEmpty()) {
-            QString name = picture->FileLink;
-            if (name.contains(QLatin1Char('[')))
-                picture->ExpandBrackets(name);
-            if (!name.isEmpty() && QFile::exists(name))
-                picture->LoadFromFile(name);
-            else
-                picture->Picture().Clear();
-        } else if (picture->HasDataField()) {
-            auto* dataSet = dynamic_cast<TfrxDataSet*>(picture->DataSetBinding().DataSet());
-            if (dataSet && dataSet->IsBlobField(picture->DataField)) {
-                QByteArray bytes = dataSet->Value(picture->DataField).toByteString();
-                QBuffer buffer(&bytes);
-                buffer.open(QIODevice::ReadOnly);
-                picture->LoadPictureFromStream(buffer, true);
-            }
-        }
-    } else if (auto* check = dynamic_cast<TfrxCheckBoxView*>(object)) {
-        if (check->HasDataField()) {
-            if (auto* dataSet = dynamic_cast<TfrxDataSet*>(check->DataSetBinding().DataSet()))
-                check->ApplyValue(dataSet->Value(check->DataField));
-        } else if (!check->Expression.isEmpty()) {
-            check->ApplyValue(report_->EvaluateExpression(check->Expression));
-        }
-    }
+    const int original = state_[band].originalCount;
+    while (original >= 0 && band->Objects().size() > original)
+        delete band->Objects().last();
+    for (TfrxComponent* c : band->Objects())
+        if (auto* object = dynamic_cast<TfrxReportComponent*>(c))
+            object->AfterPrint();
+    band->AfterPrint();
 }
 
 void TfrxEngine::computeShiftChildren(TfrxBand* band)

@@ -433,6 +433,25 @@ TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
     EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Неправильно расположен бэнд: DetailData1")));
 }
 
+TEST(EngineRun, AFailingExpressionLeavesTheDesignAsItWas)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 5);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 0, 20, rows);
+    data->Stretched = true;
+    TfrxMemoView* good = r.memo(data, QStringLiteral("Good"), QStringLiteral("[Rows.\"n\"]\r\nsecond line"));
+    good->StretchMode = smActualHeight;
+    TfrxMemoView* bad = r.memo(data, QStringLiteral("Bad"), QStringLiteral("[1 +]"), 30);
+    EXPECT_FALSE(r.prepare());
+    ASSERT_FALSE(r.report.Errors.IsEmpty());
+    EXPECT_TRUE(r.report.Errors.Items().at(0).startsWith(QStringLiteral("Bad: "))) << r.errors().toStdString();
+    EXPECT_EQ(good->Text(), QStringLiteral("[Rows.\"n\"]\r\nsecond line\r\n"));
+    EXPECT_NEAR(good->Height(), 18, kEps);
+    EXPECT_EQ(bad->Text(), QStringLiteral("[1 +]\r\n"));
+    EXPECT_NEAR(data->Height(), 20, kEps);
+}
+
 TEST(EngineRun, PageWithoutDataIsSkippedWhenEmptyPagesAreNotPrinted)
 {
     BandedReport r;
