@@ -3,6 +3,8 @@
 #include "core/rounding.h"
 #include "core/units.h"
 #include "platform/canvas.h"
+#include "report/data_set.h"
+#include "report/report.h"
 
 #include <cmath>
 
@@ -54,6 +56,18 @@ TfrxCheckBoxView::TfrxCheckBoxView(TfrxComponent* owner) : TfrxView(owner)
 void TfrxCheckBoxView::ApplyValue(const Variant& value)
 {
     Checked = !value.isNull() && value.toBool();
+}
+
+void TfrxCheckBoxView::GetData()
+{
+    TfrxView::GetData();
+    if (HasDataField()) {
+        if (auto* dataSet = dynamic_cast<TfrxDataSet*>(DataSetBinding().DataSet()))
+            ApplyValue(dataSet->Value(DataField));
+    } else if (!Expression.isEmpty()) {
+        if (TfrxReport* report = Report())
+            ApplyValue(report->EvaluateExpression(Expression));
+    }
 }
 
 void TfrxCheckBoxView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)

@@ -25,6 +25,8 @@ public:
     // Takes the value of the data field or expression: Null is unchecked,
     // anything else counts as its Boolean value.
     void ApplyValue(const Variant& value);
+    // For each printing: the data field's value, or else the expression's.
+    void GetData() override;
 
     void Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
 

@@ -2,8 +2,10 @@
 
 #include "core/rounding.h"
 #include "platform/canvas.h"
+#include "report/data_set.h"
 #include "report/serializer/diff.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QIODevice>
 
@@ -103,6 +105,27 @@ void TfrxPictureView::LoadFileLink()
         LoadFromFile(FileLink);
     else
         picture_.Clear();
+}
+
+void TfrxPictureView::GetData()
+{
+    TfrxView::GetData();
+    if (!FileLink.isEmpty()) {
+        QString fileName = FileLink;
+        ExpandBrackets(fileName);
+        if (QFileInfo::exists(fileName))
+            LoadFromFile(fileName);
+        else
+            picture_.Clear();
+        return;
+    }
+    auto* dataSet = dynamic_cast<TfrxDataSet*>(DataSetBinding().DataSet());
+    if (dataSet && !DataField.isEmpty() && dataSet->IsBlobField(DataField)) {
+        QByteArray bytes = dataSet->BlobBytes(DataField);
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        LoadPictureFromStream(buffer, true);
+    }
 }
 
 void TfrxPictureView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)

@@ -50,6 +50,9 @@ public:
     // The picture from FileLink when it has no brackets: loaded when the file
     // exists, cleared when it does not.
     void LoadFileLink();
+    // For each printing: the file FileLink names (brackets expanded), or
+    // else the binary data field; a file that does not exist clears the picture.
+    void GetData() override;
 
     void Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     // What the view adds to the base difference: ImageIndex always, then

@@ -237,6 +237,10 @@ void WriteClassDiff(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
     }
     if (c.InheritsFrom(QStringLiteral("TfrxShapeView")))
         w.Property("Shape", c, r);
+    // A check box filled from data differs from row to row; without its mark
+    // every prepared copy would show the design's state.
+    if (c.InheritsFrom(QStringLiteral("TfrxCheckBoxView")))
+        w.Property("Checked", c, r);
     if (c.InheritsFrom(QStringLiteral("TfrxGroupHeader")) && boolProperty(c, "DrillDown")) {
         const PropertyInfo* p = c.classInfo().findProperty(QStringLiteral("DrillName"));
         if (p && p->get)
