@@ -167,6 +167,59 @@ TEST(EngineGroups, OutlineNestsRowsUnderTheirGroups)
     }
 }
 
+TEST(EngineGroups, AKeptMasterRowMovesWithItsDetailsOnce)
+{
+    BandedReport r;
+    RowData masters(QStringLiteral("Masters"), 2);
+    RowData details(QStringLiteral("Details"), 60);
+    r.use(masters);
+    r.use(details);
+    auto* master = r.data(QStringLiteral("MasterData1"), 0, 20, masters);
+    master->KeepTogether = true;
+    r.memo(master, QStringLiteral("M"), QStringLiteral("[Masters.\"n\"]"));
+    auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 50, 20);
+    detail->DataSetBinding().SetDataSet(&details.set);
+    r.memo(detail, QStringLiteral("D"), QStringLiteral("[Details.\"n\"]"));
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    // 52 bands of 20 fit a page. The first master (never kept: nothing is
+    // above it) fills page 1 and 9 rows of page 2; the second master's block
+    // would be cut at the bottom of page 2, so it moves to page 3 whole and
+    // is then no longer kept: its last 9 rows go to page 4.
+    ASSERT_EQ(r.pageCount(), 4);
+    const int perPage = int(std::floor(BandedReport::printableHeight() / 20));
+    ASSERT_EQ(perPage, 52);
+    struct PageCase {
+        int masters, details;
+        const char* why;
+    };
+    const PageCase pages[] = {
+        {1, 51, "the first master and as many details as fit"},
+        {0, 9, "the rest of the first master's details, the second master gone"},
+        {1, 51, "the second master moved whole to a fresh page"},
+        {0, 9, "its remaining details"},
+    };
+    QStringList printed;
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(pages[p].why);
+        EXPECT_EQ(int(r.bands(p, QStringLiteral("MasterData1")).size()), pages[p].masters);
+        const auto rows = r.bands(p, QStringLiteral("DetailData1"));
+        EXPECT_EQ(int(rows.size()), pages[p].details);
+        for (const auto& b : r.bands(p))
+            printed << b.text;
+        const auto all = r.bands(p);
+        for (size_t k = 0; k < all.size(); ++k)
+            EXPECT_NEAR(all[k].top, double(k) * 20, kEps);
+    }
+    QStringList expected;
+    for (int m = 1; m <= 2; ++m) {
+        expected << QString::number(m);
+        for (int d = 1; d <= 60; ++d)
+            expected << QString::number(d);
+    }
+    EXPECT_EQ(printed, expected) << "every row once, in order";
+}
+
 TEST(EngineGroups, SingleRecordFootersHideWhenAsked)
 {
     struct Case {
