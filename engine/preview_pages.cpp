@@ -891,8 +891,8 @@ void TfrxPreviewPages::DrawPage(int index, Canvas& canvas, double scaleX, double
         }
         if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
             memo->TotalPages = Count();
-            memo->CopyNo = 0;
-            memo->PrintScale = 1;
+            memo->CopyNo = DrawCopyNo;
+            memo->PrintScale = DrawPrintScale;
         }
         view->IsPrinting = printer;
         view->Draw(canvas, scaleX, scaleY, offsetX, offsetY);

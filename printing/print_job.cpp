@@ -258,7 +258,7 @@ TfrxPrintJob::Step TfrxPrintJob::PrintPage(int index)
         printScale_ = std::min(sx, sy);
     }
     const QPoint dpi = printer_.DPI();
-    pages_.DrawPage(index, printer_.PrinterCanvas(), dpi.x() / 96.0 * sx, dpi.y() / 96.0 * sy,
+    drawPage(index, printer_.PrinterCanvas(), dpi.x() / 96.0 * sx, dpi.y() / 96.0 * sy,
                     -printer_.LeftMargin() * dpi.x() / kMmPerInch, -printer_.TopMargin() * dpi.y() / kMmPerInch);
     printer_.EndPrintPage();
     last_ = setup;
@@ -345,7 +345,7 @@ TfrxPrintJob::Step TfrxPrintJob::SplitPage(int index)
             TfrxPrinterCanvas& tile = printer_.PrinterCanvas();
             tile.SetMetaClip(TRect{0, 0, RoundHalfEvenToInt(std::min(printW, pageW - startX)),
                                    RoundHalfEvenToInt(std::min(printH, pageH - startY))});
-            pages_.DrawPage(index, tile, dpi.x() / 96.0, dpi.y() / 96.0, -startX, -startY);
+            drawPage(index, tile, dpi.x() / 96.0, dpi.y() / 96.0, -startX, -startY);
             tile.ClearMetaClip();
             printer_.EndPrintPage();
         }
@@ -406,7 +406,7 @@ bool TfrxPrintJob::JoinPages()
                 if (cellCopy == 1)
                     index = indices_[position++];
                 copyNo_ = cellCopy;
-                pages_.DrawPage(index, printer_.PrinterCanvas(), dpi.x() / 96.0, dpi.y() / 96.0, offsetX, offsetY);
+                drawPage(index, printer_.PrinterCanvas(), dpi.x() / 96.0, dpi.y() / 96.0, offsetX, offsetY);
                 offsetX += cellW;
             }
             offsetY += cellH;
@@ -423,4 +423,19 @@ bool TfrxPrintJob::JoinPages()
         emptyCache(pages_);
     }
     return true;
+}
+
+void TfrxPrintJob::drawPage(int index, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
+{
+    struct Restore {
+        TfrxCustomPreviewPages& pages;
+        ~Restore()
+        {
+            pages.DrawCopyNo = 0;
+            pages.DrawPrintScale = 1;
+        }
+    } restore{pages_};
+    pages_.DrawCopyNo = copyNo_;
+    pages_.DrawPrintScale = printScale_;
+    pages_.DrawPage(index, canvas, scaleX, scaleY, offsetX, offsetY);
 }

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+class Canvas;
+
 class TfrxCustomPreviewPages;
 class TfrxCustomPrinter;
 class TfrxReport;
@@ -50,6 +52,8 @@ private:
     bool Selected(int index) const;
     int PageDuplex(const TfrxReportPage& page) const;
     void PageDone(int index);
+    // Draws a prepared page with the job's copy number and scale.
+    void drawPage(int index, Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY);
 
     TfrxReport& report_;
     TfrxCustomPreviewPages& pages_;

@@ -65,6 +65,11 @@ public:
     int CurPreviewPage = 1;
     int FirstPage = 0;
     TfrxCustomEngine* Engine = nullptr;
+    // What text objects print for [CopyName#] and how much they are scaled
+    // while DrawPage draws them: a print job sets both around each page
+    // (the copy counted from 1); elsewhere no copy and no scale.
+    int DrawCopyNo = 0;
+    double DrawPrintScale = 1;
     TfrxReport* Report = nullptr;
 
     virtual TfrxCustomOutline& Outline() = 0;

@@ -6,6 +6,7 @@
 
 #include "core/exception.h"
 #include "printing/print_job.h"
+#include "report/variables.h"
 
 #include <gtest/gtest.h>
 
@@ -285,4 +286,19 @@ TEST(PrintJob, CountsOfTilesAndFits)
         EXPECT_EQ(TfrxPrintJob::TileCount(c.larger, c.smaller), c.tiles);
         EXPECT_EQ(TfrxPrintJob::FitCount(c.larger, c.smaller), c.fits);
     }
+}
+
+// Each collated copy names itself through [CopyName#], counted from 1.
+TEST(PrintJob, CopiesFillInTheirCopyName)
+{
+    frxGlobalVariables().Set(QStringLiteral("CopyName1"), Variant(QStringLiteral("Оригинал")));
+    frxGlobalVariables().Set(QStringLiteral("CopyName2"), Variant(QStringLiteral("Копия")));
+    PrintFixture f(0);
+    f.AddPage(QStringLiteral("[COPYNAME#]"));
+    RecordingPrinter printer;
+    f.report.PrintOptions().Copies = 2;
+    TfrxPrintJob job(f.report, printer);
+    EXPECT_TRUE(job.Run(0));
+    EXPECT_EQ(printer.SheetTexts(), QStringList({QStringLiteral("Оригинал"), QStringLiteral("Копия")}));
+    EXPECT_EQ(f.report.PreviewPages()->DrawCopyNo, 0) << "the store draws no copy once the job is done";
 }
