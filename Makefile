@@ -9,9 +9,15 @@ FUZZ_BUILD ?= build-fuzz
 
 .PHONY: run test test-asan fuzz setup configure build clean
 
-# Without a display (a server, CI) the program runs on Qt's offscreen platform.
+# Without a display (a server, CI) there is no window to open the preview in:
+# the protocol is exported to PDF instead.
 run: build
-	$(if $(DISPLAY)$(WAYLAND_DISPLAY),,QT_QPA_PLATFORM=offscreen )$(BUILD)/app/vantor-protocol examples/VantorProtocol.ini
+ifneq ($(DISPLAY)$(WAYLAND_DISPLAY),)
+	$(BUILD)/app/vantor-protocol examples/VantorProtocol.ini
+else
+	$(BUILD)/app/vantor-protocol examples/VantorProtocol.ini --export pdf --output $(BUILD)/protocol.pdf
+	@echo "make run: no display to open the preview on; the protocol was exported to $(BUILD)/protocol.pdf"
+endif
 
 test: build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
