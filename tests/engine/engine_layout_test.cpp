@@ -132,6 +132,23 @@ TEST(EngineLayout, ScriptEventsRunForEveryBand)
     EXPECT_EQ(r.bands(0, QStringLiteral("Summary1")).at(0).text, QStringLiteral("3"));
 }
 
+TEST(EngineLayout, EndlessPageGrowsToItsContent)
+{
+    BandedReport r;
+    r.page->EndlessHeight = true;
+    RowData rows(QStringLiteral("Rows"), 300);
+    r.use(rows);
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 30);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    ASSERT_EQ(r.pageCount(), 1) << "nothing breaks on a page without a bottom";
+    const auto footer = r.bands(0, QStringLiteral("PageFooter1"));
+    ASSERT_EQ(footer.size(), 1u);
+    EXPECT_NEAR(footer[0].top, 300 * 20.0, kEps) << "the footer follows the last row";
+    const double height = 300 * 20.0 + 30 + 20 * fr01cm;
+    EXPECT_NEAR(r.report.PreviewPages()->PageSize(0).height(), std::round(height), 1.0);
+}
+
 TEST(EngineLayout, FirstPassSeesNoPageTotal)
 {
     BandedReport r;
