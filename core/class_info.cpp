@@ -1,5 +1,9 @@
 #include "core/class_info.h"
 
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+
 QString Persistent::ClassName() const
 {
     return classInfo().name();
@@ -50,12 +54,60 @@ std::vector<const PropertyInfo*> ClassInfo::properties() const
     return result;
 }
 
+namespace {
+
+// Counts every property added anywhere: an index built before a class (or
+// one of its ancestors) gained a property is stale.
+std::atomic<uint64_t> propertyGeneration{1};
+
+std::mutex& indexMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+// FNV-1a over the case-folded characters, so names equal without regard to
+// case hash alike, without making a folded copy of the name.
+size_t foldedHash(QStringView name)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (QChar c : name) {
+        h ^= c.toCaseFolded().unicode();
+        h *= 1099511628211ull;
+    }
+    return size_t(h);
+}
+
+} // namespace
+
+// Called with the index lock held.
+const std::vector<ClassInfo::IndexEntry>& ClassInfo::propertyIndex() const
+{
+    const uint64_t generation = propertyGeneration.load();
+    if (indexGeneration_ != generation) {
+        index_.clear();
+        // Own class first: on equal names the nearest declaration wins, as the
+        // stable sort keeps the order of entries with equal hashes.
+        for (const ClassInfo* c = this; c; c = c->parent_)
+            for (const PropertyInfo& p : c->properties_)
+                index_.push_back({foldedHash(p.name), &p});
+        std::stable_sort(index_.begin(), index_.end(),
+                         [](const IndexEntry& a, const IndexEntry& b) { return a.hash < b.hash; });
+        indexGeneration_ = generation;
+    }
+    return index_;
+}
+
 const PropertyInfo* ClassInfo::findProperty(const QString& name) const
 {
-    for (const ClassInfo* c = this; c; c = c->parent_)
-        for (const PropertyInfo& p : c->properties_)
-            if (p.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &p;
+    const size_t hash = foldedHash(name);
+    std::lock_guard<std::mutex> lock(indexMutex());
+    const std::vector<IndexEntry>& index = propertyIndex();
+    auto it = std::lower_bound(index.begin(), index.end(), hash,
+                               [](const IndexEntry& e, size_t h) { return e.hash < h; });
+    for (; it != index.end() && it->hash == hash; ++it)
+        if (it->property->name.compare(name, Qt::CaseInsensitive) == 0)
+            return it->property;
     return nullptr;
 }
 
@@ -77,6 +129,7 @@ bool ClassInfo::inheritsFrom(const QString& className) const
 
 PropertyInfo& ClassInfo::addProperty(PropertyInfo property)
 {
+    ++propertyGeneration;
     properties_.push_back(std::move(property));
     return properties_.back();
 }

@@ -153,11 +153,23 @@ public:
     ExtraDataInfo& addExtraData(ExtraDataInfo entry);
 
 private:
+    // Name hash (case-folded) and property, ordered by hash: lookups run for
+    // every attribute read and every prepared object rebuilt, so they search
+    // this instead of comparing names along the class chain.
+    struct IndexEntry {
+        size_t hash;
+        const PropertyInfo* property;
+    };
+    // Builds the index when properties were added since; the caller holds the index lock.
+    const std::vector<IndexEntry>& propertyIndex() const;
+
     QString name_;
     const ClassInfo* parent_;
     Factory factory_;
     std::vector<PropertyInfo> properties_;
     std::vector<ExtraDataInfo> extraData_;
+    mutable std::vector<IndexEntry> index_;
+    mutable uint64_t indexGeneration_ = 0; // the properties' generation the index was built for
 };
 
 // Process-wide map from class names (case-insensitive) to classes, so that
