@@ -10,6 +10,7 @@
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
 #include "platform/app_folder.h"
+#include "preview/pdf_export_dialog.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
 #include "printing/printing_services.h"
@@ -85,6 +86,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     // destroyed after them at exit and their leaving finds it still there.
     frxExportFilters();
     RegisterExportFilters();
+    RegisterPdfExportDialog();
 
     // The data file is resolved before the report first asks for a value;
     // every value is read afresh from it.

@@ -3,6 +3,7 @@
 #include "report/band.h"
 #include "report/custom_engine.h"
 #include "report/data_set.h"
+#include "report/report_script_module.h"
 #include "report/report_services.h"
 #include "report/expression_cache.h"
 #include "report/report.h"
@@ -225,8 +226,11 @@ bool TfrxReport::PrepareReportScript()
             script.DefineObject(object->Name(), object);
     }
     script.DefineObject(QStringLiteral("Report"), this);
-    if (reportServices().makeEngine)
+    if (reportServices().makeEngine) {
         script.DefineObject(QStringLiteral("Engine"), Engine());
+        // The outline's members act on the outline of the report the calling script belongs to.
+        script.DefineObject(QStringLiteral("Outline"), ScriptOutlineObject());
+    }
     script.DefineVariable(QStringLiteral("Value"), QStringLiteral("Variant"), Variant::null());
     script.DefineVariable(QStringLiteral("Self"), QStringLiteral("Variant"), Variant::null());
     script.DefineMethod(QStringLiteral("function Get(Name: String): Variant"),

@@ -1,6 +1,7 @@
 #include "engine_fixture.h"
 
 #include "report/custom_engine.h"
+#include "report/custom_outline.h"
 
 #include <gtest/gtest.h>
 
@@ -169,3 +170,29 @@ TEST(EngineLayout, FirstPassSeesNoPageTotal)
 }
 
 } // namespace
+
+TEST(EngineLayout, ScriptsReachTheOutlineAndTheEngine)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 3);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    data->OnBeforePrint = QStringLiteral("MarkRow");
+    r.report.ScriptText = QStringList{QStringLiteral("procedure MarkRow(Sender: TfrxComponent);"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  Outline.AddItem('Row ' + IntToStr(<Rows.\"n\">));"),
+                                      QStringLiteral("  Outline.LevelUp;"),
+                                      QStringLiteral("  if Engine.FreeSpace <= 0 then Outline.AddItem('full');"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    TfrxCustomOutline& outline = r.report.PreviewPages()->Outline();
+    outline.LevelRoot();
+    ASSERT_EQ(outline.Count(), 3);
+    QString text;
+    int page = -1, top = -1;
+    outline.GetItem(2, text, page, top);
+    EXPECT_EQ(text, QStringLiteral("Row 3"));
+    EXPECT_EQ(page, 0);
+}
