@@ -7,6 +7,7 @@
 #include "report/custom_preview_pages.h"
 #include "report/report.h"
 #include "report/report_services.h"
+#include "script/message_presenter.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -47,4 +48,6 @@ void RegisterPreviewServices()
         previewPrompts().error(QApplication::activeWindow(), text);
     });
     SetPasswordPrompt([] { return TfrxPasswordForm::Ask(); });
+    // A script's ShowMessage becomes a message box over the window in front.
+    SetMessagePresenter([](const QString& text) { previewPrompts().inform(QApplication::activeWindow(), text); });
 }

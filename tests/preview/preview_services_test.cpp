@@ -6,6 +6,7 @@
 #include "preview/preview_form.h"
 #include "preview/preview_services.h"
 #include "preview/preview_workspace.h"
+#include "script/message_presenter.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -62,6 +63,15 @@ TEST(PreviewServices, ErrorsOfTheReportReachTheOperator)
     PreviewFixture f;
     f.report.ShowErrorMessage(QStringLiteral("Набор данных не найден"));
     EXPECT_EQ(f.asked, QStringList{QStringLiteral("error: Набор данных не найден")});
+}
+
+TEST(PreviewServices, ScriptMessagesReachTheOperator)
+{
+    RegisterPreviewServices();
+    PreviewFixture f;
+    PresentMessage(QStringLiteral("Готово"));
+    EXPECT_EQ(f.asked, QStringList{QStringLiteral("inform: Готово")});
+    SetMessagePresenter({});
 }
 
 TEST(PreviewServices, CtrlWheelZoomsAndThePlainWheelScrolls)
