@@ -5,6 +5,7 @@
 #include "platform/painter_canvas.h"
 #include "report/check_box_view.h"
 #include "report/picture_view.h"
+#include "report/shape_view.h"
 
 #include <QImage>
 #include <QPainter>
@@ -50,6 +51,10 @@ TEST(GraphicViewsPrepare, PicturesAndCheckBoxesTakeEachRowsData)
     picture->SetName(QStringLiteral("Photo"));
     picture->SetBounds(60, 0, 40, 40);
     picture->FileLink = QStringLiteral("[PhotoFile]");
+    auto* shape = new TfrxShapeView(data);
+    shape->SetName(QStringLiteral("Box"));
+    shape->SetBounds(110, 10, 40, 20);
+    shape->Color = clBlue;
     // Rows of the first group name the picture, those of the second a file that is not there.
     r.report.OnGetValue = [&](const QString& name, Variant& value) {
         if (name == QLatin1String("PhotoFile"))
@@ -73,18 +78,27 @@ TEST(GraphicViewsPrepare, PicturesAndCheckBoxesTakeEachRowsData)
         EXPECT_EQ(photos[i]->Picture().IsEmpty(), i >= 2) << "a missing file clears the picture";
     }
 
-    // The first row's picture is drawn where the view stands: its middle is red.
-    QImage drawn(800, 1200, QImage::Format_RGB32);
-    drawn.fill(Qt::white);
-    {
-        QPainter painter(&drawn);
-        PainterCanvas canvas(painter, 96, 96);
-        r.report.PreviewPages()->DrawPage(0, canvas, 1, 1, 0, 0);
-    }
+    // Drawn at scales 1 and 2, the first row's picture fills its view (red in
+    // the middle) and each row's shape its own place (blue in the middle).
     const double margin = 10 * fr01cm;
-    const double bandTop = photos[0]->Parent()->Top();
-    const QColor middle = drawn.pixelColor(int(margin + 80), int(margin + bandTop + 20));
-    EXPECT_EQ(middle, QColor(Qt::red));
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        QImage drawn(int(800 * scale), int(1200 * scale), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            PainterCanvas canvas(painter, 96, 96);
+            r.report.PreviewPages()->DrawPage(0, canvas, scale, scale, 0, 0);
+        }
+        const auto at = [&](double x, double y) { return drawn.pixelColor(int(x * scale), int(y * scale)); };
+        const double firstTop = margin + photos[0]->Parent()->Top();
+        EXPECT_EQ(at(margin + 80, firstTop + 20), QColor(Qt::red));
+        for (int i = 0; i < 4; ++i) {
+            const double top = margin + photos[i]->Parent()->Top();
+            EXPECT_EQ(at(margin + 130, top + 20), QColor(Qt::blue)) << "row " << i;
+            EXPECT_EQ(at(margin + 130, top + 38), QColor(Qt::white)) << "below the shape, row " << i;
+        }
+    }
 }
 
 } // namespace
