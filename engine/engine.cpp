@@ -171,8 +171,14 @@ bool TfrxEngine::Run()
     for (int i = 0; i < report_->PagesCount(); ++i)
         if (auto* page = dynamic_cast<TfrxReportPage*>(report_->Pages(i)))
             reportPages.push_back(page);
-    for (TfrxReportPage* page : reportPages)
+    verticalRuns_.clear();
+    cells_.clear();
+    cellVisible_.clear();
+    verticalSpilled_ = false;
+    for (TfrxReportPage* page : reportPages) {
         buildBandTree(page);
+        buildVerticalTree(page);
+    }
     validate();
     if (!report_->Errors.IsEmpty())
         return false;
@@ -360,6 +366,10 @@ void TfrxEngine::initDataSets(bool start)
     for (int i = 0; i < report_->DataSets().Count(); ++i)
         if (auto* d = dynamic_cast<TfrxDataSet*>(report_->DataSets().Items(i)->DataSetBinding().DataSet()))
             sets.insert(d);
+    for (auto& [page, runs] : verticalRuns_)
+        for (const VerticalRun& run : runs)
+            if (TfrxDataSet* d = dataSetOf(run.data))
+                sets.insert(d);
     for (auto& [page, bands] : topBands_) {
         std::vector<TfrxBand*> stack(bands.begin(), bands.end());
         while (!stack.empty()) {

@@ -117,6 +117,12 @@ private:
     void advanceColumn(TfrxDataBand* band);
     void resetSuppressed(TfrxBand* band);
 
+    // Vertical bands (engine_vertical.cpp).
+    void buildVerticalTree(TfrxReportPage* page);
+    void hideVerticalCells(TfrxBand* band, bool hide);
+    void runVertical(TfrxBand* band);
+    void placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x, int verticalPage, int basePage);
+
     // Keeping together (engine_data.cpp).
     void startKeep(TfrxBand* band, int position = -1);
     void endKeep(TfrxBand* band);
@@ -132,6 +138,20 @@ private:
     std::map<TfrxDataBand*, std::unique_ptr<TfrxDataSet>> rowCountSets_;
     std::map<TfrxReportComponent*, double> shiftAmount_;
     std::vector<std::pair<QString, int>> bandNames_;
+
+    // A vertical data band with the header and footer beside it.
+    struct VerticalRun {
+        TfrxDataBand* data = nullptr;
+        TfrxBand* header = nullptr;
+        TfrxBand* footer = nullptr;
+    };
+    std::map<TfrxReportPage*, std::vector<VerticalRun>> verticalRuns_;
+    std::map<TfrxReportPage*, double> verticalStartX_;
+    // For a horizontal band, its objects lying across each vertical band.
+    std::map<TfrxBand*, std::map<TfrxBand*, std::vector<TfrxComponent*>>> cells_;
+    std::map<TfrxComponent*, bool> cellVisible_;
+    // Set when a vertical pass added pages after the current one.
+    bool verticalSpilled_ = false;
 
 
     TfrxReportPage* page_ = nullptr;

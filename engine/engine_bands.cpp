@@ -104,6 +104,9 @@ void TfrxEngine::ShowBand(TfrxBand* band)
 
 void TfrxEngine::outputBand(TfrxBand* band)
 {
+    // A vertical band prints only across the horizontal bands, from their pass.
+    if (band->Vertical)
+        return;
     auto* data = dynamic_cast<TfrxDataBand*>(band);
     BandState& s = state_[band];
     if (band->StartNewPage && !fromPageStart_ && band->Visible() && !redirect_ &&
@@ -115,6 +118,19 @@ void TfrxEngine::outputBand(TfrxBand* band)
         startNewPageBand_ = nullptr;
     }
 
+    // Objects across vertical bands print with the vertical pass, not with the band.
+    struct Cells {
+        TfrxEngine& e;
+        TfrxBand* band;
+        bool on;
+        ~Cells()
+        {
+            if (on)
+                e.hideVerticalCells(band, false);
+        }
+    } cells{*this, band, s.hasVertical};
+    if (s.hasVertical)
+        hideVerticalCells(band, true);
     prepareBand(band);
     try {
         placePrepared(band);
@@ -136,7 +152,7 @@ void TfrxEngine::placePrepared(TfrxBand* band)
     const bool multiColumn = data && data->Columns > 1;
     if (band->Visible() && !multiColumn && !dynamic_cast<TfrxOverlay*>(band) && !nullBand && !redirect_ &&
         FreeSpace() < band->Height() - kTolerance) {
-        const bool tallerThanPage = band->Height() > pageHeight_ - FooterHeight();
+        const bool tallerThanPage = band->Height() > pageHeight_ - FooterHeight() && !s.hasVertical;
         if ((band->AllowSplit && !keeping_) || tallerThanPage) {
             // A later record of a band that fits nowhere starts on a fresh page before it is cut.
             if (!band->AllowSplit && s.line > 1 && !band->StartNewPage)
@@ -192,6 +208,8 @@ void TfrxEngine::placeBand(TfrxBand* band)
         }
     } else if (!(fromPageStart_ && pages_->BandExists(band))) {
         pages_->AddObject(band);
+        if (state_[band].hasVertical)
+            runVertical(band);
     }
     if (!dynamic_cast<TfrxNullBand*>(band))
         curY_ += band->Height();

@@ -93,6 +93,11 @@ void TfrxEngine::startPage(TfrxReportPage* page)
 void TfrxEngine::openNewPage()
 {
     prevFooterHeight_ = 0;
+    // The pages a wide row spilled onto belong to the rows above: new rows go after them.
+    if (verticalSpilled_) {
+        pages_->CurPage = pages_->Count() - 1;
+        verticalSpilled_ = false;
+    }
     pages_->AddPage(page_);
     syncSystemValues();
     curY_ = 0;
