@@ -119,7 +119,7 @@ private:
 
     // Vertical bands (engine_vertical.cpp).
     void buildVerticalTree(TfrxReportPage* page);
-    void hideVerticalCells(TfrxBand* band, bool hide);
+    bool hideVerticalCells(TfrxBand* band, bool hide);
     void runVertical(TfrxBand* band);
     void placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x, int verticalPage, int basePage);
 

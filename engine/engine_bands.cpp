@@ -128,9 +128,9 @@ void TfrxEngine::outputBand(TfrxBand* band)
             if (on)
                 e.hideVerticalCells(band, false);
         }
-    } cells{*this, band, s.hasVertical};
+    } cells{*this, band, false};
     if (s.hasVertical)
-        hideVerticalCells(band, true);
+        cells.on = hideVerticalCells(band, true);
     prepareBand(band);
     try {
         placePrepared(band);

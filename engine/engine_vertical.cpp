@@ -89,9 +89,18 @@ void TfrxEngine::buildVerticalTree(TfrxReportPage* page)
     }
 }
 
-void TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
+bool TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
 {
-    for (auto& [vertical, objects] : cells_[band])
+    auto& cells = cells_[band];
+    if (hide) {
+        // A band shown again while it is out (from a page start) finds its
+        // cells hidden already; only the outer call may bring them back.
+        for (auto& [vertical, objects] : cells)
+            for (TfrxComponent* object : objects)
+                if (cellVisible_.count(object))
+                    return false;
+    }
+    for (auto& [vertical, objects] : cells)
         for (TfrxComponent* object : objects) {
             if (hide) {
                 cellVisible_[object] = object->Visible();
@@ -101,6 +110,7 @@ void TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
                 cellVisible_.erase(it);
             }
         }
+    return hide;
 }
 
 void TfrxEngine::runVertical(TfrxBand* band)

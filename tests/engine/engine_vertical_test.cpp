@@ -154,6 +154,26 @@ TEST(EngineVertical, CellsLieWhereRowsAndColumnsCross)
     }
 }
 
+TEST(EngineVertical, HeaderRowCrossingTheColumnsTitlesEveryColumnOnEveryPage)
+{
+    CrossReport x(2, 20, 20, 100, 50, 0);
+    auto* header = x.r.band<TfrxHeader>(QStringLiteral("RowHeader"), 60, 15);
+    x.r.memo(header, QStringLiteral("ColTitle"), QStringLiteral("t[Cols.\"n\"]"))->SetBounds(100, 0, 50, 15);
+    ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+    ASSERT_EQ(x.r.pageCount(), 2);
+    const std::vector<Cell> expected = expectedCells(1, 20, 15, 100, 50, 0);
+    std::vector<Cell> titles;
+    for (int p = 0; p < x.r.pageCount(); ++p)
+        for (const auto& b : x.r.bands(p, QStringLiteral("RowHeader")))
+            if (b.text.startsWith(QLatin1Char('t')))
+                titles.push_back({p, b.left, b.top, QLatin1Char('c') + b.text.mid(1)});
+    std::sort(titles.begin(), titles.end());
+    expectCells(titles, expected);
+    // The rows start below the header on both pages.
+    for (const Cell& cell : placedCells(x.r))
+        EXPECT_GE(cell.top, 15 - kEps);
+}
+
 TEST(EngineVertical, RowPartStaysOnItsPageWithoutTheCells)
 {
     CrossReport x(2, 20, 20, 100, 50, 0);
