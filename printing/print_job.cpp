@@ -194,24 +194,35 @@ bool TfrxPrintJob::Run(int duplexMode)
     return completed;
 }
 
-TfrxPrintJob::Step TfrxPrintJob::PrintPage(int index)
+TfrxReportPage* TfrxPrintJob::StartPage(int index, Step& step)
 {
-    const TfrxPrintOptions& options = report_.PrintOptions();
+    step = Step::next;
     if (index < 0 || index >= pages_.Count() || !Selected(index))
-        return Step::next;
+        return nullptr;
     if (report_.Terminated()) {
         printer_.AbortJob();
         started_ = false;
-        return Step::stop;
+        step = Step::stop;
+        return nullptr;
     }
     TfrxReportPage* page = pages_.Page(index);
     if (!page)
-        return Step::next;
-    const int deviceCopies = options.Collate ? 1 : options.Copies;
-    if (!options.Collate)
+        return nullptr;
+    if (!report_.PrintOptions().Collate)
         copyNo_ = 1;
     if (report_.OnPrintPage)
         report_.OnPrintPage(page, copyNo_);
+    return page;
+}
+
+TfrxPrintJob::Step TfrxPrintJob::PrintPage(int index)
+{
+    Step step = Step::next;
+    TfrxReportPage* page = StartPage(index, step);
+    if (!page)
+        return step;
+    const TfrxPrintOptions& options = report_.PrintOptions();
+    const int deviceCopies = options.Collate ? 1 : options.Copies;
 
     int bin;
     if (std::find(usedBins_.begin(), usedBins_.end(), page->Bin) == usedBins_.end()) {
@@ -269,22 +280,12 @@ TfrxPrintJob::Step TfrxPrintJob::PrintPage(int index)
 
 TfrxPrintJob::Step TfrxPrintJob::SplitPage(int index)
 {
-    const TfrxPrintOptions& options = report_.PrintOptions();
-    if (index < 0 || index >= pages_.Count() || !Selected(index))
-        return Step::next;
-    if (report_.Terminated()) {
-        printer_.AbortJob();
-        started_ = false;
-        return Step::stop;
-    }
-    TfrxReportPage* page = pages_.Page(index);
+    Step step = Step::next;
+    TfrxReportPage* page = StartPage(index, step);
     if (!page)
-        return Step::next;
+        return step;
+    const TfrxPrintOptions& options = report_.PrintOptions();
     const int deviceCopies = options.Collate ? 1 : options.Copies;
-    if (!options.Collate)
-        copyNo_ = 1;
-    if (report_.OnPrintPage)
-        report_.OnPrintPage(page, copyNo_);
     const int bin = index == 0 ? page->Bin : page->BinOtherPages;
     const int duplex = PageDuplex(*page);
     const double pw = page->PaperWidth(), ph = page->PaperHeight();

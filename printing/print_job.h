@@ -46,6 +46,9 @@ private:
     };
     enum class Step { next, stop };
 
+    // The page at index after the checks every print mode makes first: none
+    // when it is not selected (step next) or the job was stopped (step stop).
+    TfrxReportPage* StartPage(int index, Step& step);
     Step PrintPage(int index);
     Step SplitPage(int index);
     bool JoinPages();
