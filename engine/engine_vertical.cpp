@@ -141,7 +141,9 @@ void TfrxEngine::runVertical(TfrxBand* band)
             return;
         // A band wider than the whole page still goes alone on its page, or
         // the row would open pages for ever.
-        if (x > startX + kTolerance && curX_ + x + vertical->Width() > pageWidth_ + kTolerance) {
+        // A page endless in width grows to the row instead.
+        if (!page_->EndlessWidth && x > startX + kTolerance &&
+            curX_ + x + vertical->Width() > pageWidth_ + kTolerance) {
             ++verticalPage;
             x = startX;
             for (TfrxBand* header : headers) {

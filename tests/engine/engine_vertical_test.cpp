@@ -174,6 +174,21 @@ TEST(EngineVertical, HeaderRowCrossingTheColumnsTitlesEveryColumnOnEveryPage)
         EXPECT_GE(cell.top, 15 - kEps);
 }
 
+TEST(EngineVertical, PageEndlessInWidthGrowsToTheRowInsteadOfSpilling)
+{
+    CrossReport x(2, 20, 20, 100, 50, 0);
+    x.r.page->EndlessWidth = true;
+    ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+    ASSERT_EQ(x.r.pageCount(), 1);
+    std::vector<Cell> expected;
+    for (int row = 0; row < 2; ++row)
+        for (int c = 0; c < 20; ++c)
+            expected.push_back({0, 100 + c * 50.0, row * 20.0, QStringLiteral("c%1").arg(c + 1)});
+    expectCells(placedCells(x.r), expected);
+    // The store keeps page sizes in whole pixels.
+    EXPECT_NEAR(x.r.report.PreviewPages()->PageSize(0).width(), (10 + 10) * fr01cm + 100 + 20 * 50, 1);
+}
+
 TEST(EngineVertical, RowPartStaysOnItsPageWithoutTheCells)
 {
     CrossReport x(2, 20, 20, 100, 50, 0);
