@@ -11,6 +11,7 @@
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
+#include "support/ink_comparison.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -194,30 +195,10 @@ TEST_F(Protocol, RenderingMatchesThePreview)
     ASSERT_LE(std::abs(rendered.width() - drawn.width()), 1);
     ASSERT_LE(std::abs(rendered.height() - drawn.height()), 1);
 
-    // Dark pixels of each picture have dark pixels of the other within one pixel.
-    auto misses = [](const QImage& a, const QImage& b, int& ink) {
-        int missing = 0;
-        ink = 0;
-        const int w = std::min(a.width(), b.width()), h = std::min(a.height(), b.height());
-        for (int y = 0; y < h; ++y) {
-            for (int x = 0; x < w; ++x) {
-                if (a.constScanLine(y)[x] >= 128)
-                    continue;
-                ++ink;
-                bool found = false;
-                for (int dy = -1; dy <= 1 && !found; ++dy)
-                    for (int dx = -1; dx <= 1 && !found; ++dx) {
-                        const int xx = x + dx, yy = y + dy;
-                        found = xx >= 0 && yy >= 0 && xx < w && yy < h && b.constScanLine(yy)[xx] < 200;
-                    }
-                missing += found ? 0 : 1;
-            }
-        }
-        return missing;
-    };
+    // Ink of one image must have ink of the other within a pixel.
     int inkPdf = 0, inkPreview = 0;
-    const int missingInPreview = misses(rendered, drawn, inkPdf);
-    const int missingInPdf = misses(drawn, rendered, inkPreview);
+    const int missingInPreview = InkMissingFrom(rendered, drawn, inkPdf);
+    const int missingInPdf = InkMissingFrom(drawn, rendered, inkPreview);
     ASSERT_GT(inkPdf, 5000);
     EXPECT_LT(missingInPreview, inkPdf / 50) << "of " << inkPdf;
     EXPECT_LT(missingInPdf, inkPreview / 50) << "of " << inkPreview;
