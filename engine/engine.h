@@ -152,6 +152,9 @@ private:
     std::map<TfrxComponent*, bool> cellVisible_;
     // Set when a vertical pass added pages after the current one.
     bool verticalSpilled_ = false;
+    bool inVertical_ = false;
+    // Pages opened for a spilling row show the page's own bands, not the data headers.
+    bool dontShowHeaders_ = false;
 
 
     TfrxReportPage* page_ = nullptr;

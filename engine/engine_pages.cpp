@@ -127,6 +127,8 @@ void TfrxEngine::openNewPage()
         }
         if (((dynamic_cast<TfrxHeader*>(band) && keepHeader_) || item.IsInKeepList) && !keepFooter_)
             continue;
+        if (dontShowHeaders_ && (dynamic_cast<TfrxHeader*>(band) || dynamic_cast<TfrxGroupHeader*>(band)))
+            continue;
         curX_ = item.Left;
         const BandState& s = state_[band];
         report_->SystemValues.CurLine = s.line;

@@ -116,8 +116,11 @@ bool TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
 void TfrxEngine::runVertical(TfrxBand* band)
 {
     const auto runs = verticalRuns_.find(page_);
-    if (runs == verticalRuns_.end() || runs->second.empty())
+    // A band crossing vertical bands that is shown on a page the pass itself
+    // opens (a page header) prints without its cells there.
+    if (inVertical_ || runs == verticalRuns_.end() || runs->second.empty())
         return;
+    inVertical_ = true;
     const double startX = verticalStartX_[page_];
     const int basePage = pages_->CurPage;
     const auto savedAction = pages_->AddPageAction;
@@ -130,6 +133,7 @@ void TfrxEngine::runVertical(TfrxBand* band)
         {
             e.pages_->CurPage = page;
             e.pages_->AddPageAction = action;
+            e.inVertical_ = false;
         }
     } restore{*this, basePage, savedAction};
 
@@ -185,10 +189,33 @@ void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x,
         // Pages left by an earlier row are written over; the first row adds them.
         pages_->CurPage = basePage + verticalPage - 1;
         pages_->AddPageAction = TfrxCustomPreviewPages::apWriteOver;
-        const int before = pages_->Count();
-        pages_->AddPage(page_);
-        if (pages_->Count() > before)
+        if (pages_->CurPage + 1 < pages_->Count()) {
+            pages_->AddPage(page_);
+        } else {
+            // A new page gets the page header and overlay like any other, so
+            // that the rows on it stand where they stand on the first one.
+            const double savedX = curX_, savedY = curY_, savedFirstY = firstColumnY_;
+            const double savedFooter = prevFooterHeight_;
+            TfrxBand* savedBand = curBand_;
+            dontShowHeaders_ = true;
+            struct Restore {
+                TfrxEngine& e;
+                double x, y, firstY, footer;
+                TfrxBand* band;
+                ~Restore()
+                {
+                    e.dontShowHeaders_ = false;
+                    e.curX_ = x;
+                    e.curY_ = y;
+                    e.firstColumnY_ = firstY;
+                    e.prevFooterHeight_ = footer;
+                    e.curBand_ = band;
+                }
+            } restore{*this, savedX, savedY, savedFirstY, savedFooter, savedBand};
+            verticalSpilled_ = false;
+            openNewPage();
             verticalSpilled_ = true;
+        }
     } else {
         pages_->CurPage = basePage;
     }

@@ -189,6 +189,30 @@ TEST(EngineVertical, PageEndlessInWidthGrowsToTheRowInsteadOfSpilling)
     EXPECT_NEAR(x.r.report.PreviewPages()->PageSize(0).width(), (10 + 10) * fr01cm + 100 + 20 * 50, 1);
 }
 
+TEST(EngineVertical, SpilledPageHasThePageHeaderButNotTheRowHeader)
+{
+    CrossReport x(2, 20, 20, 100, 50, 0);
+    auto* pageHeader = x.r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 30);
+    x.r.memo(pageHeader, QStringLiteral("PageTitle"), QStringLiteral("p[Page#]"));
+    auto* rowHeader = x.r.band<TfrxHeader>(QStringLiteral("RowHeader"), 60, 15);
+    rowHeader->ReprintOnNewPage = true;
+    x.r.memo(rowHeader, QStringLiteral("RowTitle"), QStringLiteral("titles"));
+    ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+    ASSERT_EQ(x.r.pageCount(), 2);
+    for (int p = 0; p < 2; ++p) {
+        SCOPED_TRACE(p);
+        const auto headers = x.r.bands(p, QStringLiteral("PageHeader1"));
+        ASSERT_EQ(headers.size(), 1u);
+        EXPECT_NEAR(headers[0].top, 0, kEps);
+        EXPECT_EQ(headers[0].text, QStringLiteral("p%1").arg(p + 1));
+    }
+    EXPECT_EQ(x.r.bands(1, QStringLiteral("RowHeader")).size(), 0u);
+    std::vector<Cell> expected = expectedCells(2, 20, 20, 100, 50, 0);
+    for (Cell& cell : expected)
+        cell.top += 30 + 15;
+    expectCells(placedCells(x.r), expected);
+}
+
 TEST(EngineVertical, RowPartStaysOnItsPageWithoutTheCells)
 {
     CrossReport x(2, 20, 20, 100, 50, 0);
