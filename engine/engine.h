@@ -153,6 +153,7 @@ private:
     // Set when a vertical pass added pages after the current one.
     bool verticalSpilled_ = false;
     bool inVertical_ = false;
+    std::vector<int> spillPages_; // pages the rows of the current page spilled onto
     // Pages opened for a spilling row show the page's own bands, not the data headers.
     bool dontShowHeaders_ = false;
 

@@ -98,6 +98,8 @@ void TfrxEngine::openNewPage()
         pages_->CurPage = pages_->Count() - 1;
         verticalSpilled_ = false;
     }
+    if (!dontShowHeaders_)
+        spillPages_.clear();
     pages_->AddPage(page_);
     syncSystemValues();
     curY_ = 0;
@@ -183,17 +185,28 @@ void TfrxEngine::EndPage()
         BandState& s = state_[footer];
         report_->SystemValues.CurLine = s.line;
         report_->SystemValues.CurLineThrough = s.running;
-        prepareBand(footer);
-        const bool skip =
-            (firstPage_ && !footer->PrintOnFirstPage) || (lastPage_ && !footer->PrintOnLastPage && !fromPageEnd_);
-        if (!skip && footer->Visible()) {
-            footer->SetLeft(0);
-            footer->SetTop(curY_);
-            if (!pages_->BandExists(footer))
-                pages_->AddObject(footer);
-            curY_ += footer->Height();
+        // The pages a wide row spilled onto end with this page's footer too,
+        // each evaluated on its own page.
+        const int basePage = pages_->CurPage;
+        std::vector<int> targets{basePage};
+        targets.insert(targets.end(), spillPages_.begin(), spillPages_.end());
+        const double footerY = curY_;
+        for (int target : targets) {
+            pages_->CurPage = target;
+            curY_ = footerY;
+            prepareBand(footer);
+            const bool skip = (firstPage_ && !footer->PrintOnFirstPage) ||
+                              (lastPage_ && !footer->PrintOnLastPage && !fromPageEnd_);
+            if (!skip && footer->Visible()) {
+                footer->SetLeft(0);
+                footer->SetTop(curY_);
+                if (!pages_->BandExists(footer))
+                    pages_->AddObject(footer);
+                curY_ += footer->Height();
+            }
+            unprepareBand(footer);
         }
-        unprepareBand(footer);
+        pages_->CurPage = basePage;
         aggregates_.ResetBand(footer);
     }
 

@@ -215,6 +215,7 @@ void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x,
             verticalSpilled_ = false;
             openNewPage();
             verticalSpilled_ = true;
+            spillPages_.push_back(pages_->CurPage);
         }
     } else {
         pages_->CurPage = basePage;

@@ -189,11 +189,13 @@ TEST(EngineVertical, PageEndlessInWidthGrowsToTheRowInsteadOfSpilling)
     EXPECT_NEAR(x.r.report.PreviewPages()->PageSize(0).width(), (10 + 10) * fr01cm + 100 + 20 * 50, 1);
 }
 
-TEST(EngineVertical, SpilledPageHasThePageHeaderButNotTheRowHeader)
+TEST(EngineVertical, SpilledPageHasThePageHeaderAndFooterButNotTheRowHeader)
 {
     CrossReport x(2, 20, 20, 100, 50, 0);
     auto* pageHeader = x.r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 30);
     x.r.memo(pageHeader, QStringLiteral("PageTitle"), QStringLiteral("p[Page#]"));
+    auto* pageFooter = x.r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 900, 25);
+    x.r.memo(pageFooter, QStringLiteral("PageNumber"), QStringLiteral("f[Page#]"));
     auto* rowHeader = x.r.band<TfrxHeader>(QStringLiteral("RowHeader"), 60, 15);
     rowHeader->ReprintOnNewPage = true;
     x.r.memo(rowHeader, QStringLiteral("RowTitle"), QStringLiteral("titles"));
@@ -205,6 +207,10 @@ TEST(EngineVertical, SpilledPageHasThePageHeaderButNotTheRowHeader)
         ASSERT_EQ(headers.size(), 1u);
         EXPECT_NEAR(headers[0].top, 0, kEps);
         EXPECT_EQ(headers[0].text, QStringLiteral("p%1").arg(p + 1));
+        const auto footers = x.r.bands(p, QStringLiteral("PageFooter1"));
+        ASSERT_EQ(footers.size(), 1u);
+        EXPECT_NEAR(footers[0].top, BandedReport::printableHeight() - 25, kEps);
+        EXPECT_EQ(footers[0].text, QStringLiteral("f%1").arg(p + 1));
     }
     EXPECT_EQ(x.r.bands(1, QStringLiteral("RowHeader")).size(), 0u);
     std::vector<Cell> expected = expectedCells(2, 20, 20, 100, 50, 0);
