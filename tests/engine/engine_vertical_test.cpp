@@ -219,6 +219,14 @@ TEST(EngineVertical, SpilledPageHasThePageHeaderAndFooterButNotTheRowHeader)
     expectCells(placedCells(x.r), expected);
 }
 
+TEST(EngineVertical, CurVColumnCountsTheVerticalRecordsOfTheRow)
+{
+    CrossReport x(2, 20, 20, 100, 50, 40);
+    x.cellMemo->SetText(QStringLiteral("c[Engine.CurVColumn]"));
+    ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+    expectCells(placedCells(x.r), expectedCells(2, 20, 20, 100, 50, 40));
+}
+
 TEST(EngineVertical, RowPartStaysOnItsPageWithoutTheCells)
 {
     CrossReport x(2, 20, 20, 100, 50, 0);
