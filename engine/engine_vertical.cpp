@@ -129,13 +129,15 @@ void TfrxEngine::runVertical(TfrxBand* band)
         TfrxEngine& e;
         int page;
         TfrxCustomPreviewPages::TfrxAddPageAction action;
+        int column;
         ~Restore()
         {
             e.pages_->CurPage = page;
             e.pages_->AddPageAction = action;
             e.inVertical_ = false;
+            e.curVColumn_ = column;
         }
-    } restore{*this, basePage, savedAction};
+    } restore{*this, basePage, savedAction, savedVColumn};
 
     double x = startX;
     int verticalPage = 0;
@@ -144,8 +146,8 @@ void TfrxEngine::runVertical(TfrxBand* band)
         if (!vertical || !vertical->Visible())
             return;
         // A band wider than the whole page still goes alone on its page, or
-        // the row would open pages for ever.
-        // A page endless in width grows to the row instead.
+        // the row would open pages for ever; a page endless in width grows
+        // to the row instead.
         if (!page_->EndlessWidth && x > startX + kTolerance &&
             curX_ + x + vertical->Width() > pageWidth_ + kTolerance) {
             ++verticalPage;
@@ -177,7 +179,6 @@ void TfrxEngine::runVertical(TfrxBand* band)
         show(run.footer);
         std::erase(headers, run.header);
     }
-    curVColumn_ = savedVColumn;
 }
 
 void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x, int verticalPage, int basePage)
