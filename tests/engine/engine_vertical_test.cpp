@@ -251,6 +251,18 @@ TEST(EngineVertical, DesignIsLeftAsItWas)
     EXPECT_EQ(x.cellMemo->Parent(), x.rowBand);
 }
 
+TEST(EngineVertical, FailingCellStopsTheRunAndLeavesTheDesign)
+{
+    CrossReport x(2, 20, 20, 100, 50, 40);
+    x.cellMemo->SetText(QStringLiteral("c[1 +]"));
+    EXPECT_FALSE(x.r.prepare());
+    EXPECT_TRUE(x.r.errors().startsWith(QStringLiteral("Cell: "))) << x.r.errors().toStdString();
+    EXPECT_NEAR(x.cellMemo->Left(), 105, kEps);
+    EXPECT_TRUE(x.cellMemo->Visible());
+    EXPECT_NEAR(x.rowBand->Width(), 718, kEps);
+    EXPECT_EQ(x.cellMemo->Text(), QStringLiteral("c[1 +]\r\n"));
+}
+
 TEST(EngineVertical, InvisibleCellStaysInvisible)
 {
     CrossReport x(1, 3, 20, 100, 50, 0);
