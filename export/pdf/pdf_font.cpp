@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace {
 
@@ -195,21 +194,29 @@ std::vector<TfrxPDFFont::Glyph> TfrxPDFFont::Shape(QStringView text, bool rtl)
         const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         // A cluster stands for the characters up to the next cluster of the
         // run: a ligature maps to all the characters it joins.
-        std::set<int> starts;
+        // Sorted vectors rather than node sets: every text of a long report
+        // passes here, and most hold a handful of clusters.
+        std::vector<int> starts(count);
         for (unsigned i = 0; i < count; ++i)
-            starts.insert(int(infos[i].cluster));
-        std::set<int> seen;
+            starts[i] = int(infos[i].cluster);
+        std::sort(starts.begin(), starts.end());
+        starts.erase(std::unique(starts.begin(), starts.end()), starts.end());
+        std::vector<char> seen(starts.size(), 0);
+        result.reserve(result.size() + count);
         for (unsigned i = 0; i < count; ++i) {
             const int cluster = int(infos[i].cluster);
             const quint32 id = infos[i].codepoint;
             const int advance = positions[i].x_advance;
             result.push_back({id, cluster, advance});
+            const auto at = std::lower_bound(starts.begin(), starts.end(), cluster);
+            char& first = seen[size_t(at - starts.begin())];
             // Further glyphs of one cluster (marks) carry no text of their own.
-            if (!seen.insert(cluster).second) {
+            if (first) {
                 use(id, advance, QString());
                 continue;
             }
-            const auto next = starts.upper_bound(cluster);
+            first = 1;
+            const auto next = at + 1;
             const int end = next == starts.end() ? run.start + run.length : *next;
             use(id, advance, text.mid(cluster, end - cluster).toString());
         }
