@@ -34,6 +34,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <functional>
 
 namespace {
@@ -52,18 +54,20 @@ T* shown()
 
 // Runs `step` once `ready` holds, checking every few milliseconds while the
 // modal windows run their own loops; gives up after ten seconds.
-void when(std::function<bool()> ready, std::function<void()> step)
+// Polls `ready` every 10 ms for up to 10 s, then runs `step`. The wait ends
+// with the returned guard at the latest: a wait left over from one test must
+// not act on the next test's window.
+[[nodiscard]] std::unique_ptr<QObject> when(std::function<bool()> ready, std::function<void()> step)
 {
-    auto* timer = new QTimer;
-    auto* clock = new QElapsedTimer;
+    auto guard = std::make_unique<QObject>();
+    auto* timer = new QTimer(guard.get());
+    auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [=] {
         const bool isReady = ready();
         if (!isReady && clock->elapsed() < 10000)
             return;
         timer->stop();
-        timer->deleteLater();
-        delete clock;
         if (isReady) {
             step();
             return;
@@ -75,6 +79,7 @@ void when(std::function<bool()> ready, std::function<void()> step)
                 dialog->reject();
     });
     timer->start(10);
+    return guard;
 }
 
 bool prepared()
@@ -159,7 +164,7 @@ TEST(PreviewWindow, ProtocolIsShownWorkedOnAndClosed)
     bool emptyBeforeTimer = false;
     report.OnPreview = [&](TfrxComponent*) { emptyBeforeTimer = report.PreviewPages()->Count() == 0; };
 
-    when(prepared, [&] {
+    const auto waiting = when(prepared, [&] {
         TfrxPreviewForm* form = shown<TfrxPreviewForm>();
         ASSERT_NE(form, nullptr) << "the preview did not show a page";
         TfrxPreview* preview = form->Preview();
@@ -200,7 +205,7 @@ TEST(PreviewWindow, ProtocolIsShownWorkedOnAndClosed)
         EXPECT_TRUE(QFileInfo::exists(prompts.fileName));
         EXPECT_TRUE(prompts.asked.isEmpty()) << "a new file is written without asking";
 
-        when([] { return shown<TfrxPageSettingsForm>() != nullptr; }, [] {
+        const auto settingUp = when([] { return shown<TfrxPageSettingsForm>() != nullptr; }, [] {
             TfrxPageSettingsForm* settings = shown<TfrxPageSettingsForm>();
             settings->SizeCB()->setCurrentIndex(settings->SizeCB()->findData(11));
             settings->LandscapeRB()->setChecked(true);
@@ -249,7 +254,7 @@ TEST(PreviewWindow, EscapeWhilePreparingStopsTheRun)
             press(form, Qt::Key_Escape);
     };
     // Should the run finish before the key arrives, the window is closed by hand.
-    when([] { return prepared(); }, [] {
+    const auto waiting = when([] { return prepared(); }, [] {
         if (TfrxPreviewForm* form = shown<TfrxPreviewForm>())
             form->close();
     });
@@ -267,7 +272,7 @@ TEST(PreviewWindow, ScreenshotMatchesTheReference)
     TReportForm window(kExample, QString());
     window.frxReport1().PreviewOptions().Maximized = false;
     QImage image;
-    when(prepared, [&] {
+    const auto waiting = when(prepared, [&] {
         TfrxPreviewForm* form = shown<TfrxPreviewForm>();
         form->resize(900, 1000);
         form->Preview()->SetZoomMode(zmWholePage);
