@@ -631,14 +631,14 @@ namespace {
 
 // Rebuilds object elements under Parent: an alias starts from its template,
 // a class name from a new object of that class.
-void buildObjects(const TfrxXMLItem& parentItem, TfrxComponent* parent, TfrxDictionary& dictionary,
-                  TfrxPictureCache& pictures, bool wholePage)
+// One serializer serves the whole page, so attribute names resolve once per class.
+void buildObjects(TfrxXMLSerializer& serializer, const TfrxXMLItem& parentItem, TfrxComponent* parent,
+                  TfrxDictionary& dictionary, TfrxPictureCache& pictures, bool wholePage)
 {
     for (int i = 0; i < parentItem.Count(); ++i) {
         const TfrxXMLItem& item = parentItem.Items(i);
         TfrxDictionary::Entry* entry = wholePage ? nullptr : dictionary.Find(QString::fromUtf8(item.Name()));
         TfrxComponent* object = nullptr;
-        TfrxXMLSerializer serializer;
         if (entry) {
             object = create(entry->Object->classInfo(), parent);
             if (entry->TemplateText.isEmpty())
@@ -657,7 +657,7 @@ void buildObjects(const TfrxXMLItem& parentItem, TfrxComponent* parent, TfrxDict
         if (link.Picture && link.Data->getBytes(*link.Picture).isEmpty())
             link.Data->setBytes(*link.Picture,
                                 pictures.Get(int(link.ImageIndex->get ? link.ImageIndex->get(*object).toInt() : 0)));
-        buildObjects(item, object, dictionary, pictures, wholePage);
+        buildObjects(serializer, item, object, dictionary, pictures, wholePage);
     }
 }
 
@@ -702,7 +702,7 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
             page = std::make_unique<TfrxReportPage>(nullptr);
         TfrxXMLSerializer serializer;
         serializer.XMLToObj(item.Text(), *page);
-        buildObjects(item, page.get(), c_->Dictionary, c_->PictureCache, true);
+        buildObjects(serializer, item, page.get(), c_->Dictionary, c_->PictureCache, true);
     } else {
         const TfrxComponent* source = SourcePage(sourceIndexOfName(item.Name()));
         page.reset(dynamic_cast<TfrxReportPage*>(create(source->classInfo(), nullptr)));
@@ -710,7 +710,8 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
             page = std::make_unique<TfrxReportPage>(nullptr);
         page->Assign(*source);
         page->SetName(source->Name());
-        buildObjects(item, page.get(), c_->Dictionary, c_->PictureCache, false);
+        TfrxXMLSerializer serializer;
+        buildObjects(serializer, item, page.get(), c_->Dictionary, c_->PictureCache, false);
     }
     page->AlignChildren();
     return page;

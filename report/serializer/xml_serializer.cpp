@@ -433,7 +433,7 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
             qsizetype step = 0;
             bool done = false;
             for (; step + 1 < steps.size(); ++step) {
-                const PropertyInfo* p = current->classInfo().findProperty(QString::fromLatin1(steps[step]));
+                const PropertyInfo* p = FindProperty(*current, steps[step]);
                 if (p && p->kind == PropertyKind::Object && p->getObject && p->getObject(*current)) {
                     current = p->getObject(*current);
                     continue;
@@ -454,13 +454,25 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
                 ReadPropData(raw, *current);
                 continue;
             }
-            const PropertyInfo* p = current->classInfo().findProperty(QString::fromLatin1(rest));
+            const PropertyInfo* p = FindProperty(*current, rest);
             if (p && !p->readOnly)
                 SetProperty(*current, *p, raw);
         } catch (const Exception& e) {
             Errors.Add(e.message());
         }
     }
+}
+
+const PropertyInfo* TfrxXMLSerializer::FindProperty(const Persistent& object, const QByteArray& name)
+{
+    const ClassInfo& info = object.classInfo();
+    QHash<QByteArray, const PropertyInfo*>& names = propertyCache_[&info];
+    const auto found = names.constFind(name);
+    if (found != names.constEnd())
+        return found.value();
+    const PropertyInfo* property = info.findProperty(QString::fromLatin1(name));
+    names.insert(name, property);
+    return property;
 }
 
 void TfrxXMLSerializer::SetText(Persistent& object, const QByteArray& value, bool utf8)

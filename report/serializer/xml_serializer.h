@@ -8,10 +8,12 @@
 #include "core/sorted_strings.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QIODevice;
@@ -84,7 +86,11 @@ private:
     void SetProperty(Persistent& object, const PropertyInfo& property, const QByteArray& value);
     void SetText(Persistent& object, const QByteArray& value, bool utf8);
     void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem);
+    const PropertyInfo* FindProperty(const Persistent& object, const QByteArray& name);
 
     QIODevice* stream_;
     std::vector<TfrxFixupItem> fixups_;
+    // Attribute names already resolved per class: rebuilding a prepared page
+    // reads the same few names for every object of the page.
+    std::unordered_map<const ClassInfo*, QHash<QByteArray, const PropertyInfo*>> propertyCache_;
 };
