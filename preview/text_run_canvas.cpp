@@ -19,8 +19,8 @@ void TextRunCanvas::TextOut(int x, int y, int, const TRect&, QStringView text, c
     const int width = std::accumulate(advances, advances + text.size(), 0);
     // The box is the character cell of the run as it is written unrotated:
     // enough to scroll to and to mark, which is all the search needs.
-    const FontFace& face = FontService::Instance().Face(font_.Name, font_.Style, font_.Charset);
-    const int em = face.EmPixels(font_.Height);
+    const FontFace& face = FontService::Instance().Face(Font().Name, Font().Style, Font().Charset);
+    const int em = face.EmPixels(Font().Height);
     const int height = face.Scaled(face.Ascent() + face.Descent(), em);
     runs_.append({text.toString(), QRect(x, y, std::max(width, 1), std::max(height, 1))});
 }

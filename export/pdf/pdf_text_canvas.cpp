@@ -5,7 +5,7 @@ void TfrxPDFTextCanvas::TextOut(int x, int y, int options, const TRect& /*clip*/
     if (text.isEmpty())
         return;
     Run run;
-    run.Font = font_;
+    run.Font = Font();
     run.X = x;
     run.Y = y;
     run.Options = options;
