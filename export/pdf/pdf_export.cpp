@@ -48,22 +48,40 @@ constexpr double SyntheticSlant = 0.2;
 
 const QByteArray Eol = "\r\n";
 
-// Two decimals, "." as separator, whatever the locale.
-QByteArray num(double value)
-{
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    QByteArray text(buffer, int(result.ptr - buffer));
-    if (text == "-0.00")
-        text = "0.00";
-    return text;
-}
-
 // Appenders for the hot paths: a page of a long report holds thousands of
 // numbers, and building each through temporaries costs more than the rest
 // of the export.
 void appendNum(QByteArray& out, double value)
 {
+    // Page coordinates are far from the limits of a double, so hundredths
+    // counted in an integer come out as the exact conversion would write
+    // them, unless the value sits so close to a rounding tie that the
+    // product's own rounding could tip it: those few take the exact way.
+    const double hundredths = value * 100;
+    if (std::abs(hundredths) < 1e12) {
+        const double fraction = std::abs(hundredths - std::trunc(hundredths));
+        if (std::abs(fraction - 0.5) > 1e-4) {
+            const long long whole = std::llround(hundredths);
+            unsigned long long magnitude = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole)
+                                                     : static_cast<unsigned long long>(whole);
+            char buffer[32];
+            char* end = buffer + sizeof buffer;
+            char* p = end;
+            *--p = char('0' + magnitude % 10);
+            magnitude /= 10;
+            *--p = char('0' + magnitude % 10);
+            magnitude /= 10;
+            *--p = '.';
+            do {
+                *--p = char('0' + magnitude % 10);
+                magnitude /= 10;
+            } while (magnitude);
+            if (whole < 0)
+                *--p = '-';
+            out.append(p, int(end - p));
+            return;
+        }
+    }
     char buffer[64];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
     const int length = int(result.ptr - buffer);
@@ -73,11 +91,12 @@ void appendNum(QByteArray& out, double value)
         out.append(buffer, length);
 }
 
-void appendInt(QByteArray& out, qint64 value)
+// Two decimals, "." as separator, whatever the locale.
+QByteArray num(double value)
 {
-    char buffer[24];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, int(result.ptr - buffer));
+    QByteArray text;
+    appendNum(text, value);
+    return text;
 }
 
 void appendHex4(QByteArray& out, unsigned value)
@@ -152,17 +171,6 @@ QByteArray utf16Hex(const QString& text)
     result.reserve(text.size() * 4);
     for (QChar c : text)
         appendHex4(result, c.unicode());
-    return result;
-}
-
-QByteArray deflate(const QByteArray& data)
-{
-    uLongf size = compressBound(uLong(data.size()));
-    QByteArray result(qsizetype(size), Qt::Uninitialized);
-    if (compress2(reinterpret_cast<Bytef*>(result.data()), &size, reinterpret_cast<const Bytef*>(data.constData()),
-                  uLong(data.size()), 1) != Z_OK)
-        throw Exception(QStringLiteral("Cannot compress a PDF stream"));
-    result.truncate(qsizetype(size));
     return result;
 }
 
@@ -254,7 +262,117 @@ struct TfrxPDFExport::Writer {
     TColor lastColor = clNone;
     QByteArray lastColorText;
 
+    // The graphics state the content stream has set so far, so that
+    // consecutive objects of one look repeat none of it: a long table sets
+    // its frame colour, line width and font once per page. Unknown values
+    // never match; "q" keeps a copy that "Q" brings back.
+    struct State {
+        bool strokeKnown = false, fillKnown = false;
+        TColor stroke = clNone, fill = clNone;
+        double width = -1;
+        QByteArray dash;
+        const TfrxPDFFont* font = nullptr;
+        double fontSize = -1;
+    };
+    State state, savedState;
+    TfrxPDFTextCanvas textCanvas{TextDpi};
+    std::vector<qint64> penScratch;
+    QByteArray glyphScratch;
+    const FontFace* lastFace = nullptr;
+    QString lastFaceName;
+    TFontStyles lastFaceStyle = 0;
+    int lastFaceCharset = 0;
+    z_stream zip{};
+    bool zipReady = false;
+
     explicit Writer(TfrxPDFExport& filter) : f(filter) {}
+    ~Writer()
+    {
+        if (zipReady)
+            deflateEnd(&zip);
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+
+    void push()
+    {
+        content += "q\r\n";
+        savedState = state;
+    }
+    void pop()
+    {
+        content += "Q\r\n";
+        state = savedState;
+    }
+    void setStroke(TColor color)
+    {
+        if (state.strokeKnown && state.stroke == color)
+            return;
+        content += colorOf(color);
+        content += " RG\r\n";
+        state.stroke = color;
+        state.strokeKnown = true;
+    }
+    void setFill(TColor color)
+    {
+        if (state.fillKnown && state.fill == color)
+            return;
+        content += colorOf(color);
+        content += " rg\r\n";
+        state.fill = color;
+        state.fillKnown = true;
+    }
+    void setWidth(double width)
+    {
+        if (state.width == width)
+            return;
+        appendOp(content, {width}, "w");
+        state.width = width;
+    }
+    void setDash(const QByteArray& dash)
+    {
+        if (state.dash == dash)
+            return;
+        content += dash;
+        content += "\r\n";
+        state.dash = dash;
+    }
+    void setFont(const TfrxPDFFont& font, double size)
+    {
+        if (state.font == &font && state.fontSize == size)
+            return;
+        content += font.ResourceName;
+        content += ' ';
+        appendOp(content, {size}, "Tf");
+        state.font = &font;
+        state.fontSize = size;
+    }
+    // The page's content stream starts from the reader's defaults, which
+    // are not assumed.
+    void forgetState() { state = savedState = State(); }
+
+    // Deflates through one stream kept for the whole export: a page's
+    // content is small, and setting up the compressor for each costs as
+    // much as compressing it.
+    QByteArray deflate(const QByteArray& data)
+    {
+        if (!zipReady) {
+            if (deflateInit(&zip, 1) != Z_OK)
+                throw Exception(QStringLiteral("Cannot compress a PDF stream"));
+            zipReady = true;
+        } else if (deflateReset(&zip) != Z_OK) {
+            throw Exception(QStringLiteral("Cannot compress a PDF stream"));
+        }
+        QByteArray result(qsizetype(deflateBound(&zip, uLong(data.size()))), Qt::Uninitialized);
+        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
+        zip.avail_in = uInt(data.size());
+        zip.next_out = reinterpret_cast<Bytef*>(result.data());
+        zip.avail_out = uInt(result.size());
+        if (::deflate(&zip, Z_FINISH) != Z_STREAM_END)
+            throw Exception(QStringLiteral("Cannot compress a PDF stream"));
+        result.truncate(qsizetype(zip.total_out));
+        return result;
+    }
 
     double X(double x) const { return x * 0.75 + offsetX; }
     double Y(double y) const { return pageHeight - offsetY - y * 0.75; }
@@ -311,14 +429,20 @@ struct TfrxPDFExport::Writer {
     TfrxPDFFont& fontFor(const CanvasFont& canvasFont)
     {
         const TFontStyles style = canvasFont.Style & (fsBold | fsItalic);
+        if (lastFont && lastFont->Style() == style && lastFont->Name() == canvasFont.Name)
+            return *lastFont;
         for (const auto& font : fonts) {
-            if (font->Style() == style && font->Name().compare(canvasFont.Name, Qt::CaseInsensitive) == 0)
+            if (font->Style() == style && font->Name().compare(canvasFont.Name, Qt::CaseInsensitive) == 0) {
+                lastFont = font.get();
                 return *font;
+            }
         }
         fonts.push_back(std::make_unique<TfrxPDFFont>(canvasFont.Name, style, canvasFont.Charset));
         fonts.back()->ResourceName = "/F" + QByteArray::number(int(fonts.size()) - 1);
+        lastFont = fonts.back().get();
         return *fonts.back();
     }
+    TfrxPDFFont* lastFont = nullptr;
 
     // The colour text of the last colour asked for: frames and texts repeat it.
     const QByteArray& colorOf(TColor color)
@@ -335,28 +459,39 @@ struct TfrxPDFExport::Writer {
         if (frame.Typ == 0 || frame.Color() == clNone)
             return;
         QByteArray& s = content;
-        s += "[] 0 d\r\n";
-        s += colorOf(frame.Color());
-        s += " RG\r\n";
+        const TfrxFrameLine& top = frame.TopLine();
+        // A cell framed all round in one line is one rectangle: a quarter of
+        // the operators, and the corners join instead of butting.
+        if ((frame.Typ & 15) == 15) {
+            bool same = true;
+            for (const TfrxFrameLine* line : {&frame.RightLine(), &frame.BottomLine(), &frame.LeftLine()})
+                same = same && line->Color == top.Color && line->Width == top.Width && line->Style == top.Style;
+            const QByteArray dash = dashPattern(top.Style, top.Width);
+            if (same && dash == "[] 0 d") {
+                setStroke(top.Color);
+                setDash(dash);
+                setWidth(top.Width * 0.75);
+                appendOp(s, {x1, y2, x2 - x1, y1 - y2}, "re");
+                s += "S\r\n";
+                return;
+            }
+        }
         auto side = [&](const TfrxFrameLine& line, double ax, double ay, double bx, double by) {
-            s += colorOf(line.Color);
-            s += " RG\r\n";
-            s += dashPattern(line.Style, line.Width);
-            s += "\r\n";
-            appendOp(s, {line.Width * 0.75}, "w");
+            setStroke(line.Color);
+            setDash(dashPattern(line.Style, line.Width));
+            setWidth(line.Width * 0.75);
             appendOp(s, {ax, ay}, "m");
             appendOp(s, {bx, by}, "l");
             s += "S\r\n";
         };
         if (frame.Typ & ftTop)
-            side(frame.TopLine(), x1, y1, x2, y1);
+            side(top, x1, y1, x2, y1);
         if (frame.Typ & ftRight)
             side(frame.RightLine(), x2, y1, x2, y2);
         if (frame.Typ & ftBottom)
             side(frame.BottomLine(), x1, y2, x2, y2);
         if (frame.Typ & ftLeft)
             side(frame.LeftLine(), x1, y1, x1, y2);
-        s += "[] 0 d\r\n";
     }
 
     void addLink(TfrxView& view, double x1, double y1, double x2, double y2);
@@ -365,6 +500,14 @@ struct TfrxPDFExport::Writer {
     void drawCheckBox(TfrxCheckBoxView& box, double x1, double y1, double x2, double y2);
     void drawPicture(TfrxView& view, double x1, double y1, double x2, double y2);
     void drawText(TfrxCustomMemoView& memo);
+    // The font resource, face and size of a run; false when the run draws nothing.
+    struct RunFont {
+        TfrxPDFFont* font = nullptr;
+        const FontFace* face = nullptr;
+        int ppem = 0;
+        double size = 0;
+    };
+    bool runFont(const TfrxPDFTextCanvas::Run& run, RunFont& result);
     void writeRun(const TfrxPDFTextCanvas::Run& run);
     void readOutline(TfrxCustomOutline& source, std::vector<OutlineNode>& into);
     int writeOutline();
@@ -596,26 +739,46 @@ void TfrxPDFExport::Writer::drawPicture(TfrxView& view, double x1, double y1, do
     frameRule(view.Frame(), x1, y1, x2, y2);
 }
 
-void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
+bool TfrxPDFExport::Writer::runFont(const TfrxPDFTextCanvas::Run& run, RunFont& result)
 {
     if (run.Font.Color == clNone || run.Text.isEmpty())
+        return false;
+    const CanvasFont& font = run.Font;
+    // Runs of a page come in long stretches of one font.
+    if (!lastFace || font.Name != lastFaceName || font.Style != lastFaceStyle || font.Charset != lastFaceCharset) {
+        lastFace = &FontService::Instance().Face(font.Name, font.Style, font.Charset);
+        lastFaceName = font.Name;
+        lastFaceStyle = font.Style;
+        lastFaceCharset = font.Charset;
+    }
+    result.face = lastFace;
+    result.ppem = lastFace->EmPixels(font.Height);
+    if (result.ppem <= 0)
+        return false;
+    result.font = &fontFor(font);
+    result.size = result.ppem / TextScale * 0.75;
+    return true;
+}
+
+void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
+{
+    RunFont rf;
+    if (!runFont(run, rf))
         return;
-    TfrxPDFFont& font = fontFor(run.Font);
-    const FontFace& face = FontService::Instance().Face(run.Font.Name, run.Font.Style, run.Font.Charset);
-    const int ppem = face.EmPixels(run.Font.Height);
-    if (ppem <= 0)
-        return;
+    TfrxPDFFont& font = *rf.font;
+    const FontFace& face = *rf.face;
+    const int ppem = rf.ppem;
     const int baseline = face.Scaled(face.Ascent(), ppem);
     const double radians = run.Font.Escapement / 10.0 * std::numbers::pi / 180;
     const double cosT = std::cos(radians), sinT = std::sin(radians);
     // The baseline's start, turned with the text about the cell's corner.
     const double originX = (run.X + baseline * sinT) / TextScale;
     const double originY = (run.Y + baseline * cosT) / TextScale;
-    const double size = ppem / TextScale * 0.75;
     const bool rtl = (run.Options & ETO_RTLREADING) != 0;
 
-    const std::vector<TfrxPDFFont::Glyph> glyphs = font.Shape(run.Text, rtl);
-    std::vector<qint64> pen(run.Advances.size() + 1, 0);
+    const std::vector<TfrxPDFFont::Glyph>& glyphs = font.Shape(run.Text, rtl);
+    std::vector<qint64>& pen = penScratch;
+    pen.assign(run.Advances.size() + 1, 0);
     for (size_t i = 0; i < run.Advances.size(); ++i)
         pen[i + 1] = pen[i] + run.Advances[i];
     const double total = double(pen.back());
@@ -631,22 +794,23 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
     // advances across the extent the preview gives it.
     const double slant = font.SyntheticItalic() ? SyntheticSlant : 0;
     QByteArray& s = content;
-    const QByteArray color = colorOf(run.Font.Color);
-    s += "BT\r\n";
-    s += font.ResourceName;
-    s += ' ';
-    appendOp(s, {size}, "Tf");
-    s += color;
-    s += " rg\r\n";
+    setFont(font, rf.size);
+    setFill(run.Font.Color);
     if (font.SyntheticBold()) {
-        s += "2 Tr ";
-        appendOp(s, {size / 35}, "w ");
-        s.chop(2);
-        s += color;
-        s += " RG\r\n";
+        setStroke(run.Font.Color);
+        setDash(QByteArrayLiteral("[] 0 d"));
+        setWidth(rf.size / 35);
+        s += "2 Tr\r\n";
     }
-    appendOp(s, {cosT, sinT, slant * cosT - sinT, slant * sinT + cosT, X(originX), Y(originY)}, "Tm");
-    s += '[';
+    s += "BT\r\n";
+    if (cosT == 1 && sinT == 0 && slant == 0)
+        appendOp(s, {X(originX), Y(originY)}, "Td");
+    else
+        appendOp(s, {cosT, sinT, slant * cosT - sinT, slant * sinT + cosT, X(originX), Y(originY)}, "Tm");
+    QByteArray& shown = glyphScratch;
+    shown.resize(0);
+    shown += '[';
+    bool adjusted = false;
     double cursor = ordered ? 0 : (rtl ? total - natural : 0);
     int lastCluster = -1;
     bool inHex = false;
@@ -658,24 +822,33 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
             // makes the page longer.
             if (std::abs(target - cursor) >= 0.5) {
                 if (inHex)
-                    s += '>';
+                    shown += '>';
                 inHex = false;
-                s += ' ';
-                appendNum(s, -(target - cursor) * 1000.0 / ppem);
-                s += ' ';
+                shown += ' ';
+                appendNum(shown, -(target - cursor) * 1000.0 / ppem);
+                shown += ' ';
                 cursor = target;
+                adjusted = true;
             }
         }
         lastCluster = glyph.Cluster;
         if (!inHex)
-            s += '<';
+            shown += '<';
         inHex = true;
-        appendHex4(s, glyph.Id);
+        appendHex4(shown, glyph.Id);
         cursor += glyph.Advance * ppem / 1000.0;
     }
     if (inHex)
-        s += '>';
-    s += "] TJ\r\nET\r\n";
+        shown += '>';
+    // A line set at its own advances needs no array of positions.
+    if (adjusted) {
+        s += shown;
+        s += "] TJ\r\n";
+    } else {
+        s.append(shown.constData() + 1, shown.size() - 1);
+        s += " Tj\r\n";
+    }
+    s += "ET\r\n";
     if (font.SyntheticBold())
         s += "0 Tr\r\n";
 
@@ -684,7 +857,7 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         const double top = (-face.Scaled(position, ppem) - height / 2) / TextScale * 0.75; // below the baseline, y down
         const double h = height / TextScale * 0.75;
         s += "q" + Eol + num(cosT) + ' ' + num(sinT) + ' ' + num(-sinT) + ' ' + num(cosT) + ' ' + num(X(originX)) + ' ' +
-             num(Y(originY)) + " cm" + Eol + color + " rg" + Eol + "0.00 " + num(-(top + h)) + ' ' +
+             num(Y(originY)) + " cm" + Eol + colorOf(run.Font.Color) + " rg" + Eol + "0.00 " + num(-(top + h)) + ' ' +
              num(total / TextScale * 0.75) + ' ' + num(h) + " re" + Eol + "f" + Eol + "Q" + Eol;
     };
     if (run.Font.Style & fsUnderline)
@@ -698,47 +871,88 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo)
     const TfrxFrame& frame = memo.Frame();
     const double fw = frame.Width();
     double left = memo.AbsLeft(), top = memo.AbsTop(), width = memo.Width(), height = memo.Height();
+    const TColor fill = memo.Highlight().Active ? memo.Highlight().Color : memo.Color;
+    const bool underlines = memo.Underlines && memo.Rotation() == 0;
+    const TFont& underlineFont = memo.Highlight().Active ? memo.Highlight().Font() : memo.Font();
+    const double underlineStep = RoundHalfEvenToInt(underlineFont.Size() * 600.0 / 72) / TextScale + memo.LineSpacing;
+
+    // The layout first: the look of its first run is set before the
+    // clipping group, where the next cell of the same look finds it.
+    TfrxPDFTextCanvas& canvas = textCanvas;
+    canvas.Runs.clear();
+    memo.Draw(canvas, TextScale, TextScale, 0, 0);
+
     QByteArray& s = content;
-    s += "q\r\n";
-    appendOp(s, {X(left - fw), Y(top + height + fw), (2 * fw + width) * 0.75, (2 * fw + height) * 0.75}, "re");
-    s += "W\r\nn\r\n";
+    auto clip = [&] {
+        push();
+        appendOp(s, {X(left - fw), Y(top + height + fw), (2 * fw + width) * 0.75, (2 * fw + height) * 0.75}, "re");
+        s += "W\r\nn\r\n";
+    };
+    auto background = [&](double x1, double y1, double x2, double y2) {
+        if (fill == clNone)
+            return;
+        setFill(fill);
+        appendOp(s, {x1, y2, x2 - x1, y1 - y2}, "re");
+        s += "f\r\n";
+    };
+    auto rules = [&](double x1, double x2) {
+        if (!underlines || underlineStep <= 0)
+            return;
+        setStroke(frame.Color());
+        setDash(QByteArrayLiteral("[] 0 d"));
+        setWidth(fw * 0.75);
+        for (double y = top + memo.GapY - memo.LineSpacing + 1 + underlineStep; y < top + height; y += underlineStep) {
+            appendOp(s, {x1, Y(y)}, "m");
+            appendOp(s, {x2, Y(y)}, "l");
+            s += "S\r\n";
+        }
+    };
+
     if (frame.DropShadow) {
+        // The shadow lies under the box and the frame, inside the clip.
+        clip();
         const double sw = frame.ShadowWidth;
         width -= sw;
         height -= sw;
-        const QByteArray shadow = colorText(frame.ShadowColor);
         auto strip = [&](double l, double t, double r, double b) {
-            s += shadow + " rg" + Eol + shadow + " RG" + Eol + num(X(l)) + ' ' + num(Y(b)) + ' ' + num((r - l) * 0.75) +
-                 ' ' + num((b - t) * 0.75) + " re" + Eol + "B" + Eol;
+            setFill(frame.ShadowColor);
+            setStroke(frame.ShadowColor);
+            appendOp(s, {X(l), Y(b), (r - l) * 0.75, (b - t) * 0.75}, "re");
+            s += "B\r\n";
         };
         strip(left + width, top + sw, left + width + sw, top + height + sw);
         strip(left + sw, top + height, left + width + sw, top + height + sw);
+        const double x1 = X(left), y1 = Y(top), x2 = X(left + width), y2 = Y(top + height);
+        background(x1, y1, x2, y2);
+        frameRule(frame, x1, y1, x2, y2);
+        rules(x1, x2);
+        for (const TfrxPDFTextCanvas::Run& run : canvas.Runs)
+            writeRun(run);
+        pop();
+        return;
     }
-    const double x1 = X(left), y1 = Y(top), x2 = X(left + width), y2 = Y(top + height);
-    const TColor fill = memo.Highlight().Active ? memo.Highlight().Color : memo.Color;
-    if (fill != clNone) {
-        s += colorOf(fill);
-        s += " rg\r\n";
-        appendOp(s, {x1, y2, x2 - x1, y1 - y2}, "re");
-        s += "f\r\n";
-    }
-    frameRule(frame, x1, y1, x2, y2);
 
-    if (memo.Underlines && memo.Rotation() == 0) {
-        const TFont& font = memo.Highlight().Active ? memo.Highlight().Font() : memo.Font();
-        const double step = RoundHalfEvenToInt(font.Size() * 600.0 / 72) / TextScale + memo.LineSpacing;
-        if (step > 0) {
-            s += colorText(frame.Color()) + " RG" + Eol + "[] 0 d" + Eol + num(fw * 0.75) + " w" + Eol;
-            for (double y = top + memo.GapY - memo.LineSpacing + 1 + step; y < top + height; y += step)
-                s += num(x1) + ' ' + num(Y(y)) + " m" + Eol + num(x2) + ' ' + num(Y(y)) + " l" + Eol + "S" + Eol;
+    // Background and frame stay inside the clip, so they need none.
+    const double x1 = X(left), y1 = Y(top), x2 = X(left + width), y2 = Y(top + height);
+    background(x1, y1, x2, y2);
+    frameRule(frame, x1, y1, x2, y2);
+    bool drawn = false;
+    for (const TfrxPDFTextCanvas::Run& run : canvas.Runs) {
+        RunFont rf;
+        if (runFont(run, rf)) {
+            setFont(*rf.font, rf.size);
+            setFill(run.Font.Color);
+            drawn = true;
+            break;
         }
     }
-
-    TfrxPDFTextCanvas canvas(TextDpi);
-    memo.Draw(canvas, TextScale, TextScale, 0, 0);
+    if (!drawn && !(underlines && underlineStep > 0))
+        return;
+    clip();
+    rules(x1, x2);
     for (const TfrxPDFTextCanvas::Run& run : canvas.Runs)
         writeRun(run);
-    s += "Q" + Eol;
+    pop();
 }
 
 void TfrxPDFExport::Writer::readOutline(TfrxCustomOutline& source, std::vector<OutlineNode>& into)
@@ -966,7 +1180,8 @@ void TfrxPDFExport::StartExportPage(TfrxReportPage* page, int index)
     w.pageImages.clear();
     w.imageCache.clear();
     w.annotRefs.clear();
-    w.content.clear();
+    w.content.resize(0);
+    w.forgetState();
     w.pageWidth = page->Width() * 0.75;
     w.pageHeight = page->Height() * 0.75;
     w.offsetX = page->LeftMargin * 0.05;
@@ -981,6 +1196,7 @@ void TfrxPDFExport::StartExportPage(TfrxReportPage* page, int index)
         w.content += "0 w" + Eol + color + " RG" + Eol + color + " rg" + Eol + num(right) + ' ' + num(top) + " m" + Eol +
                      num(right) + ' ' + num(bottom) + " l" + Eol + num(left) + ' ' + num(bottom) + " l" + Eol +
                      num(left) + ' ' + num(top) + " l" + Eol + "B" + Eol;
+        w.forgetState();
     }
 }
 
@@ -1022,7 +1238,8 @@ void TfrxPDFExport::EndExportPage(TfrxReportPage* /*page*/, int /*index*/)
     Writer& w = *w_;
     const int contentNumber = w.reserve();
     w.writeStream(contentNumber, w.content, QByteArray(), false, Compressed);
-    w.content.clear();
+    // The buffer keeps its size for the next page.
+    w.content.resize(0);
     for (const auto& font : w.fonts) {
         if (!font->ObjectNumber)
             font->ObjectNumber = w.reserve();

@@ -110,6 +110,7 @@ TfrxPDFFont::TfrxPDFFont(const QString& name, TFontStyles style, int charset) : 
 
 TfrxPDFFont::~TfrxPDFFont()
 {
+    hb_buffer_destroy(buffer_);
     hb_font_destroy(hbFont_);
     hb_face_destroy(hbFace_);
 }
@@ -176,12 +177,21 @@ QString TfrxPDFFont::TextOf(quint32 glyph) const
     return found == uses_.end() ? QString() : found->second.Text;
 }
 
-std::vector<TfrxPDFFont::Glyph> TfrxPDFFont::Shape(QStringView text, bool rtl)
+const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, bool rtl)
 {
-    std::vector<Glyph> result;
+    // Bounded: a report of only distinct texts must not keep them all.
+    constexpr size_t MaxKept = 1 << 16;
+    auto& kept = shaped_[rtl ? 1 : 0];
+    if (const auto found = kept.find(text); found != kept.end())
+        return found->second;
+    if (kept.size() >= MaxKept)
+        kept.clear();
+    std::vector<Glyph>& result = kept[text];
     if (text.isEmpty())
         return result;
-    hb_buffer_t* buffer = hb_buffer_create();
+    if (!buffer_)
+        buffer_ = hb_buffer_create();
+    hb_buffer_t* buffer = buffer_;
     for (const Run& run : directionRuns(text, rtl)) {
         hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()),
@@ -218,10 +228,9 @@ std::vector<TfrxPDFFont::Glyph> TfrxPDFFont::Shape(QStringView text, bool rtl)
             first = 1;
             const auto next = at + 1;
             const int end = next == starts.end() ? run.start + run.length : *next;
-            use(id, advance, text.mid(cluster, end - cluster).toString());
+            use(id, advance, text.mid(cluster, end - cluster));
         }
     }
-    hb_buffer_destroy(buffer);
     return result;
 }
 

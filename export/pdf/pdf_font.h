@@ -11,12 +11,14 @@
 #include <QStringView>
 
 #include <map>
+#include <unordered_map>
 #include <memory>
 #include <vector>
 
 class FontFace;
 struct hb_face_t;
 struct hb_font_t;
+struct hb_buffer_t;
 
 class TfrxPDFFont {
 public:
@@ -53,8 +55,10 @@ public:
 
     // Glyphs of a text in visual order: runs of one direction shaped each on
     // its own, placed right to left when `rtl`. Every glyph is entered in the
-    // used list with its width and the characters it stands for.
-    std::vector<Glyph> Shape(QStringView text, bool rtl);
+    // used list with its width and the characters it stands for. The result
+    // is kept for the next time the same text comes (a table repeats many of
+    // its texts); it stays valid until the next call.
+    const std::vector<Glyph>& Shape(const QString& text, bool rtl);
 
     // Used glyphs in order of first use, parallel to their widths and texts.
     const std::vector<quint32>& UsedGlyphs() const { return usedGlyphs_; }
@@ -88,4 +92,6 @@ private:
         QString Text;
     };
     std::map<quint32, Use> uses_;
+    std::unordered_map<QString, std::vector<Glyph>> shaped_[2];
+    hb_buffer_t* buffer_ = nullptr;
 };
