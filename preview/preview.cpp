@@ -899,10 +899,7 @@ Qt::CursorShape TfrxPreview::ObjectOver(int pageIndex, int x, int y, Qt::MouseBu
     if (report_) {
         bool modified = false;
         const int shift = int(QApplication::keyboardModifiers());
-        if (doubleClick && report_->OnDblClickObject)
-            report_->OnDblClickObject(hit, int(button), shift, modified);
-        else if (!doubleClick && report_->OnClickObject)
-            report_->OnClickObject(hit, int(button), shift, modified);
+        report_->DoPreviewClick(hit, int(button), shift, modified, doubleClick);
         if (modified) {
             pages_->ModifyPage(pageIndex, page);
             workspace_->viewport()->update();

@@ -124,6 +124,9 @@ bool PrintReport(TfrxReport& report)
         job.PrepareSheet();
         if (report.OnPrintReport)
             report.OnPrintReport(&report);
+        // Nothing is being prepared while printing; the handler runs when the
+        // report's forms are kept, so that what it touches still exists.
+        report.DoNotifyEvent(&report, report.OnReportPrint, !report.EngineOptions().DestroyForms);
         JobProgress progress(report);
         done = job.Run(duplexMode);
     } catch (const Exception& e) {

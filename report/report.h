@@ -185,6 +185,20 @@ public:
     // process-wide presenter), nothing, or a raised Exception.
     void ShowErrorMessage(const QString& text);
 
+    // Event dispatch (report_events.cpp). A script handler runs only while
+    // the engine prepares, unless runAlways: outside a run the objects it
+    // would touch are the design's, not the prepared copies.
+    void DoNotifyEvent(TfrxComponent* object, const QString& handlerName, bool runAlways = false);
+    // As DoNotifyEvent with a parameter array the handler may change.
+    void DoParamEvent(const QString& handlerName, Variant& params, bool runAlways = false);
+    // The program's OnBeforePrint / OnAfterPrint, then the component's own script handler.
+    void DoBeforePrint(TfrxReportComponent* component);
+    void DoAfterPrint(TfrxReportComponent* component);
+    // A click on a view in the preview: the view's OnPreviewClick or
+    // OnPreviewDblClick handler (which may set Modified), then the program's
+    // OnClickObject or OnDblClickObject.
+    void DoPreviewClick(TfrxReportComponent* view, int button, int shift, bool& modified, bool dblClick);
+
 private:
     TfrxEngineOptions engineOptions_;
     TfrxPrintOptions printOptions_;

@@ -12,6 +12,7 @@
 #include "printing/printer.h"
 #include "printing/printers.h"
 #include "printing/printing_services.h"
+#include "report/variables.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -385,6 +386,36 @@ TEST_F(CupsPrint, EventsSurroundTheJob)
     EXPECT_EQ(events, (QStringList{"print report", "progress start 1", "page copy 1", "progress 1", "page copy 1",
                                    "progress 2", "page copy 2", "progress 1", "page copy 2", "progress 2",
                                    "progress stop", "after print report"}));
+}
+
+// The report's OnReportPrint handler runs while the report keeps its forms
+// (DestroyForms off) and not when they are destroyed after a run.
+TEST_F(CupsPrint, ReportPrintHandlerFollowsDestroyForms)
+{
+    const struct {
+        bool destroyForms;
+        const char* expected;
+        const char* why;
+    } cases[] = {
+        {false, "printed", "forms kept: the handler runs although nothing is being prepared"},
+        {true, "", "forms destroyed: the handler would touch what a run left behind"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PrintFixture f(1);
+        f.report.ScriptText = QStringList{QStringLiteral("procedure ReportPrint(Sender: TfrxComponent);"),
+                                          QStringLiteral("begin"),
+                                          QStringLiteral("  frxGlobalVariables['PrintHandler'] := 'printed';"),
+                                          QStringLiteral("end;"), QStringLiteral("begin end.")};
+        f.report.OnReportPrint = QStringLiteral("ReportPrint");
+        f.report.EngineOptions().DestroyForms = c.destroyForms;
+        ASSERT_TRUE(f.report.PrepareReportScript());
+        frxGlobalVariables().Set(QStringLiteral("PrintHandler"), QString());
+        ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
+        ASSERT_TRUE(server_->NextJob(QStringLiteral("keep")));
+        EXPECT_EQ(frxGlobalVariables().Get(QStringLiteral("PrintHandler")).toString(), QLatin1String(c.expected));
+    }
+    frxGlobalVariables().Clear();
 }
 
 TEST_F(CupsPrint, CancelledJobReachesNoQueue)
