@@ -132,6 +132,7 @@ bool TfrxEngine::Run()
                 // Closing the data sets must not hide the error that ended the run.
             }
             e.pages_->Finish();
+            e.restoreVerticalDesign();
             e.running_ = false;
             e.page_ = nullptr;
             e.curBand_ = nullptr;
@@ -171,7 +172,7 @@ bool TfrxEngine::Run()
     for (int i = 0; i < report_->PagesCount(); ++i)
         if (auto* page = dynamic_cast<TfrxReportPage*>(report_->Pages(i)))
             reportPages.push_back(page);
-    verticalRuns_.clear();
+    verticalTop_.clear();
     cells_.clear();
     cellVisible_.clear();
     verticalSpilled_ = false;
@@ -207,6 +208,7 @@ bool TfrxEngine::Run()
     for (TfrxReportPage* page : reportPages) {
         pages_->AddSourcePage(page);
         collectAggregates(page);
+        collectVerticalAggregates(page);
     }
 
     finalPass_ = !DoublePass();
@@ -289,6 +291,7 @@ void TfrxEngine::buildPageSequence(TfrxReportPage* page)
     page_ = page;
     startPage(page);
     showPageObjects(page);
+    showVerticalPageObjects(page);
     if (report_->OnManualBuild)
         report_->OnManualBuild(page);
     else if (!page->OnManualBuild.isEmpty())
@@ -366,11 +369,13 @@ void TfrxEngine::initDataSets(bool start)
     for (int i = 0; i < report_->DataSets().Count(); ++i)
         if (auto* d = dynamic_cast<TfrxDataSet*>(report_->DataSets().Items(i)->DataSetBinding().DataSet()))
             sets.insert(d);
-    for (auto& [page, runs] : verticalRuns_)
-        for (const VerticalRun& run : runs)
-            if (TfrxDataSet* d = dataSetOf(run.data))
-                sets.insert(d);
-    for (auto& [page, bands] : topBands_) {
+    std::vector<std::vector<TfrxDataBand*>*> trees;
+    for (auto& [page, bands] : topBands_)
+        trees.push_back(&bands);
+    for (auto& [page, bands] : verticalTop_)
+        trees.push_back(&bands);
+    for (std::vector<TfrxDataBand*>* tree : trees) {
+        const std::vector<TfrxDataBand*>& bands = *tree;
         std::vector<TfrxBand*> stack(bands.begin(), bands.end());
         while (!stack.empty()) {
             TfrxBand* band = stack.back();
@@ -398,27 +403,43 @@ void TfrxEngine::buildBandTree(TfrxReportPage* page)
         auto* band = dynamic_cast<TfrxBand*>(c);
         if (!band || band->Vertical)
             continue;
-        computeShiftChildren(band);
-        band->SubBands.clear();
-        if (auto* data = dynamic_cast<TfrxDataBand*>(band)) {
-            data->Header = data->Footer = data->Group = nullptr;
-            if (!data->DataSetBinding().DataSet() && data->DataSetBinding().DataSetName().isEmpty() &&
-                data->RowCount() > 0) {
-                auto set = std::make_unique<TfrxDataSet>(nullptr);
-                set->RangeEnd = reCount;
-                set->RangeEndCount = data->RowCount();
-                rowCountSets_[data] = std::move(set);
-            }
-        }
-        BandState& s = state_[band];
-        s = BandState();
-        s.originalCount = int(band->Objects().size());
+        resetTreeBand(band);
         if (isTreeBand(band))
             sorted.push_back(band);
     }
     std::stable_sort(sorted.begin(), sorted.end(),
                      [](TfrxBand* a, TfrxBand* b) { return sortKey(a->Top()) < sortKey(b->Top()); });
+    linkBands(sorted, topBands_[page]);
+    for (TfrxComponent* c : page->Objects())
+        if (auto* band = dynamic_cast<TfrxBand*>(c); band && !band->Vertical)
+            if (TfrxDataSet* d = dataSetOf(band))
+                if (!report_->EnabledDataSets().Find(d->UserName()) && !d->UserName().isEmpty())
+                    report_->EnabledDataSets().Add()->DataSetBinding().SetDataSet(d);
+}
 
+void TfrxEngine::resetTreeBand(TfrxBand* band)
+{
+    computeShiftChildren(band);
+    band->SubBands.clear();
+    if (auto* data = dynamic_cast<TfrxDataBand*>(band)) {
+        data->Header = data->Footer = data->Group = nullptr;
+        if (!data->DataSetBinding().DataSet() && data->DataSetBinding().DataSetName().isEmpty() &&
+            data->RowCount() > 0) {
+            auto set = std::make_unique<TfrxDataSet>(nullptr);
+            set->RangeEnd = reCount;
+            set->RangeEndCount = data->RowCount();
+            rowCountSets_[data] = std::move(set);
+        }
+    }
+    BandState& s = state_[band];
+    s = BandState();
+    s.originalCount = int(band->Objects().size());
+}
+
+// The bands come sorted in the direction they print: by Top for the
+// horizontal ones, by Left for the vertical ones; the links are the same.
+void TfrxEngine::linkBands(const std::vector<TfrxBand*>& sorted, std::vector<TfrxDataBand*>& top)
+{
     std::set<TfrxBand*> claimed;
     const int n = int(sorted.size());
     // Group headers: chains of consecutive headers leading to a data band.
@@ -505,7 +526,6 @@ void TfrxEngine::buildBandTree(TfrxReportPage* page)
     // Data levels: each band collects the bands of the next level below it.
     auto hasSource = [this](TfrxBand* b) { return dataSetOf(b) != nullptr; };
     std::set<TfrxBand*> placed;
-    std::vector<TfrxDataBand*>& top = topBands_[page];
     top.clear();
     for (int i = 0; i < n; ++i) {
         auto* data = dynamic_cast<TfrxDataBand*>(sorted[i]);
@@ -533,11 +553,6 @@ void TfrxEngine::buildBandTree(TfrxReportPage* page)
     for (TfrxBand* b : sorted)
         if (dataLevel(b) > 1 && !placed.count(b))
             report_->Errors.Add(bandMessage("enBandPos", b));
-    for (TfrxComponent* c : page->Objects())
-        if (auto* band = dynamic_cast<TfrxBand*>(c); band && !band->Vertical)
-            if (TfrxDataSet* d = dataSetOf(band))
-                if (!report_->EnabledDataSets().Find(d->UserName()) && !d->UserName().isEmpty())
-                    report_->EnabledDataSets().Add()->DataSetBinding().SetDataSet(d);
 }
 
 void TfrxEngine::validate()

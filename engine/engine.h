@@ -8,8 +8,10 @@
 #include "report/aggregate_list.h"
 #include "report/custom_engine.h"
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -72,6 +74,8 @@ private:
     void runPage(TfrxReportPage* page);
     void buildPageSequence(TfrxReportPage* page);
     void buildBandTree(TfrxReportPage* page);
+    void resetTreeBand(TfrxBand* band);
+    void linkBands(const std::vector<TfrxBand*>& sorted, std::vector<TfrxDataBand*>& top);
     void validate();
     void collectAggregates(TfrxReportPage* page);
     void initDataSets(bool start);
@@ -119,9 +123,22 @@ private:
 
     // Vertical bands (engine_vertical.cpp).
     void buildVerticalTree(TfrxReportPage* page);
+    void collectVerticalAggregates(TfrxReportPage* page);
+    void showVerticalPageObjects(TfrxReportPage* page);
+    void restoreVerticalDesign();
     bool hideVerticalCells(TfrxBand* band, bool hide);
+    void measureVertical(TfrxBand* band);
     void runVertical(TfrxBand* band);
-    void placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x, int verticalPage, int basePage);
+    void walkVertical(TfrxBand* band, bool placing, const std::function<void(TfrxBand*)>& show);
+    void runVerticalBands(const QList<TfrxBand*>& bands);
+    void showVertical(TfrxBand* vertical);
+    void showVerticalGroupHeaders(TfrxDataBand* band, int from, bool initial);
+    void showVerticalGroupFooters(TfrxDataBand* band, int from);
+    void checkVerticalGroups(TfrxDataBand* band);
+    double evaluateCell(TfrxBand* band, TfrxBand* vertical,
+                        const std::function<void(const std::vector<TfrxComponent*>&)>& place);
+    void placeVerticalCell(TfrxBand* band, TfrxBand* vertical, const std::vector<TfrxComponent*>& objects, double x,
+                           int verticalPage, int basePage);
 
     // Keeping together (engine_data.cpp).
     void startKeep(TfrxBand* band, int position = -1);
@@ -139,17 +156,40 @@ private:
     std::map<TfrxReportComponent*, double> shiftAmount_;
     std::vector<std::pair<QString, int>> bandNames_;
 
-    // A vertical data band with the header and footer beside it.
-    struct VerticalRun {
-        TfrxDataBand* data = nullptr;
-        TfrxBand* header = nullptr;
-        TfrxBand* footer = nullptr;
-    };
-    std::map<TfrxReportPage*, std::vector<VerticalRun>> verticalRuns_;
+    // Top-level vertical data bands of each page, linked like the horizontal tree.
+    std::map<TfrxReportPage*, std::vector<TfrxDataBand*>> verticalTop_;
     std::map<TfrxReportPage*, double> verticalStartX_;
     // For a horizontal band, its objects lying across each vertical band.
     std::map<TfrxBand*, std::map<TfrxBand*, std::vector<TfrxComponent*>>> cells_;
     std::map<TfrxComponent*, bool> cellVisible_;
+    // Where a cell object stands in the design, and in the row being output.
+    std::map<TfrxComponent*, std::pair<double, double>> cellDesign_; // top, height
+    std::map<TfrxComponent*, double> rowTops_;
+    // Objects designed on a vertical band and lent to a horizontal band for the run.
+    struct LentObject {
+        TfrxComponent* object;
+        TfrxBand* owner;
+        int index;
+        double left, top;
+    };
+    std::vector<LentObject> lent_;
+    // Objects on a vertical band outside every horizontal band, per page.
+    std::map<TfrxReportPage*, std::vector<std::pair<TfrxComponent*, TfrxBand*>>> verticalPageObjects_;
+    // The data band each vertical footer or group footer closes.
+    std::map<TfrxBand*, TfrxDataBand*> verticalFooterData_;
+    // Aggregates in vertical footer cells, fed by the vertical records of their own row.
+    struct VerticalAggregate {
+        TfrxAggregateItem* item;
+        TfrxBand* row;
+        TfrxBand* footer;
+    };
+    std::vector<VerticalAggregate> verticalAggregates_;
+    // Aggregates of a horizontal footer's cells in vertical data columns: one total per column.
+    std::set<TfrxAggregateItem*> columnAggregates_;
+    // The pass in progress: the row, whether it places or only measures, what it does with each cell.
+    TfrxBand* verticalRow_ = nullptr;
+    bool verticalPlacing_ = false;
+    const std::function<void(TfrxBand*)>* verticalShow_ = nullptr;
     // Set when a vertical pass added pages after the current one.
     bool verticalSpilled_ = false;
     bool inVertical_ = false;

@@ -133,6 +133,8 @@ void TfrxEngine::outputBand(TfrxBand* band)
         cells.on = hideVerticalCells(band, true);
     prepareBand(band);
     try {
+        if (s.hasVertical)
+            measureVertical(band);
         placePrepared(band);
     } catch (...) {
         // The design keeps its texts and bounds whatever failed while the
@@ -206,6 +208,8 @@ void TfrxEngine::placeBand(TfrxBand* band)
             copy->SetLeft(band->Left() + object->Left());
             copy->SetTop(band->Top() + object->Top());
         }
+        if (state_[band].hasVertical)
+            runVertical(band);
     } else if (!(fromPageStart_ && pages_->BandExists(band))) {
         pages_->AddObject(band);
         if (state_[band].hasVertical)

@@ -1,15 +1,20 @@
 // Vertical bands: the objects a horizontal band holds across a vertical band
 // become that band's cells, printed once per vertical record from left to
-// right, onto further pages when the row is wider than the page.
+// right, onto further pages when the row is wider than the page. The
+// vertical bands form a tree of their own (details, groups, headers and
+// footers) that runs across every such row as the horizontal tree runs
+// down the page.
 #include "engine/engine.h"
 
 #include "report/bands.h"
 #include "report/custom_preview_pages.h"
 #include "report/data_band.h"
 #include "report/data_set.h"
+#include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
-#include "resources/resources.h"
+#include "report/stretcheable.h"
+#include "report/subreport.h"
 
 #include <algorithm>
 #include <limits>
@@ -30,53 +35,94 @@ bool within(const TfrxComponent* object, const TfrxBand* vertical)
            object->Left() + object->Width() <= vertical->Left() + vertical->Width() + kTolerance;
 }
 
+bool isTreeBand(const TfrxBand* band)
+{
+    const int number = band->BandNumber();
+    return number >= 4 && number <= 13;
+}
+
+bool isVerticalFooter(const TfrxBand* band)
+{
+    return dynamic_cast<const TfrxFooter*>(band) || dynamic_cast<const TfrxGroupFooter*>(band);
+}
+
+// The horizontal footers whose aggregates the engine collects on its own.
+bool isHorizontalFooter(const TfrxBand* band)
+{
+    return dynamic_cast<const TfrxFooter*>(band) || dynamic_cast<const TfrxGroupFooter*>(band) ||
+           dynamic_cast<const TfrxColumnFooter*>(band) || dynamic_cast<const TfrxPageFooter*>(band) ||
+           dynamic_cast<const TfrxReportSummary*>(band);
+}
+
+bool stretches(const TfrxComponent* c)
+{
+    auto* s = dynamic_cast<const TfrxStretcheable*>(c);
+    return s && s->Visible() && s->StretchMode != smDontStretch;
+}
+
 } // namespace
 
 void TfrxEngine::buildVerticalTree(TfrxReportPage* page)
 {
-    std::vector<TfrxBand*> vertical, horizontal;
+    std::vector<TfrxBand*> vertical, horizontal, sorted;
     for (TfrxComponent* c : page->Objects())
         if (auto* band = dynamic_cast<TfrxBand*>(c))
             (band->Vertical ? vertical : horizontal).push_back(band);
-    auto& runs = verticalRuns_[page];
-    runs.clear();
+    verticalTop_[page].clear();
+    verticalPageObjects_[page].clear();
     if (vertical.empty())
         return;
-    std::stable_sort(vertical.begin(), vertical.end(),
-                     [](TfrxBand* a, TfrxBand* b) { return sortKey(a->Left()) < sortKey(b->Left()); });
     double startX = std::numeric_limits<double>::max();
     for (TfrxBand* v : vertical) {
         startX = std::min(startX, v->Left());
-        state_[v] = BandState();
-        if (auto* data = dynamic_cast<TfrxDataBand*>(v); data && !data->DataSetBinding().DataSet() &&
-                                                         data->DataSetBinding().DataSetName().isEmpty() &&
-                                                         data->RowCount() > 0) {
-            auto set = std::make_unique<TfrxDataSet>(nullptr);
-            set->RangeEnd = reCount;
-            set->RangeEndCount = data->RowCount();
-            rowCountSets_[data] = std::move(set);
-        }
+        resetTreeBand(v);
+        if (isTreeBand(v))
+            sorted.push_back(v);
     }
     verticalStartX_[page] = startX;
-
-    std::set<TfrxBand*> claimed;
-    for (size_t i = 0; i < vertical.size(); ++i) {
-        auto* data = dynamic_cast<TfrxDataBand*>(vertical[i]);
-        if (!data)
-            continue;
-        VerticalRun run{data};
-        if (i > 0 && dynamic_cast<TfrxHeader*>(vertical[i - 1]) && !claimed.count(vertical[i - 1]))
-            run.header = vertical[i - 1];
-        if (i + 1 < vertical.size() && dynamic_cast<TfrxFooter*>(vertical[i + 1]))
-            run.footer = vertical[i + 1];
-        claimed.insert(run.header);
-        claimed.insert(run.footer);
-        if (dataSetOf(data))
-            runs.push_back(run);
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](TfrxBand* a, TfrxBand* b) { return sortKey(a->Left()) < sortKey(b->Left()); });
+    linkBands(sorted, verticalTop_[page]);
+    for (TfrxBand* v : sorted) {
+        auto* data = dynamic_cast<TfrxDataBand*>(v);
+        if (data && data->Footer)
+            verticalFooterData_[data->Footer] = data;
+        if (auto* group = dynamic_cast<TfrxGroupHeader*>(v); group && state_[group].footer)
+            verticalFooterData_[state_[group].footer] = state_[group].groupData;
     }
-    for (TfrxBand* v : vertical)
-        if ((dynamic_cast<TfrxHeader*>(v) || dynamic_cast<TfrxFooter*>(v)) && !claimed.count(v))
-            report_->Errors.Add(Resources().Get(QStringLiteral("enUnconnHeader")) + QLatin1Char(' ') + v->Name());
+
+    // An object standing on a vertical band across a horizontal band is one
+    // of that band's cells, as if it had been drawn on the horizontal band;
+    // the others print with the page's own objects.
+    std::set<TfrxBand*> borrowers;
+    for (TfrxBand* v : vertical) {
+        const QList<TfrxComponent*> objects = v->Objects();
+        for (int i = 0; i < objects.size(); ++i) {
+            TfrxComponent* object = objects[i];
+            if (!dynamic_cast<TfrxReportComponent*>(object) || dynamic_cast<TfrxBand*>(object))
+                continue;
+            const double top = v->Top() + object->Top();
+            TfrxBand* row = nullptr;
+            for (TfrxBand* h : horizontal)
+                if (top >= h->Top() - kTolerance && top + object->Height() <= h->Top() + h->Height() + kTolerance) {
+                    row = h;
+                    break;
+                }
+            if (!row) {
+                verticalPageObjects_[page].emplace_back(object, v);
+                continue;
+            }
+            lent_.push_back({object, v, i, object->Left(), object->Top()});
+            object->SetParent(row);
+            object->SetLeft(v->Left() + object->Left());
+            object->SetTop(top - row->Top());
+            borrowers.insert(row);
+        }
+    }
+    for (TfrxBand* h : borrowers) {
+        computeShiftChildren(h);
+        state_[h].originalCount = int(h->Objects().size());
+    }
 
     for (TfrxBand* h : horizontal) {
         auto& cells = cells_[h];
@@ -87,6 +133,116 @@ void TfrxEngine::buildVerticalTree(TfrxReportPage* page)
                     cells[v].push_back(object);
         state_[h].hasVertical = !cells.empty();
     }
+}
+
+void TfrxEngine::restoreVerticalDesign()
+{
+    for (auto it = lent_.rbegin(); it != lent_.rend(); ++it) {
+        it->object->SetParent(it->owner);
+        it->owner->MoveChild(it->object, it->index);
+        it->object->SetLeft(it->left);
+        it->object->SetTop(it->top);
+    }
+    lent_.clear();
+    verticalPageObjects_.clear();
+    verticalFooterData_.clear();
+    verticalAggregates_.clear();
+    columnAggregates_.clear();
+    cellDesign_.clear();
+    rowTops_.clear();
+}
+
+void TfrxEngine::collectVerticalAggregates(TfrxReportPage* page)
+{
+    std::set<TfrxBand*> rows;
+    for (TfrxComponent* c : page->Objects())
+        if (auto* band = dynamic_cast<TfrxBand*>(c); band && !band->Vertical && cells_.count(band))
+            rows.insert(band);
+    for (TfrxBand* row : rows) {
+        std::set<QString> names;
+        for (auto& [vertical, objects] : cells_[row])
+            for (TfrxComponent* object : objects)
+                names.insert(object->Name());
+        // A horizontal footer's cell in a vertical data column totals its
+        // rows column by column.
+        if (isHorizontalFooter(row)) {
+            std::set<QString> columnNames;
+            for (auto& [vertical, objects] : cells_[row])
+                if (dynamic_cast<TfrxDataBand*>(vertical))
+                    for (TfrxComponent* object : objects)
+                        columnNames.insert(object->Name());
+            for (int i = 0; i < aggregates_.Count(); ++i) {
+                TfrxAggregateItem& item = aggregates_.Items(i);
+                if (item.ParentBand == row && columnNames.count(item.ObjectName))
+                    columnAggregates_.insert(&item);
+            }
+            // Its other cells keep the footer's own totals over the rows.
+            continue;
+        }
+        for (auto& [vertical, objects] : cells_[row]) {
+            if (!isVerticalFooter(vertical) || !verticalFooterData_.count(vertical))
+                continue;
+            for (TfrxComponent* object : objects) {
+                auto* memo = dynamic_cast<TfrxCustomMemoView*>(object);
+                if (!memo)
+                    continue;
+                const int before = aggregates_.Count();
+                aggregates_.AddAggregatesOf(*memo, verticalFooterData_[vertical], row, false);
+                for (int i = before; i < aggregates_.Count(); ++i)
+                    verticalAggregates_.push_back({&aggregates_.Items(i), row, vertical});
+            }
+        }
+    }
+}
+
+void TfrxEngine::showVerticalPageObjects(TfrxReportPage* page)
+{
+    const auto found = verticalPageObjects_.find(page);
+    if (found == verticalPageObjects_.end() || found->second.empty())
+        return;
+    // Like the objects standing on the page, they print once at the start of
+    // the page sequence at their designed height, here once per vertical
+    // column: a band spanning the page carries them as its cells.
+    auto* band = new TfrxNullBand(page);
+    band->Font().Assign(page->Font());
+    band->SetBounds(0, 0, pageWidth_, pageHeight_);
+    struct Lent {
+        TfrxComponent* object;
+        TfrxBand* owner;
+        int index;
+        double left, top;
+    };
+    std::vector<Lent> lent;
+    struct Return {
+        TfrxEngine& e;
+        TfrxNullBand* band;
+        std::vector<Lent>& lent;
+        ~Return()
+        {
+            for (auto it = lent.rbegin(); it != lent.rend(); ++it) {
+                it->object->SetParent(it->owner);
+                it->owner->MoveChild(it->object, it->index);
+                it->object->SetLeft(it->left);
+                it->object->SetTop(it->top);
+            }
+            e.cells_.erase(band);
+            e.state_.erase(band);
+            delete band;
+        }
+    } giveBack{*this, band, lent};
+    for (auto& [object, vertical] : found->second) {
+        lent.push_back({object, vertical, int(vertical->Objects().indexOf(object)), object->Left(), object->Top()});
+        object->SetParent(band);
+        object->SetLeft(vertical->Left() + object->Left());
+        object->SetTop(vertical->Top() + object->Top());
+        cells_[band][vertical].push_back(object);
+    }
+    computeShiftChildren(band);
+    state_[band].originalCount = int(band->Objects().size());
+    state_[band].hasVertical = true;
+    const double savedY = curY_;
+    ShowBand(band);
+    curY_ = savedY;
 }
 
 bool TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
@@ -104,6 +260,7 @@ bool TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
         for (TfrxComponent* object : objects) {
             if (hide) {
                 cellVisible_[object] = object->Visible();
+                cellDesign_[object] = {object->Top(), object->Height()};
                 object->SetVisible(false);
             } else if (auto it = cellVisible_.find(object); it != cellVisible_.end()) {
                 object->SetVisible(it->second);
@@ -113,79 +270,385 @@ bool TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
     return hide;
 }
 
+void TfrxEngine::walkVertical(TfrxBand* band, bool placing, const std::function<void(TfrxBand*)>& show)
+{
+    const auto top = verticalTop_.find(page_);
+    if (top == verticalTop_.end() || top->second.empty())
+        return;
+    const int savedVColumn = curVColumn_;
+    TfrxBand* const savedRow = verticalRow_;
+    const bool savedPlacing = verticalPlacing_;
+    const auto* const savedShow = verticalShow_;
+    struct Restore {
+        TfrxEngine& e;
+        int column;
+        TfrxBand* row;
+        bool placing;
+        const std::function<void(TfrxBand*)>* show;
+        ~Restore()
+        {
+            e.curVColumn_ = column;
+            e.verticalRow_ = row;
+            e.verticalPlacing_ = placing;
+            e.verticalShow_ = show;
+        }
+    } restore{*this, savedVColumn, savedRow, savedPlacing, savedShow};
+    verticalRow_ = band;
+    verticalPlacing_ = placing;
+    verticalShow_ = &show;
+    curVColumn_ = 0;
+    runVerticalBands(QList<TfrxBand*>(top->second.begin(), top->second.end()));
+}
+
+void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
+{
+    for (TfrxBand* b : bands) {
+        auto* band = dynamic_cast<TfrxDataBand*>(b);
+        TfrxDataSet* data = dataSetOf(band);
+        if (!data)
+            continue;
+        if (report_->Terminated())
+            return;
+        BandState& s = state_[band];
+        auto* group = dynamic_cast<TfrxGroupHeader*>(band->Group);
+        data->First();
+        s.line = s.running = 1;
+        bool first = true, any = false;
+        while (!data->Eof() && (band->RowCount() == 0 || band->RowCount() >= s.line) && !report_->Terminated()) {
+            if (hasData(band, band->PrintIfDetailEmpty)) {
+                if (first)
+                    showVertical(band->Header);
+                if (group) {
+                    if (first)
+                        showVerticalGroupHeaders(band, 0, true);
+                    else
+                        checkVerticalGroups(band);
+                }
+                ++curVColumn_;
+                showVertical(band);
+                for (const VerticalAggregate& a : verticalAggregates_)
+                    if (a.row == verticalRow_ && a.item->DataBand == band) {
+                        a.item->ColumnIndex = 0;
+                        a.item->AddRow(band->Visible());
+                    }
+                // Column totals are counted once per row, while it is placed.
+                if (verticalPlacing_ && dynamic_cast<TfrxDataBand*>(verticalRow_))
+                    for (TfrxAggregateItem* item : columnAggregates_)
+                        if (item->DataBand == verticalRow_) {
+                            item->ColumnIndex = curVColumn_;
+                            item->AddRow(verticalRow_->Visible());
+                        }
+                ++s.line;
+                ++s.running;
+                runVerticalBands(band->SubBands);
+                if (band->FooterAfterEach)
+                    showVertical(band->Footer);
+                first = false;
+                any = true;
+            }
+            data->Next();
+        }
+        if (any) {
+            if (group)
+                showVerticalGroupFooters(band, 0);
+            if (!band->FooterAfterEach)
+                showVertical(band->Footer);
+        }
+    }
+}
+
+void TfrxEngine::showVertical(TfrxBand* vertical)
+{
+    if (!vertical)
+        return;
+    if (vertical->Visible())
+        (*verticalShow_)(vertical);
+    // A footer's totals start again after it, shown or not, as horizontally.
+    if (isVerticalFooter(vertical))
+        for (const VerticalAggregate& a : verticalAggregates_)
+            if (a.row == verticalRow_ && a.footer == vertical)
+                a.item->Reset();
+}
+
+void TfrxEngine::showVerticalGroupHeaders(TfrxDataBand* band, int from, bool initial)
+{
+    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    for (int i = from; i < int(chain.size()); ++i) {
+        BandState& g = state_[chain[size_t(i)]];
+        if (initial) {
+            g.line = g.running = 1;
+        } else if (i == from) {
+            ++g.line;
+            ++g.running;
+        } else {
+            g.line = 1;
+            ++g.running;
+        }
+    }
+    for (int i = from; i < int(chain.size()); ++i) {
+        TfrxGroupHeader* header = chain[size_t(i)];
+        if (!header->Condition.isEmpty()) {
+            report_->CurObject = header->Name();
+            state_[header].lastValue = report_->EvaluateExpression(header->Condition);
+            report_->CurObject.clear();
+        }
+        showVertical(header);
+    }
+}
+
+void TfrxEngine::showVerticalGroupFooters(TfrxDataBand* band, int from)
+{
+    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    for (int i = int(chain.size()) - 1; i >= from; --i) {
+        auto* footer = dynamic_cast<TfrxGroupFooter*>(state_[chain[size_t(i)]].footer);
+        if (!footer)
+            continue;
+        if (footer->HideIfSingleDataRecord && state_[band].line < 3) {
+            for (const VerticalAggregate& a : verticalAggregates_)
+                if (a.row == verticalRow_ && a.footer == footer)
+                    a.item->Reset();
+        } else {
+            showVertical(footer);
+        }
+    }
+}
+
+void TfrxEngine::checkVerticalGroups(TfrxDataBand* band)
+{
+    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    for (int i = 0; i < int(chain.size()); ++i) {
+        TfrxGroupHeader* header = chain[size_t(i)];
+        if (header->Condition.isEmpty())
+            continue;
+        report_->CurObject = header->Name();
+        const Variant value = report_->EvaluateExpression(header->Condition);
+        report_->CurObject.clear();
+        const Variant& last = state_[header].lastValue;
+        const bool blankValue = value.isNull() || value.isEmpty();
+        const bool blankLast = last.isNull() || last.isEmpty();
+        if (blankValue == blankLast && (blankValue || value.toString() == last.toString()))
+            continue;
+        // The footers see the last record of their group when the data set can step back.
+        TfrxDataSet* data = dataSetOf(band);
+        const int before = data->RecNo();
+        data->Prior();
+        const bool steppedBack = data->RecNo() != before;
+        showVerticalGroupFooters(band, i);
+        if (steppedBack)
+            data->Next();
+        showVerticalGroupHeaders(band, i, false);
+        state_[band].line = 1;
+        return;
+    }
+}
+
+double TfrxEngine::evaluateCell(TfrxBand* band, TfrxBand* vertical,
+                                const std::function<void(const std::vector<TfrxComponent*>&)>& place)
+{
+    auto found = cells_[band].find(vertical);
+    if (found == cells_[band].end())
+        return 0;
+    std::vector<TfrxComponent*> objects;
+    for (TfrxComponent* object : found->second)
+        if (auto design = cellVisible_.find(object); design != cellVisible_.end() && design->second &&
+                                                     dynamic_cast<TfrxReportComponent*>(object))
+            objects.push_back(object);
+    const std::set<TfrxComponent*> cell(objects.begin(), objects.end());
+
+    // Everything else on the band keeps its place and visibility; a cell that
+    // grows shifts only what lies below it within its own column.
+    std::vector<std::tuple<TfrxComponent*, double, bool>> others;
+    for (TfrxComponent* object : band->Objects())
+        if (!cell.count(object)) {
+            others.emplace_back(object, object->Top(), object->Visible());
+            object->SetVisible(false);
+        }
+    const int designCount = int(band->Objects().size());
+    TfrxBand* const savedBand = curBand_;
+    struct Restore {
+        TfrxEngine& e;
+        TfrxBand* band;
+        const std::vector<TfrxComponent*>& objects;
+        std::vector<std::tuple<TfrxComponent*, double, bool>>& others;
+        int designCount;
+        TfrxBand* savedBand;
+        ~Restore()
+        {
+            // Subreports that printed into the cell leave nothing behind.
+            while (band->Objects().size() > designCount)
+                delete band->Objects().last();
+            // The row prepared its cells once for the whole row: each cell
+            // goes back to that state for the next column.
+            for (TfrxComponent* object : objects) {
+                auto* view = static_cast<TfrxReportComponent*>(object);
+                view->AfterPrint();
+                view->BeforePrint();
+                view->SetVisible(false);
+            }
+            for (auto& [object, top, visible] : others) {
+                object->SetTop(top);
+                object->SetVisible(visible);
+            }
+            e.curBand_ = savedBand;
+            e.report_->CurObject.clear();
+        }
+    } restore{*this, band, objects, others, designCount, savedBand};
+
+    // Aggregates are looked up by the band the cell belongs to.
+    curBand_ = band;
+    syncSystemValues();
+    for (TfrxComponent* object : objects) {
+        auto* view = static_cast<TfrxReportComponent*>(object);
+        view->SetTop(rowTops_[object]);
+        view->SetHeight(cellDesign_[object].second);
+        view->SetVisible(true);
+        report_->CurObject = view->Name();
+        view->GetData();
+    }
+    runSubreportsOnParent(band);
+    std::vector<TfrxComponent*> output = objects;
+    for (int i = designCount; i < band->Objects().size(); ++i)
+        output.push_back(band->Objects()[i]);
+
+    bool grew = false;
+    for (TfrxComponent* object : output) {
+        if (!stretches(object))
+            continue;
+        auto* view = static_cast<TfrxStretcheable*>(object);
+        report_->CurObject = view->Name();
+        const double height = view->CalcHeight();
+        shiftAmount_[view] = std::max(height - view->Height(), 0.0);
+        if (height > view->Height()) {
+            view->SetHeight(height);
+            grew = true;
+        }
+    }
+    if (grew)
+        applyShifts(band);
+    shiftAmount_.clear();
+    double bottom = 0;
+    for (TfrxComponent* object : output)
+        if (object->Visible())
+            bottom = std::max(bottom, object->Top() + object->Height());
+    if (place) {
+        for (TfrxComponent* object : output)
+            if (auto* view = dynamic_cast<TfrxStretcheable*>(object); view && view->StretchMode == smMaxHeight)
+                view->SetHeight(std::max(view->Height(), band->Height() - view->Top()));
+        place(output);
+    }
+    return bottom;
+}
+
+void TfrxEngine::measureVertical(TfrxBand* band)
+{
+    if (inVertical_)
+        return;
+    // Cells start where the row put them: below anything that grew above them.
+    for (auto& [vertical, objects] : cells_[band])
+        for (TfrxComponent* object : objects)
+            rowTops_[object] = object->Top();
+    if (!band->Stretched)
+        return;
+    inVertical_ = true;
+    struct Restore {
+        bool& flag;
+        ~Restore() { flag = false; }
+    } restore{inVertical_};
+    double bottom = 0;
+    walkVertical(band, false, [&](TfrxBand* vertical) {
+        bottom = std::max(bottom, evaluateCell(band, vertical, nullptr));
+    });
+    // A stretched row is as tall as its tallest cell, as it is as tall as its
+    // lowest object.
+    for (TfrxComponent* object : band->Objects())
+        if (object->Visible() && !dynamic_cast<TfrxSubreport*>(object))
+            bottom = std::max(bottom, object->Top() + object->Height());
+    band->SetHeight(bottom);
+    for (TfrxComponent* object : band->Objects())
+        if (auto* view = dynamic_cast<TfrxStretcheable*>(object);
+            view && view->Visible() && view->StretchMode == smMaxHeight)
+            view->SetHeight(std::max(view->Height(), bottom - view->Top()));
+}
+
 void TfrxEngine::runVertical(TfrxBand* band)
 {
-    const auto runs = verticalRuns_.find(page_);
     // A band crossing vertical bands that is shown on a page the pass itself
     // opens (a page header) prints without its cells there.
-    if (inVertical_ || runs == verticalRuns_.end() || runs->second.empty())
+    const auto top = verticalTop_.find(page_);
+    if (inVertical_ || top == verticalTop_.end() || top->second.empty())
         return;
     inVertical_ = true;
     const double startX = verticalStartX_[page_];
     const int basePage = pages_->CurPage;
     const auto savedAction = pages_->AddPageAction;
-    const int savedVColumn = curVColumn_;
     struct Restore {
         TfrxEngine& e;
         int page;
         TfrxCustomPreviewPages::TfrxAddPageAction action;
-        int column;
         ~Restore()
         {
             e.pages_->CurPage = page;
             e.pages_->AddPageAction = action;
             e.inVertical_ = false;
-            e.curVColumn_ = column;
         }
-    } restore{*this, basePage, savedAction, savedVColumn};
+    } restore{*this, basePage, savedAction};
 
     double x = startX;
     int verticalPage = 0;
     std::vector<TfrxBand*> headers; // repeated at the left of every further page
-    auto show = [&](TfrxBand* vertical) {
-        if (!vertical || !vertical->Visible())
-            return;
-        // A band wider than the whole page still goes alone on its page, or
-        // the row would open pages for ever; a page endless in width grows
-        // to the row instead.
-        if (!page_->EndlessWidth && x > startX + kTolerance &&
-            curX_ + x + vertical->Width() > pageWidth_ + kTolerance) {
-            ++verticalPage;
-            x = startX;
-            for (TfrxBand* header : headers) {
-                placeVerticalCell(band, header, x, verticalPage, basePage);
-                x += header->Width();
-            }
-        }
-        placeVerticalCell(band, vertical, x, verticalPage, basePage);
+    // Captured output (a subreport printing on its parent) has no further
+    // pages to spill onto: its row is as wide as it needs, like an endless page.
+    const bool oneLine = page_->EndlessWidth || redirect_;
+    auto output = [&](TfrxBand* vertical) {
+        evaluateCell(band, vertical, [&](const std::vector<TfrxComponent*>& objects) {
+            placeVerticalCell(band, vertical, objects, x, verticalPage, basePage);
+        });
         x += vertical->Width();
     };
-
-    curVColumn_ = 0;
-    for (const VerticalRun& run : runs->second) {
-        show(run.header);
-        if (run.header && run.header->Visible())
-            headers.push_back(run.header);
-        TfrxDataSet* data = dataSetOf(run.data);
-        data->First();
-        int line = 0;
-        while (!data->Eof() && (run.data->RowCount() == 0 || run.data->RowCount() > line) && !report_->Terminated()) {
-            ++line;
-            ++curVColumn_;
-            state_[run.data].line = line;
-            show(run.data);
-            data->Next();
+    const std::function<void(TfrxBand*)> show = [&](TfrxBand* vertical) {
+        // A band wider than the whole page still goes alone on its page, or
+        // the row would open pages for ever.
+        if (!oneLine && x > startX + kTolerance && curX_ + x + vertical->Width() > pageWidth_ + kTolerance) {
+            ++verticalPage;
+            x = startX;
+            for (TfrxBand* header : headers)
+                output(header);
         }
-        show(run.footer);
-        std::erase(headers, run.header);
-    }
+        output(vertical);
+        if (dynamic_cast<TfrxHeader*>(vertical) ||
+            (dynamic_cast<TfrxGroupHeader*>(vertical) && static_cast<TfrxGroupHeader*>(vertical)->ReprintOnNewPage))
+            headers.push_back(vertical);
+        // A footer closes its data band's header and the group headers within.
+        if (auto* data = verticalFooterData_.count(vertical) ? verticalFooterData_[vertical] : nullptr) {
+            if (dynamic_cast<TfrxFooter*>(vertical)) {
+                std::erase(headers, data->Header);
+            } else {
+                for (TfrxGroupHeader* g : state_[data->Group].chain)
+                    if (state_[g].footer == vertical)
+                        std::erase(headers, static_cast<TfrxBand*>(g));
+            }
+        }
+    };
+    walkVertical(band, true, show);
 }
 
-void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x, int verticalPage, int basePage)
+void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, const std::vector<TfrxComponent*>& objects,
+                                   double x, int verticalPage, int basePage)
 {
-    auto found = cells_[band].find(vertical);
-    if (found == cells_[band].end())
+    if (redirect_) {
+        for (TfrxComponent* object : objects) {
+            if (!object->Visible() || dynamic_cast<TfrxSubreport*>(object))
+                continue;
+            auto* copy = dynamic_cast<TfrxComponent*>(object->classInfo().factory()(nullptr));
+            if (!copy)
+                continue;
+            copy->Assign(*object);
+            copy->SetParent(redirect_);
+            copy->SetLeft(band->Left() + x + object->Left() - vertical->Left());
+            copy->SetTop(band->Top() + object->Top());
+        }
         return;
+    }
     if (verticalPage > 0) {
         // Pages left by an earlier row are written over; the first row adds them.
         pages_->CurPage = basePage + verticalPage - 1;
@@ -222,54 +685,26 @@ void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, double x,
         pages_->CurPage = basePage;
     }
 
-    std::vector<std::pair<TfrxComponent*, bool>> visibility;
-    for (TfrxComponent* object : band->Objects()) {
-        visibility.emplace_back(object, object->Visible());
-        object->SetVisible(false);
-    }
     const double left = band->Left(), width = band->Width();
     std::vector<std::pair<TfrxComponent*, double>> lefts;
-    std::vector<TfrxReportComponent*> started;
     struct Restore {
         TfrxBand* band;
         double left, width;
-        std::vector<std::pair<TfrxComponent*, bool>>& visibility;
         std::vector<std::pair<TfrxComponent*, double>>& lefts;
-        std::vector<TfrxReportComponent*>& started;
         ~Restore()
         {
-            for (auto it = started.rbegin(); it != started.rend(); ++it)
-                (*it)->AfterPrint();
             for (auto& [object, l] : lefts)
                 object->SetLeft(l);
-            for (auto& [object, visible] : visibility)
-                object->SetVisible(visible);
             band->SetLeft(left);
             band->SetWidth(width);
         }
-    } restore{band, left, width, visibility, lefts, started};
-
-    curBand_ = vertical;
-    syncSystemValues();
-    for (TfrxComponent* object : found->second) {
-        auto design = cellVisible_.find(object);
-        if (design == cellVisible_.end() || !design->second)
-            continue;
-        auto* view = dynamic_cast<TfrxReportComponent*>(object);
-        if (!view)
-            continue;
-        report_->CurObject = view->Name();
-        view->BeforePrint();
-        started.push_back(view);
-        view->SetVisible(true);
-        view->GetData();
+    } restore{band, left, width, lefts};
+    for (TfrxComponent* object : objects) {
         lefts.emplace_back(object, object->Left());
         object->SetLeft(object->Left() - vertical->Left());
     }
-    report_->CurObject.clear();
     band->SetLeft(left + x);
     band->SetWidth(vertical->Width());
     pages_->AddObject(band);
     maxOutputX_ = std::max(maxOutputX_, left + x + vertical->Width());
-    curBand_ = band;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace {
@@ -280,6 +281,185 @@ TEST(EngineVertical, HeaderWithoutVerticalDataIsReported)
     header->SetBounds(50, 0, 40, 1000);
     EXPECT_FALSE(r.prepare());
     EXPECT_TRUE(r.errors().contains(QStringLiteral("LoneHeader"))) << r.errors().toStdString();
+}
+
+// A row band crossed by vertical bands laid out left to right; each vertical
+// band has one cell in the row that prints the band's text.
+struct VerticalTree {
+    BandedReport r;
+    RowData rows{QStringLiteral("Rows"), 2};
+    TfrxDataBand* row = nullptr;
+    double nextLeft = 100;
+
+    VerticalTree()
+    {
+        r.use(rows);
+        row = r.data(QStringLiteral("RowBand"), 100, 20, rows);
+    }
+
+    template <class Band>
+    Band* add(const QString& name, double width, const QString& text, RowData* data = nullptr)
+    {
+        auto* v = r.band<Band>(name, 0, 0);
+        v->Vertical = true;
+        v->SetBounds(nextLeft, 0, width, 1000);
+        if (auto* d = dynamic_cast<TfrxDataBand*>(v); d && data)
+            d->DataSetBinding().SetDataSet(&data->set);
+        r.memo(row, name + QStringLiteral("Cell"), text)->SetBounds(nextLeft + 2, 2, width - 4, 16);
+        nextLeft += width;
+        return v;
+    }
+};
+
+// The cells the row band left on the pages, in page, row and column order.
+std::vector<Cell> rowCells(BandedReport& r)
+{
+    std::vector<Cell> cells;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (const auto& b : r.bands(p, QStringLiteral("RowBand")))
+            if (!b.text.isEmpty())
+                cells.push_back({p, b.left, b.top, b.text});
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+// Each row repeats the same cells side by side from the first vertical
+// band's place, each one its band's width right of the last.
+std::vector<Cell> cellsInRows(int rowCount, double rowHeight, const std::vector<std::pair<QString, double>>& sequence)
+{
+    std::vector<Cell> cells;
+    for (int row = 0; row < rowCount; ++row) {
+        double x = 100;
+        for (const auto& [text, width] : sequence) {
+            cells.push_back({0, x, row * rowHeight, text});
+            x += width;
+        }
+    }
+    return cells;
+}
+
+TEST(EngineVertical, DetailsAndGroupsRunAcrossTheRowAsTheyRunDownThePage)
+{
+    struct Case {
+        const char* why;
+        std::function<void(VerticalTree&)> build;
+        std::vector<std::pair<QString, double>> sequence;
+    };
+    RowData cols(QStringLiteral("Cols"), 2), subs(QStringLiteral("Subs"), 3);
+    RowData grouped(QStringLiteral("Grouped"), 6, 2), oddGrouped(QStringLiteral("OddGrouped"), 5, 2);
+    const Case cases[] = {
+        {"each master column is followed by its detail columns, the detail footer after each run of details and "
+         "the master footer at the end",
+         [&](VerticalTree& t) {
+             t.add<TfrxHeader>(QStringLiteral("MHeader"), 30, QStringLiteral("h"));
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("m[Cols.\"n\"]"), &cols);
+             t.add<TfrxDetailData>(QStringLiteral("Detail"), 20, QStringLiteral("d[Subs.\"n\"]"), &subs);
+             t.add<TfrxFooter>(QStringLiteral("DFooter"), 25, QStringLiteral("df"));
+             t.add<TfrxFooter>(QStringLiteral("MFooter"), 30, QStringLiteral("mf"));
+         },
+         {{"h", 30}, {"m1", 50}, {"d1", 20}, {"d2", 20}, {"d3", 20}, {"df", 25},
+          {"m2", 50}, {"d1", 20}, {"d2", 20}, {"d3", 20}, {"df", 25}, {"mf", 30}}},
+        {"six data levels nest one inside the other",
+         [&](VerticalTree& t) {
+             t.add<TfrxMasterData>(QStringLiteral("L1"), 40, QStringLiteral("1"))->SetRowCount(1);
+             t.add<TfrxDetailData>(QStringLiteral("L2"), 40, QStringLiteral("2"))->SetRowCount(1);
+             t.add<TfrxSubdetailData>(QStringLiteral("L3"), 40, QStringLiteral("3"))->SetRowCount(2);
+             t.add<TfrxDataBand4>(QStringLiteral("L4"), 40, QStringLiteral("4"))->SetRowCount(1);
+             t.add<TfrxDataBand5>(QStringLiteral("L5"), 40, QStringLiteral("5"))->SetRowCount(1);
+             t.add<TfrxDataBand6>(QStringLiteral("L6"), 40, QStringLiteral("6"))->SetRowCount(1);
+         },
+         {{"1", 40}, {"2", 40}, {"3", 40}, {"4", 40}, {"5", 40}, {"6", 40},
+          {"3", 40}, {"4", 40}, {"5", 40}, {"6", 40}}},
+        {"a group header opens each group and its footer closes it on the group's last record",
+         [&](VerticalTree& t) {
+             t.add<TfrxGroupHeader>(QStringLiteral("GHeader"), 30, QStringLiteral("g[Grouped.\"g\"]"))->Condition =
+                 QStringLiteral("<Grouped.\"g\">");
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 40, QStringLiteral("c[Grouped.\"n\"]"), &grouped);
+             t.add<TfrxGroupFooter>(QStringLiteral("GFooter"), 30, QStringLiteral("f[Grouped.\"g\"]"));
+         },
+         {{"g0", 30}, {"c1", 40}, {"c2", 40}, {"f0", 30}, {"g1", 30}, {"c3", 40}, {"c4", 40}, {"f1", 30},
+          {"g2", 30}, {"c5", 40}, {"c6", 40}, {"f2", 30}}},
+        {"a group footer that hides for single records skips the last group of one",
+         [&](VerticalTree& t) {
+             t.add<TfrxGroupHeader>(QStringLiteral("GHeader"), 30, QStringLiteral("g[OddGrouped.\"g\"]"))
+                 ->Condition = QStringLiteral("<OddGrouped.\"g\">");
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 40, QStringLiteral("c[OddGrouped.\"n\"]"),
+                                   &oddGrouped);
+             t.add<TfrxGroupFooter>(QStringLiteral("GFooter"), 30, QStringLiteral("f[OddGrouped.\"g\"]"))
+                 ->HideIfSingleDataRecord = true;
+         },
+         {{"g0", 30}, {"c1", 40}, {"c2", 40}, {"f0", 30}, {"g1", 30}, {"c3", 40}, {"c4", 40}, {"f1", 30},
+          {"g2", 30}, {"c5", 40}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        for (RowData* d : {&cols, &subs, &grouped, &oddGrouped})
+            t.r.use(*d);
+        c.build(t);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        EXPECT_EQ(t.r.pageCount(), 1);
+        expectCells(rowCells(t.r), cellsInRows(2, 20, c.sequence));
+    }
+}
+
+TEST(EngineVertical, MisplacedVerticalBandsAreReportedByName)
+{
+    struct Case {
+        const char* why;
+        std::function<void(VerticalTree&)> build;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a group header needs a data band after it",
+         [](VerticalTree& t) { t.add<TfrxGroupHeader>(QStringLiteral("LoneGroup"), 30, QStringLiteral("g")); },
+         "LoneGroup"},
+        {"a group footer needs a group header before it",
+         [](VerticalTree& t) {
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 40, QStringLiteral("c"))->SetRowCount(2);
+             t.add<TfrxGroupFooter>(QStringLiteral("LoneFooter"), 30, QStringLiteral("f"));
+         },
+         "LoneFooter"},
+        {"a detail needs a master to its left",
+         [](VerticalTree& t) {
+             t.add<TfrxDetailData>(QStringLiteral("Orphan"), 40, QStringLiteral("d"))->SetRowCount(2);
+         },
+         "Orphan"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        c.build(t);
+        EXPECT_FALSE(t.r.prepare());
+        EXPECT_TRUE(t.r.errors().contains(QLatin1String(c.message))) << t.r.errors().toStdString();
+    }
+}
+
+TEST(EngineVertical, NestedHeaderIsRepeatedOnThePageTheDetailsSpillOnto)
+{
+    VerticalTree t;
+    RowData cols(QStringLiteral("Cols"), 1), subs(QStringLiteral("Subs"), 14);
+    t.r.use(cols);
+    t.r.use(subs);
+    t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("m[Cols.\"n\"]"), &cols);
+    t.add<TfrxHeader>(QStringLiteral("DHeader"), 40, QStringLiteral("h"));
+    t.add<TfrxDetailData>(QStringLiteral("Detail"), 50, QStringLiteral("d[Subs.\"n\"]"), &subs);
+    ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+    // From 100: m1 (50), h (40), then d1..d11 reach 690 + 50 > 718: d11 opens
+    // the second page, where the detail header comes first again at 100.
+    std::vector<Cell> expected;
+    for (int row = 0; row < 2; ++row) {
+        const double y = row * 20.0;
+        expected.push_back({0, 100, y, QStringLiteral("m1")});
+        expected.push_back({0, 150, y, QStringLiteral("h")});
+        for (int d = 1; d <= 10; ++d)
+            expected.push_back({0, 190 + (d - 1) * 50.0, y, QStringLiteral("d%1").arg(d)});
+        expected.push_back({1, 100, y, QStringLiteral("h")});
+        for (int d = 11; d <= 14; ++d)
+            expected.push_back({1, 140 + (d - 11) * 50.0, y, QStringLiteral("d%1").arg(d)});
+    }
+    ASSERT_EQ(t.r.pageCount(), 2);
+    expectCells(rowCells(t.r), expected);
 }
 
 } // namespace
