@@ -462,4 +462,90 @@ TEST(EngineVertical, NestedHeaderIsRepeatedOnThePageTheDetailsSpillOnto)
     expectCells(rowCells(t.r), expected);
 }
 
+// The texts a band left on the first page, left to right within each of its rows.
+std::vector<Cell> cellsOf(BandedReport& r, const QString& band)
+{
+    std::vector<Cell> cells;
+    for (const auto& b : r.bands(0, band))
+        if (!b.text.isEmpty())
+            cells.push_back({0, b.left, b.top, b.text});
+    std::sort(cells.begin(), cells.end());
+    return cells;
+}
+
+TEST(EngineVertical, FooterCellTotalsTheVerticalRecordsOfItsOwnRow)
+{
+    struct Case {
+        const char* why;
+        const char* expression;
+        std::vector<QString> perRow;
+    };
+    const Case cases[] = {
+        {"the vertical data band named", "s[SUM(<Cols.\"n\">, Master)]", {"s10", "s10", "s10"}},
+        {"without a band the footer's own data band", "s[SUM(<Cols.\"n\">)]", {"s10", "s10", "s10"}},
+        {"the row's record is current while the cells are added", "s[SUM(<Rows.\"n\"> * <Cols.\"n\">)]",
+         {"s10", "s20", "s30"}},
+        {"counted anew in every row, not carried over", "s[COUNT(Master)]", {"s4", "s4", "s4"}},
+        {"the largest of the row", "s[MAX(<Rows.\"n\"> + <Cols.\"n\">)]", {"s5", "s6", "s7"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData rows3(QStringLiteral("Rows3"), 3);
+        RowData cols(QStringLiteral("Cols"), 4);
+        t.r.use(cols);
+        t.rows.set.RangeEndCount = 3;
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
+        t.add<TfrxFooter>(QStringLiteral("Footer"), 60, QString::fromUtf8(c.expression));
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        std::vector<Cell> expected;
+        for (int row = 0; row < 3; ++row) {
+            for (int col = 0; col < 4; ++col)
+                expected.push_back({0, 100 + col * 50.0, row * 20.0, QStringLiteral("c%1").arg(col + 1)});
+            expected.push_back({0, 300, row * 20.0, c.perRow[size_t(row)]});
+        }
+        expectCells(rowCells(t.r), expected);
+    }
+}
+
+TEST(EngineVertical, GroupFooterCellTotalsItsGroup)
+{
+    VerticalTree t;
+    RowData grouped(QStringLiteral("Grouped"), 6, 2);
+    t.r.use(grouped);
+    t.add<TfrxGroupHeader>(QStringLiteral("GHeader"), 30, QStringLiteral("g[Grouped.\"g\"]"))->Condition =
+        QStringLiteral("<Grouped.\"g\">");
+    t.add<TfrxMasterData>(QStringLiteral("Master"), 40, QStringLiteral("c[Grouped.\"n\"]"), &grouped);
+    t.add<TfrxGroupFooter>(QStringLiteral("GFooter"), 50, QStringLiteral("f[SUM(<Grouped.\"n\">)]/[COUNT(Master)]"));
+    ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+    // Groups {1, 2}, {3, 4}, {5, 6}.
+    expectCells(rowCells(t.r), cellsInRows(2, 20,
+                                           {{"g0", 30}, {"c1", 40}, {"c2", 40}, {"f3/2", 50},
+                                            {"g1", 30}, {"c3", 40}, {"c4", 40}, {"f7/2", 50},
+                                            {"g2", 30}, {"c5", 40}, {"c6", 40}, {"f11/2", 50}}));
+}
+
+TEST(EngineVertical, HorizontalFooterTotalsEachVerticalColumnOverTheRows)
+{
+    VerticalTree t;
+    RowData cols(QStringLiteral("Cols"), 4);
+    t.r.use(cols);
+    t.rows.set.RangeEndCount = 3;
+    t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
+    t.add<TfrxFooter>(QStringLiteral("VFooter"), 60, QStringLiteral("s"));
+    auto* footer = t.r.band<TfrxFooter>(QStringLiteral("RowFooter"), 130, 20);
+    t.r.memo(footer, QStringLiteral("ColumnTotal"), QStringLiteral("t[SUM(<Rows.\"n\"> * <Cols.\"n\">)]"))
+        ->SetBounds(102, 2, 46, 16);
+    t.r.memo(footer, QStringLiteral("Corner"), QStringLiteral("t[SUM(<Rows.\"n\">)]"))->SetBounds(152, 2, 56, 16);
+    // A second footer pass must start from zero, so the report runs twice.
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        // Column c holds (1 + 2 + 3) * c; the corner beside them the rows' own total.
+        expectCells(cellsOf(t.r, QStringLiteral("RowFooter")),
+                    {{0, 100, 60, "t6"}, {0, 150, 60, "t12"}, {0, 200, 60, "t18"}, {0, 250, 60, "t24"},
+                     {0, 300, 60, "t6"}});
+    }
+}
+
 } // namespace
