@@ -548,4 +548,125 @@ TEST(EngineVertical, HorizontalFooterTotalsEachVerticalColumnOverTheRows)
     }
 }
 
+const QString kThreeLines = QStringLiteral("one\r\ntwo\r\nthree");
+
+// How tall a band grows around a text of kThreeLines set 2 below its top, as
+// the engine stretches any band without vertical bands.
+double stretchedBandHeight(double memoWidth)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 1);
+    r.use(rows);
+    auto* band = r.data(QStringLiteral("Plain"), 0, 20, rows);
+    band->Stretched = true;
+    TfrxMemoView* memo = r.memo(band, QStringLiteral("Tall"), kThreeLines);
+    memo->SetBounds(2, 2, memoWidth, 16);
+    memo->StretchMode = smActualHeight;
+    EXPECT_TRUE(r.prepare()) << r.errors().toStdString();
+    return r.bands(0, QStringLiteral("Plain")).at(0).height;
+}
+
+TEST(EngineVertical, TallestCellSetsTheHeightOfAStretchedRow)
+{
+    const double tall = stretchedBandHeight(46);
+    ASSERT_GT(tall, 40) << "three lines need more than the designed 20";
+    struct Case {
+        const char* why;
+        bool stretched;
+        bool tallInFooter; // else in every data column
+        double rowHeight;
+    };
+    const Case cases[] = {
+        {"a tall text in every column", true, false, tall},
+        {"one tall cell at the end of the row is enough", true, true, tall},
+        {"a row that is not Stretched keeps its height, as any band does", false, false, 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData cols(QStringLiteral("Cols"), 3);
+        t.r.use(cols);
+        t.row->Stretched = c.stretched;
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, c.tallInFooter ? QStringLiteral("c") : kThreeLines, &cols);
+        t.add<TfrxFooter>(QStringLiteral("Footer"), 50, c.tallInFooter ? kThreeLines : QStringLiteral("f"));
+        for (TfrxComponent* object : t.row->Objects())
+            static_cast<TfrxMemoView*>(object)->StretchMode = smActualHeight;
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        const auto placed = t.r.bands(0, QStringLiteral("RowBand"));
+        // Per row: the band itself, three data cells and the footer cell.
+        ASSERT_EQ(placed.size(), 10u);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(placed[i].top, double(i / 5) * c.rowHeight, kEps);
+            EXPECT_NEAR(placed[i].height, c.rowHeight, kEps);
+        }
+    }
+}
+
+// The objects of every cell of the row band on the first page: their tops
+// and heights within the cell, in placing order.
+std::vector<std::vector<std::pair<double, double>>> cellObjects(BandedReport& r)
+{
+    std::vector<std::vector<std::pair<double, double>>> result;
+    for (TfrxComponent* band : r.report.PreviewPages()->Page(0)->Objects()) {
+        // The row's own part stands at the left edge, the cells from 100 on.
+        if (band->Name() != QLatin1String("RowBand") || band->Left() < 100 - kEps)
+            continue;
+        result.emplace_back();
+        for (TfrxComponent* object : band->Objects())
+            result.back().emplace_back(object->Top(), object->Height());
+    }
+    return result;
+}
+
+TEST(EngineVertical, ObjectsInACellShiftBelowWhatGrewAboveThem)
+{
+    const double tall = stretchedBandHeight(46) - 2; // the text's own height
+    // Objects are 20 high: room for one line, so only the three lines grow.
+    const double growth = tall - 20;
+    struct Case {
+        const char* why;
+        bool tallAbove;   // the text above the cells (across the whole row) grows
+        bool tallInCell;  // the upper text inside each cell grows
+        TfrxShiftMode mode;
+        double lowerTop;  // where the lower object of each cell lands
+    };
+    const Case cases[] = {
+        {"nothing grew: both stay as designed", false, false, smAlways, 46},
+        {"the upper object of the cell grew: the lower one moves by as much", false, true, smAlways, 46 + growth},
+        {"a lower object that does not shift stays", false, true, smDontShift, 46},
+        {"moved only when overlapped: pushed to the grown object's bottom", false, true, smWhenOverlapped,
+         24 + tall},
+        {"the row's own text above the cells grew: the whole cell moves down", true, false, smAlways, 46 + growth},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData cols(QStringLiteral("Cols"), 2);
+        t.r.use(cols);
+        t.row->SetHeight(70);
+        t.row->Stretched = true;
+        // Across the whole row, so not a cell, and above every cell.
+        TfrxMemoView* above = t.r.memo(t.row, QStringLiteral("Above"), c.tallAbove ? kThreeLines : QStringLiteral("a"));
+        above->SetBounds(2, 2, 700, 20);
+        above->StretchMode = smActualHeight;
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, c.tallInCell ? kThreeLines : QStringLiteral("u"), &cols);
+        auto* upper = static_cast<TfrxMemoView*>(t.row->Objects().last());
+        upper->SetBounds(102, 24, 46, 20);
+        upper->StretchMode = smActualHeight;
+        TfrxMemoView* lower = t.r.memo(t.row, QStringLiteral("Lower"), QStringLiteral("l"));
+        lower->SetBounds(102, 46, 46, 20);
+        lower->ShiftMode = c.mode;
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        const auto cells = cellObjects(t.r);
+        ASSERT_EQ(cells.size(), 4u) << "two rows of two cells";
+        for (const auto& cell : cells) {
+            ASSERT_EQ(cell.size(), 2u);
+            EXPECT_NEAR(cell[0].first, c.tallAbove ? 24 + growth : 24, kEps);
+            EXPECT_NEAR(cell[1].first, c.lowerTop, kEps);
+        }
+        EXPECT_NEAR(lower->Top(), 46, kEps) << "the design keeps its place";
+    }
+}
+
 } // namespace
