@@ -669,4 +669,62 @@ TEST(EngineVertical, ObjectsInACellShiftBelowWhatGrewAboveThem)
     }
 }
 
+// Where each text object whose text starts with the prefix landed on the
+// pages, in page coordinates.
+std::vector<Cell> placedTexts(BandedReport& r, QChar prefix)
+{
+    std::vector<Cell> texts;
+    for (int p = 0; p < r.pageCount(); ++p)
+        for (TfrxComponent* band : r.report.PreviewPages()->Page(p)->Objects())
+            for (TfrxComponent* object : band->Objects())
+                if (auto* m = dynamic_cast<TfrxCustomMemoView*>(object)) {
+                    const QString text = m->Memo().join(QString());
+                    if (text.startsWith(prefix))
+                        texts.push_back({p, band->Left() + m->Left(), band->Top() + m->Top(), text});
+                }
+    std::sort(texts.begin(), texts.end());
+    return texts;
+}
+
+TEST(EngineVertical, ObjectsOnAVerticalBandPrintAsIfDrawnWhereTheyLie)
+{
+    struct Case {
+        const char* why;
+        double top; // on the vertical band, which starts at the page top
+        int columns;
+        bool perRow;
+        int pages;
+    };
+    const Case cases[] = {
+        {"across the row band: a cell of every row", 102, 3, true, 1},
+        {"outside every horizontal band: once at the page start, one per column at its designed height", 20, 3,
+         false, 1},
+        {"outside every band with more columns than the page holds: the rest on the page the rows spill onto", 20,
+         14, false, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData cols(QStringLiteral("Cols"), c.columns);
+        t.r.use(cols);
+        auto* master = t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c"), &cols);
+        TfrxMemoView* loose = t.r.memo(master, QStringLiteral("Loose"), QStringLiteral("o[Cols.\"n\"]"));
+        loose->SetBounds(5, c.top, 40, 16);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        EXPECT_EQ(t.r.pageCount(), c.pages);
+        // Twelve 50-wide columns from 100 fit across the 718 of a page.
+        std::vector<Cell> expected;
+        for (int row = 0; row < (c.perRow ? 2 : 1); ++row)
+            for (int col = 0; col < c.columns; ++col) {
+                const int page = col / 12;
+                const double x = 100 + (col % 12) * 50.0 + 5;
+                expected.push_back({page, x, c.perRow ? row * 20.0 + 2 : c.top, QStringLiteral("o%1").arg(col + 1)});
+            }
+        expectCells(placedTexts(t.r, QLatin1Char('o')), expected);
+        EXPECT_EQ(loose->Parent(), master) << "the object goes back to its band";
+        EXPECT_NEAR(loose->Left(), 5, kEps);
+        EXPECT_NEAR(loose->Top(), c.top, kEps);
+    }
+}
+
 } // namespace
