@@ -54,6 +54,12 @@ bool isHorizontalFooter(const TfrxBand* band)
            dynamic_cast<const TfrxReportSummary*>(band);
 }
 
+// The page whose vertical bands cross the band: a subreport's band has its own.
+TfrxReportPage* pageOf(const TfrxBand* band)
+{
+    return dynamic_cast<TfrxReportPage*>(band->Parent());
+}
+
 bool stretches(const TfrxComponent* c)
 {
     auto* s = dynamic_cast<const TfrxStretcheable*>(c);
@@ -272,7 +278,7 @@ bool TfrxEngine::hideVerticalCells(TfrxBand* band, bool hide)
 
 void TfrxEngine::walkVertical(TfrxBand* band, bool placing, const std::function<void(TfrxBand*)>& show)
 {
-    const auto top = verticalTop_.find(page_);
+    const auto top = verticalTop_.find(pageOf(band));
     if (top == verticalTop_.end() || top->second.empty())
         return;
     const int savedVColumn = curVColumn_;
@@ -574,11 +580,11 @@ void TfrxEngine::runVertical(TfrxBand* band)
 {
     // A band crossing vertical bands that is shown on a page the pass itself
     // opens (a page header) prints without its cells there.
-    const auto top = verticalTop_.find(page_);
+    const auto top = verticalTop_.find(pageOf(band));
     if (inVertical_ || top == verticalTop_.end() || top->second.empty())
         return;
     inVertical_ = true;
-    const double startX = verticalStartX_[page_];
+    const double startX = verticalStartX_[top->first];
     const int basePage = pages_->CurPage;
     const auto savedAction = pages_->AddPageAction;
     struct Restore {

@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+#include "report/subreport.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -725,6 +727,90 @@ TEST(EngineVertical, ObjectsOnAVerticalBandPrintAsIfDrawnWhereTheyLie)
         EXPECT_NEAR(loose->Left(), 5, kEps);
         EXPECT_NEAR(loose->Top(), c.top, kEps);
     }
+}
+
+TfrxSubreport* subreportOnParent(BandedReport& r, TfrxBand* band, TfrxReportPage* page, double left, double top)
+{
+    auto* sub = new TfrxSubreport(band);
+    sub->SetName(QStringLiteral("Subreport1"));
+    sub->SetBounds(left, top, 46, 16);
+    sub->SetReportPage(page);
+    sub->PrintOnParent = true;
+    return sub;
+}
+
+TEST(EngineVertical, SubreportPrintedOnItsParentKeepsTheVerticalCells)
+{
+    struct Case {
+        const char* why;
+        double subreportLeft; // in the row; the vertical data band spans 100 to 150
+        const char* detailText;
+    };
+    const Case cases[] = {
+        {"beside the cells: its rows print once in the row, the cells as always", 10, "s-[Details.\"n\"]"},
+        {"inside a cell: it runs again for every column, with that column's record", 102,
+         "s[Cols.\"n\"]-[Details.\"n\"]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData cols(QStringLiteral("Cols"), 3), details(QStringLiteral("Details"), 2);
+        t.r.use(cols);
+        t.r.use(details);
+        t.row->Stretched = true;
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
+        TfrxReportPage* inner = t.r.addPage(QStringLiteral("Page2"));
+        t.r.memo(t.r.data(QStringLiteral("DetailRows"), 0, 15, details, inner), QStringLiteral("Detail"),
+                 QString::fromUtf8(c.detailText));
+        subreportOnParent(t.r, t.row, inner, c.subreportLeft, 2);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        ASSERT_EQ(t.r.pageCount(), 1);
+
+        // The two details stand 15 apart from the subreport's top at 2; the
+        // second one's bottom, 17 + 18, is the stretched row's height.
+        const double rowHeight = 35;
+        const bool inCell = c.subreportLeft >= 100;
+        std::vector<Cell> cells, printedDetails;
+        for (int row = 0; row < 2; ++row) {
+            const double y = row * rowHeight;
+            for (int col = 0; col < 3; ++col)
+                cells.push_back({0, 102 + col * 50.0, y + 2, QStringLiteral("c%1").arg(col + 1)});
+            for (int col = 0; col < (inCell ? 3 : 1); ++col)
+                for (int d = 0; d < 2; ++d)
+                    printedDetails.push_back({0, inCell ? 102 + col * 50.0 : c.subreportLeft, y + 2 + d * 15,
+                                              inCell ? QStringLiteral("s%1-%2").arg(col + 1).arg(d + 1)
+                                                     : QStringLiteral("s-%1").arg(d + 1)});
+        }
+        expectCells(placedTexts(t.r, QLatin1Char('c')), cells);
+        expectCells(placedTexts(t.r, QLatin1Char('s')), printedDetails);
+    }
+}
+
+TEST(EngineVertical, SubreportPageWithVerticalBandsBringsItsCellsToTheParent)
+{
+    BandedReport r;
+    RowData outerRows(QStringLiteral("Outer"), 2), cols(QStringLiteral("Cols"), 3);
+    r.use(outerRows);
+    r.use(cols);
+    auto* outer = r.data(QStringLiteral("OuterBand"), 0, 60, outerRows);
+    TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+    auto* innerRow = r.band<TfrxMasterData>(QStringLiteral("InnerRow"), 0, 20, inner);
+    innerRow->SetRowCount(1);
+    auto* columns = r.band<TfrxMasterData>(QStringLiteral("InnerCols"), 0, 0, inner);
+    columns->Vertical = true;
+    columns->DataSetBinding().SetDataSet(&cols.set);
+    columns->SetBounds(100, 0, 50, 1000);
+    r.memo(innerRow, QStringLiteral("InnerCell"), QStringLiteral("i[Cols.\"n\"]"))->SetBounds(102, 2, 46, 16);
+    subreportOnParent(r, outer, inner, 10, 30);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    ASSERT_EQ(r.pageCount(), 1);
+    // Each outer row holds the inner row at the subreport's place (10, 30),
+    // its cells side by side from the inner vertical band's place.
+    std::vector<Cell> expected;
+    for (int row = 0; row < 2; ++row)
+        for (int col = 0; col < 3; ++col)
+            expected.push_back({0, 10 + 102 + col * 50.0, row * 60.0 + 30 + 2, QStringLiteral("i%1").arg(col + 1)});
+    expectCells(placedTexts(r, QLatin1Char('i')), expected);
 }
 
 } // namespace
