@@ -149,6 +149,9 @@ bool TfrxEngine::Run()
             for (auto& [component, visible] : e.drillVisible_)
                 component->SetVisible(visible);
             e.drillVisible_.clear();
+            for (auto& [header, name] : e.drillNames_)
+                header->DrillName = name;
+            e.drillNames_.clear();
         }
     } finish{*this};
 

@@ -67,6 +67,7 @@ private:
         int rowPosition = 0;  // store position where the row started
         std::vector<TfrxReportComponent*> order; // objects by Top, for shifting
         bool outlineAdded = false;
+        bool drillExpanded = true; // a drill-down group header: its group is open
     };
 
     // Run phases (engine.cpp).
@@ -100,6 +101,8 @@ private:
     // Puts a prepared band back as designed after a failure, without events.
     void abandonBand(TfrxBand* band);
     void unprepareBand(TfrxBand* band);
+    // Frees the objects added to the band while it was out.
+    void freeRunTimeObjects(TfrxBand* band);
     void placeBand(TfrxBand* band);
     void computeShiftChildren(TfrxBand* band);
     void applyShifts(TfrxBand* band);
@@ -145,6 +148,7 @@ private:
     void endKeep(TfrxBand* band);
     void cutKept();
     void pasteKept(bool pageBreak);
+    void showKeptHeader();
 
     TfrxReport* report_;
     TfrxCustomPreviewPages* pages_ = nullptr;
@@ -212,6 +216,7 @@ private:
     double prevFooterHeight_ = 0;
     double maxOutputX_ = 0;
     std::map<TfrxComponent*, bool> drillVisible_; // design visibility of bands hidden by drill-down
+    std::map<TfrxGroupHeader*, QString> drillNames_; // design DrillName of headers keyed during the run
 
     // The block being kept together.
     bool keeping_ = false;
@@ -223,4 +228,5 @@ private:
     bool keepHeader_ = false;
     bool keepFooter_ = false;
     bool keepCut_ = false;
+    bool keptFromLastY_ = true; // the cut block began where the page's bands then ended
 };

@@ -323,16 +323,25 @@ void TfrxEngine::unprepareBand(TfrxBand* band)
         callEvent(afterPrintHandler(object), object);
     }
     report_->CurObject.clear();
+    freeRunTimeObjects(band);
+}
+
+void TfrxEngine::freeRunTimeObjects(TfrxBand* band)
+{
     const int original = state_[band].originalCount;
-    while (original >= 0 && band->Objects().size() > original)
-        delete band->Objects().last();
+    while (original >= 0 && band->Objects().size() > original) {
+        TfrxComponent* object = band->Objects().last();
+        // An object made during the run may have asked to be notified.
+        RemoveFromNotifyList(object);
+        for (TfrxComponent* inner : object->AllObjects())
+            RemoveFromNotifyList(inner);
+        delete object;
+    }
 }
 
 void TfrxEngine::abandonBand(TfrxBand* band)
 {
-    const int original = state_[band].originalCount;
-    while (original >= 0 && band->Objects().size() > original)
-        delete band->Objects().last();
+    freeRunTimeObjects(band);
     for (TfrxComponent* c : band->Objects())
         if (auto* object = dynamic_cast<TfrxReportComponent*>(c))
             object->AfterPrint();

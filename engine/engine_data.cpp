@@ -15,6 +15,9 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 // Group conditions compare as the values they print.
@@ -89,6 +92,8 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
                     checkGroups(band);
             }
             footerPosition = pages_->CurPosition();
+            if (band->KeepFooter && band->Footer)
+                aggregates_.MarkKeepStart(band);
             if (band->Columns > 1 && band->CurColumn() == 1) {
                 s.rowPosition = pages_->CurPosition();
                 s.rowTop = s.rowBottom = curY_;
@@ -98,6 +103,7 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
             report_->SystemValues.CurLineThrough = s.running;
             ShowBand(band);
             keepHeader_ = false;
+            NotifyAll(band);
             if (band->KeepHeader)
                 endKeep(band);
             bandNames_.emplace_back(band->Name(), s.running);
@@ -153,6 +159,7 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
         if (group && band->KeepTogether)
             endKeep(band);
     }
+    aggregates_.ForgetKeepStart(band);
     firstBand_ = false;
 }
 
@@ -253,6 +260,10 @@ void TfrxEngine::checkGroups(TfrxDataBand* band)
 void TfrxEngine::applyDrillDown(TfrxDataBand* band, int from)
 {
     const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
+    if (std::none_of(chain.begin(), chain.end(), [](TfrxGroupHeader* h) { return h->DrillDown; }))
+        return;
+    // Drill-down only ever hides: a band hidden in the design stays hidden
+    // when its group opens.
     auto setVisible = [this](TfrxComponent* c, bool visible) {
         if (!c)
             return;
@@ -260,23 +271,39 @@ void TfrxEngine::applyDrillDown(TfrxDataBand* band, int from)
             drillVisible_[c] = c->Visible();
         c->SetVisible(visible && drillVisible_[c]);
     };
-    bool collapsed = false;
-    for (int i = from; i < int(chain.size()); ++i) {
+    // The key names the group by where it stands in the data, so that one
+    // group can be opened among all those of the same header.
+    QString prefix;
+    for (const auto& [name, running] : bandNames_)
+        prefix += name + QLatin1Char('.') + QString::number(running) + QLatin1Char('.');
+    TfrxGroupHeader* collapsedBy = nullptr;
+    for (int i = 0; i < int(chain.size()); ++i) {
         TfrxGroupHeader* header = chain[size_t(i)];
-        if (i > from)
-            setVisible(header, !collapsed);
-        if (!header->DrillDown || collapsed)
-            continue;
-        // The report keeps no list of groups the operator has opened, so
-        // the header's own setting decides.
-        const bool expanded = header->ExpandDrillDown;
-        collapsed = !expanded;
-        setVisible(band, expanded);
-        if (!header->ShowChildIfDrillDown)
-            setVisible(band->Child(), expanded);
-        if (!header->ShowFooterIfDrillDown)
-            setVisible(state_[header].footer, expanded);
+        BandState& g = state_[header];
+        if (i >= from) {
+            if (i > 0)
+                setVisible(header, !collapsedBy);
+            if (header->DrillDown) {
+                if (!drillNames_.count(header))
+                    drillNames_[header] = header->DrillName;
+                header->DrillName = prefix + header->Name() + QLatin1Char('.') + QString::number(g.running);
+                g.drillExpanded = report_->ExpandedGroups.Contains(header->DrillName) != header->ExpandDrillDown;
+            }
+            // A closed group shows its header alone: the header's child and
+            // its footer only when asked to, nothing of the groups inside.
+            if (collapsedBy) {
+                setVisible(header->Child(), false);
+                setVisible(g.footer, false);
+            } else if (header->DrillDown) {
+                setVisible(header->Child(), g.drillExpanded || header->ShowChildIfDrillDown);
+                setVisible(g.footer, g.drillExpanded || header->ShowFooterIfDrillDown);
+            }
+        }
+        if (header->DrillDown && !collapsedBy && !g.drillExpanded)
+            collapsedBy = header;
     }
+    setVisible(band, !collapsedBy);
+    setVisible(band->Child(), !collapsedBy || collapsedBy->ShowChildIfDrillDown);
 }
 
 void TfrxEngine::advanceColumn(TfrxDataBand* band)
@@ -335,6 +362,33 @@ void TfrxEngine::cutKept()
 {
     pages_->CutObjects(keepPosition_);
     keepCut_ = true;
+    keptFromLastY_ = std::abs(pages_->LastY(curX_) - keepCurY_) < 0.0001;
+    if (keepFooter_)
+        aggregates_.DropKeptValues(keepBand_);
+}
+
+void TfrxEngine::showKeptHeader()
+{
+    // A block whose start was remembered before the band that opened it (a
+    // footer kept with the last row) began above where the page's bands now
+    // end: it leaves the rows' header behind, so the header is shown again
+    // above it. A block that began right under the page's last band carries
+    // whatever header it needs itself.
+    if (keptFromLastY_)
+        return;
+    auto* data = dynamic_cast<TfrxDataBand*>(keepBand_);
+    if (auto* group = dynamic_cast<TfrxGroupHeader*>(keepBand_))
+        data = state_[group].groupData;
+    TfrxBand* header = data ? data->Header : nullptr;
+    if (!header || pages_->BandExists(header))
+        return;
+    const BandState& s = state_[header];
+    report_->SystemValues.CurLine = s.line;
+    report_->SystemValues.CurLineThrough = s.running;
+    const bool saved = fromPageStart_;
+    fromPageStart_ = true;
+    ShowBand(header);
+    fromPageStart_ = saved;
 }
 
 void TfrxEngine::pasteKept(bool pageBreak)

@@ -212,14 +212,22 @@ void TfrxEngine::EndPage()
 
     if (auto* overlay = findBand<TfrxOverlay>(page_); overlay && overlay->PrintOnTop) {
         const double savedY = curY_;
-        curY_ = 0;
-        prepareBand(overlay);
-        if (overlay->Visible()) {
-            overlay->SetLeft(0);
-            overlay->SetTop(0);
-            pages_->AddObject(overlay);
+        // It covers the pages a wide row spilled onto as well, each in turn.
+        const int basePage = pages_->CurPage;
+        std::vector<int> targets{basePage};
+        targets.insert(targets.end(), spillPages_.begin(), spillPages_.end());
+        for (int target : targets) {
+            pages_->CurPage = target;
+            curY_ = 0;
+            prepareBand(overlay);
+            if (overlay->Visible()) {
+                overlay->SetLeft(0);
+                overlay->SetTop(0);
+                pages_->AddObject(overlay);
+            }
+            unprepareBand(overlay);
         }
-        unprepareBand(overlay);
+        pages_->CurPage = basePage;
         curY_ = savedY;
     }
     firstPage_ = false;
@@ -279,8 +287,10 @@ void TfrxEngine::NewPage()
         updateEndlessPageSize();
     openNewPage();
     lastBandOnPage_ = nullptr;
-    if (keepCut_)
+    if (keepCut_) {
+        showKeptHeader();
         pasteKept(true);
+    }
     if (keeping_)
         endKeep(keepBand_);
     addPageOutline();

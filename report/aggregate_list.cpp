@@ -8,6 +8,8 @@
 
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 // Merges one value into a total the way the function combines rows.
@@ -231,6 +233,11 @@ void TfrxAggregateItem::AddValue(const Variant& rowValue)
         if (counts)
             ++Count;
         merge(Value, v, Function);
+        for (KeepMark& mark : KeepMarks) {
+            if (counts)
+                ++mark.CountSince;
+            merge(mark.ValueSince, v, Function);
+        }
     }
 }
 
@@ -248,6 +255,10 @@ void TfrxAggregateItem::Reset(bool force)
     Value = Variant::null();
     ColumnValues.clear();
     ColumnCounts.clear();
+    // What a page's totals held is gone with the page: a kept block can
+    // only take back rows counted after this.
+    for (KeepMark& mark : KeepMarks)
+        mark = KeepMark{mark.Band};
 }
 
 void TfrxAggregateItem::StartKeeping()
@@ -261,9 +272,47 @@ void TfrxAggregateItem::EndKeeping()
 {
     Count += KeepCount;
     merge(Value, KeepValue, Function);
+    for (KeepMark& mark : KeepMarks) {
+        if (!mark.HoldsKept) {
+            mark.CountSince += KeepCount;
+            merge(mark.ValueSince, KeepValue, Function);
+        }
+        mark.HoldsKept = false;
+    }
     KeepCount = 0;
     KeepValue = Variant::null();
     Keeping = false;
+}
+
+void TfrxAggregateItem::MarkKeepStart(TfrxBand* band)
+{
+    auto it = std::find_if(KeepMarks.begin(), KeepMarks.end(), [band](const KeepMark& m) { return m.Band == band; });
+    if (it == KeepMarks.end())
+        it = KeepMarks.insert(KeepMarks.end(), KeepMark{band});
+    *it = KeepMark{band, Count, Value, 0, Variant::null()};
+}
+
+void TfrxAggregateItem::ForgetKeepStart(TfrxBand* band)
+{
+    KeepMarks.erase(std::remove_if(KeepMarks.begin(), KeepMarks.end(), [band](const KeepMark& m) { return m.Band == band; }),
+                    KeepMarks.end());
+}
+
+void TfrxAggregateItem::DropKeptValues(TfrxBand* band)
+{
+    auto it = std::find_if(KeepMarks.begin(), KeepMarks.end(), [band](const KeepMark& m) { return m.Band == band; });
+    if (it == KeepMarks.end() || !Keeping)
+        return;
+    const KeepMark dropped = *it;
+    Count = dropped.CountBefore;
+    Value = dropped.ValueBefore;
+    KeepCount += dropped.CountSince;
+    merge(KeepValue, dropped.ValueSince, Function);
+    // The other marks still count the dropped rows; EndKeeping must not add
+    // them twice unless a page's reset has emptied those marks meanwhile.
+    for (KeepMark& mark : KeepMarks)
+        mark.HoldsKept = mark.Band != band;
+    *it = KeepMark{band, Count, Value, 0, Variant::null()};
 }
 
 Variant TfrxAggregateItem::GetValue() const
@@ -346,6 +395,26 @@ void TfrxAggregateList::EndKeeping()
     for (auto& item : items_)
         if (item->IsPageFooter && item->Keeping)
             item->EndKeeping();
+}
+
+void TfrxAggregateList::MarkKeepStart(TfrxBand* band)
+{
+    for (auto& item : items_)
+        if (item->IsPageFooter)
+            item->MarkKeepStart(band);
+}
+
+void TfrxAggregateList::ForgetKeepStart(TfrxBand* band)
+{
+    for (auto& item : items_)
+        item->ForgetKeepStart(band);
+}
+
+void TfrxAggregateList::DropKeptValues(TfrxBand* band)
+{
+    for (auto& item : items_)
+        if (item->IsPageFooter)
+            item->DropKeptValues(band);
 }
 
 Variant TfrxAggregateList::FindAggregateValue(TfrxBand* parentBand, int column, int flags, TfrxBand* band,

@@ -43,6 +43,19 @@ struct TfrxAggregateItem {
     Variant LastValue = Variant::null();
     int KeepCount = 0;
     Variant KeepValue = Variant::null();
+    // Where a data band's block that may be kept with its footer began: the
+    // totals then, and the rows counted since, so that the block can be
+    // taken out of a page's totals when it moves on.
+    struct KeepMark {
+        TfrxBand* Band = nullptr;
+        int CountBefore = 0;
+        Variant ValueBefore = Variant::null();
+        int CountSince = 0;
+        Variant ValueSince = Variant::null();
+        // Already counts the provisional rows (another band's dropped block).
+        bool HoldsKept = false;
+    };
+    std::vector<KeepMark> KeepMarks;
     int ColumnIndex = 0;
     // Per-column totals for vertical layouts, grown as columns appear.
     std::vector<Variant> ColumnValues;
@@ -58,6 +71,11 @@ struct TfrxAggregateItem {
     void Reset(bool force = false);
     void StartKeeping();
     void EndKeeping();
+    void MarkKeepStart(TfrxBand* band);
+    void ForgetKeepStart(TfrxBand* band);
+    // Moves the rows counted since the band's mark out of the totals into
+    // the provisional ones, from where EndKeeping adds them back.
+    void DropKeptValues(TfrxBand* band);
     // AVG divides, COUNT counts; a total with no rows is 0, never Null.
     Variant GetValue() const;
 };
@@ -85,6 +103,12 @@ public:
     void ResetAll();
     void StartKeeping();
     void EndKeeping();
+    // A data band kept with its footer remembers where each of its rows
+    // began; when the last row and the footer move to the next page, the
+    // page-footer totals give that row back to the page it now prints on.
+    void MarkKeepStart(TfrxBand* band);
+    void ForgetKeepStart(TfrxBand* band);
+    void DropKeptValues(TfrxBand* band);
     Variant FindAggregateValue(TfrxBand* parentBand, int column, int flags, TfrxBand* band,
                                const QString& expression, const QString& functionName);
 

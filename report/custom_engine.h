@@ -9,9 +9,11 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TfrxAggregateList;
 class TfrxBand;
+class TfrxComponent;
 class TfrxCustomPreviewPages;
 class TfrxReport;
 
@@ -73,6 +75,17 @@ public:
     // Ends the run after the current band, as the operator's cancel does.
     virtual void StopReport() {}
 
+    // Objects told of every data row through their OnNotify, with the data
+    // band as sender. The list holds no ownership: an object freed while it
+    // is listed must be removed first. The report empties it before each run.
+    void AddToNotifyList(TfrxComponent* object);
+    void RemoveFromNotifyList(TfrxComponent* object);
+    void ClearNotifyList() { notifyList_.clear(); }
+    const std::vector<TfrxComponent*>& NotifyList() const { return notifyList_; }
+    // Raises OnNotify on every listed object. An object may remove itself or
+    // another one meanwhile; one removed before its turn is not told.
+    void NotifyAll(TfrxComponent* sender);
+
 protected:
     bool running_ = false;
     double curX_ = 0, curY_ = 0;
@@ -85,4 +98,5 @@ protected:
 
 private:
     std::unique_ptr<TfrxAggregateList> aggregates_;
+    std::vector<TfrxComponent*> notifyList_;
 };

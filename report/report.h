@@ -6,6 +6,7 @@
 #include "core/sorted_strings.h"
 #include "core/variant.h"
 #include "report/component.h"
+#include "report/expanded_groups.h"
 #include "report/report_data_sets.h"
 #include "report/report_options.h"
 #include "report/styles.h"
@@ -89,6 +90,9 @@ public:
 
     // Run-time state.
     SortedStringList Errors;
+    // Drill-down groups toggled in the preview; kept across the runs a
+    // preview makes and emptied when it starts a fresh preparation.
+    TfrxExpandedGroups ExpandedGroups;
     QStringList SysVariables; // "Date", "Time", "Page", ...
     QString CurObject;        // the object the engine works on: prefix of error messages
     QString FileName;         // of the last file loaded

@@ -208,6 +208,10 @@ bool TfrxReport::PrepareReportScript()
 {
     ExpressionCache().Clear();
     ExpressionCache().ScriptLanguage = ScriptLanguage;
+    // Objects ask to be notified from BeforeStartReport below; whoever asked
+    // in an earlier run may be gone.
+    if (reportServices().makeEngine)
+        Engine()->ClearNotifyList();
     TfsScript& script = Script();
     script.RemoveSymbolsAddedBy(this);
     script.ClearProgram();
