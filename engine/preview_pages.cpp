@@ -873,10 +873,7 @@ void TfrxPreviewPages::DrawPage(int index, Canvas& canvas, double scaleX, double
                RoundHalfEvenToInt(page->PaperHeight() * fr01cm * scaleY + offsetY)};
     if (!printer)
         canvas.SetClipRect(clip);
-    if (page->Color != clNone) {
-        canvas.SetBrush(CanvasBrush{page->Color});
-        canvas.FillRect(clip);
-    }
+    page->DrawBackground(canvas, scaleX, scaleY, offsetX, offsetY, printer);
     offsetX += page->LeftMargin * fr01cm * scaleX;
     offsetY += page->TopMargin * fr01cm * scaleY;
     for (TfrxComponent* object : page->AllObjects()) {

@@ -68,6 +68,7 @@ public:
             background.SetName(QStringLiteral("_pagebackground"));
             background.Color = page->Color;
             background.Frame().Assign(page->Frame());
+            background.Picture().Assign(page->BackPicture());
             background.Stretched = true;
             background.KeepAspectRatio = false;
             background.SetBounds(page->Left(), page->Top(),

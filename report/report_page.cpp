@@ -5,6 +5,7 @@
 #include "core/rounding.h"
 #include "core/units.h"
 #include "report/band.h"
+#include "report/picture_view.h"
 #include "report/view_alignment.h"
 
 #include <cmath>
@@ -39,9 +40,39 @@ const EnumInfo& duplexModeEnum()
     return e;
 }
 
-TfrxReportPage::TfrxReportPage(TfrxComponent* owner) : TfrxPage(owner)
+TfrxReportPage::TfrxReportPage(TfrxComponent* owner)
+    : TfrxPage(owner), background_(std::make_unique<TfrxPictureView>(nullptr))
 {
+    background_->Color = clNone;
+    background_->KeepAspectRatio = false;
     UpdateDimensions();
+}
+
+TfrxReportPage::~TfrxReportPage() = default;
+
+TPicture& TfrxReportPage::BackPicture()
+{
+    return background_->Picture();
+}
+
+const TPicture& TfrxReportPage::BackPicture() const
+{
+    return background_->Picture();
+}
+
+void TfrxReportPage::DrawBackground(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY,
+                                    bool printing)
+{
+    if (!BackPictureVisible || (printing && !BackPicturePrintable))
+        return;
+    background_->Color = Color;
+    background_->Frame().Assign(frame_);
+    background_->SetBounds(0, 0, (paperWidth_ - LeftMargin - RightMargin) * fr01cm,
+                           (paperHeight_ - TopMargin - BottomMargin) * fr01cm);
+    background_->IsPrinting = printing;
+    background_->Draw(canvas, scaleX, scaleY, offsetX + LeftMargin * fr01cm * scaleX,
+                      offsetY + TopMargin * fr01cm * scaleY);
+    background_->IsPrinting = false;
 }
 
 double TfrxReportPage::checkedMillimetres(double value)
@@ -181,6 +212,7 @@ const ClassInfo& TfrxReportPage::staticClassInfo()
         b.lines("ColumnPositions", &T::ColumnPositions, &T::ColumnPositions);
         b.integer("Bin", &T::Bin, &T::Bin, DefaultBin);
         b.integer("BinOtherPages", &T::BinOtherPages, &T::BinOtherPages, DefaultBin);
+        b.object("BackPicture", TPicture::staticClassInfo(), [](const T& p) { return &p.BackPicture(); });
         b.boolean("BackPictureVisible", &T::BackPictureVisible, &T::BackPictureVisible, true);
         b.boolean("BackPicturePrintable", &T::BackPicturePrintable, &T::BackPicturePrintable, true);
         b.integer("PageCount", &T::PageCount, &T::SetPageCount, 1);

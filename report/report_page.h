@@ -6,6 +6,9 @@
 #include "report/data_set_binding.h"
 #include "report/frame.h"
 #include "report/page.h"
+#include "report/picture.h"
+
+#include <memory>
 
 #include <QStringList>
 
@@ -15,6 +18,9 @@ enum TfrxDuplexMode { dmNone, dmVertical, dmHorizontal, dmSimplex };
 const EnumInfo& printerOrientationEnum();
 const EnumInfo& duplexModeEnum();
 
+class Canvas;
+class TfrxPictureView;
+
 class TfrxReportPage : public TfrxPage {
     VANTOR_PERSISTENT(TfrxReportPage)
 public:
@@ -22,6 +28,7 @@ public:
     static constexpr int DefaultBin = 7;
 
     explicit TfrxReportPage(TfrxComponent* owner = nullptr);
+    ~TfrxReportPage() override;
 
     // New pages are named Page1, Page2, ...
     QString BaseName() const override { return QStringLiteral("Page"); }
@@ -51,6 +58,8 @@ public:
 
     int Bin = DefaultBin;
     int BinOtherPages = DefaultBin;
+    TPicture& BackPicture();
+    const TPicture& BackPicture() const;
     bool BackPictureVisible = true;
     bool BackPicturePrintable = true;
     int PageCount() const { return pageCount_; }
@@ -83,6 +92,10 @@ public:
     // Aligns the views standing on the page within the printable area, then
     // sizes every band to it and lets the band align its own views.
     void AlignChildren() override;
+    // The page's colour, frame and back picture over the printable area, the
+    // page's top-left corner being at (offsetX, offsetY). Nothing when the
+    // back picture is hidden, or when printing and it is not printable.
+    void DrawBackground(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY, bool printing);
 
 private:
     static double checkedMillimetres(double value);
@@ -95,4 +108,6 @@ private:
     int pageCount_ = 1;
     TfrxDataSetBinding dataSet_;
     TfrxFrame frame_;
+    // Carries the back picture and is drawn with the page's colour and frame.
+    std::unique_ptr<TfrxPictureView> background_;
 };

@@ -6,6 +6,7 @@
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
 
+#include <QBuffer>
 #include <QImage>
 #include <QPainter>
 
@@ -96,4 +97,59 @@ TEST(PreviewPagesDraw, PrinterDrawsOnlyPrintableObjects)
     EXPECT_TRUE(screen.Calls().join('\n').contains(QStringLiteral("fill ")));
     EXPECT_FALSE(printer.Calls().join('\n').contains(QStringLiteral("fill ")));
     EXPECT_FALSE(printer.Calls().join('\n').contains(QStringLiteral("clip"))) << "the printer is not clipped to the paper";
+}
+
+// The page's colour, frame and back picture cover the printable area, not the
+// margins, and follow BackPictureVisible and BackPicturePrintable.
+TEST(PreviewPagesDraw, PageBackgroundCoversThePrintableArea)
+{
+    QImage green(4, 4, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        green.save(&buffer, "PNG");
+    }
+    const struct {
+        bool picture, visible, printable, printer;
+        QRgb inside;
+        const char* why;
+    } cases[] = {
+        {false, true, true, false, 0xFFFF0000, "the colour fills the printable area"},
+        {true, true, true, false, 0xFF00FF00, "the back picture is stretched over it"},
+        {true, false, true, false, kWhite, "a hidden back picture takes the colour and frame with it"},
+        {true, true, false, true, kWhite, "a back picture that is not printable stays off the printer"},
+        {true, true, false, false, 0xFF00FF00, "... and on the screen"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PagesFixture f;
+        f.page->LeftMargin = f.page->TopMargin = f.page->RightMargin = f.page->BottomMargin = 10;
+        f.page->Color = 0x0000FF;
+        f.page->Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+        f.page->Frame().SetColor(0xFF0000); // blue
+        f.page->BackPictureVisible = c.visible;
+        f.page->BackPicturePrintable = c.printable;
+        if (c.picture)
+            f.page->BackPicture().LoadFromData(png);
+        f.restart();
+        f.memo1->SetText(QString());
+        f.addPage(0, QString());
+        f.pages.ClearPageCache();
+
+        QImage image(400, 570, QImage::Format_ARGB32);
+        image.fill(kWhite);
+        {
+            QPainter painter(&image);
+            PainterCanvas canvas(painter, 96, 96, c.printer);
+            f.pages.DrawPage(0, canvas, 0.5, 0.5, 0, 0);
+        }
+        const int margin = 19; // 10 mm at half scale
+        EXPECT_EQ(image.pixel(margin + 100, margin + 200), c.inside);
+        EXPECT_EQ(image.pixel(margin / 2, margin + 200), kWhite) << "the margin stays clear";
+        EXPECT_EQ(image.pixel(margin + 100, 556), kWhite) << "so does the paper below the printable area";
+        if (c.inside != kWhite)
+            EXPECT_EQ(image.pixel(margin, margin + 200), 0xFF0000FF) << "the frame runs along the printable area";
+    }
 }

@@ -5,6 +5,9 @@
 #include "report/report.h"
 #include "report/report_page.h"
 
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -185,6 +188,40 @@ TEST(ReportPage, AlignChildrenSizesBandsToThePrintableArea)
     EXPECT_DOUBLE_EQ(vertical->Height(), printableHeight - 30) << "a vertical band runs down to the bottom margin";
     EXPECT_DOUBLE_EQ(page.Width(), 794) << "the page is paper-sized again afterwards";
     EXPECT_DOUBLE_EQ(page.Height(), 1123);
+}
+
+TEST(ReportPage, BackPictureTravelsWithTheReportFile)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    image.save(&pngBuffer, "PNG");
+
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    page->BackPicture().LoadFromData(png);
+    QByteArray file;
+    {
+        QBuffer out(&file);
+        out.open(QIODevice::WriteOnly);
+        report.SaveToStream(out);
+    }
+    EXPECT_TRUE(file.contains("BackPicture.")) << file.toStdString();
+
+    TfrxReport loaded;
+    QBuffer in(&file);
+    in.open(QIODevice::ReadOnly);
+    loaded.LoadFromStream(in);
+    auto* copy = dynamic_cast<TfrxReportPage*>(loaded.FindObject(QStringLiteral("Page1")));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->BackPicture().Width(), 3);
+    EXPECT_EQ(copy->BackPicture().Height(), 2);
+
+    TfrxReportPage empty;
+    EXPECT_TRUE(empty.BackPicture().IsEmpty());
 }
 
 TEST(DataPage, IsAThousandPixelsSquare)
