@@ -813,4 +813,36 @@ TEST(EngineVertical, SubreportPageWithVerticalBandsBringsItsCellsToTheParent)
     expectCells(placedTexts(r, QLatin1Char('i')), expected);
 }
 
+TEST(EngineVertical, OverlayCoversEveryPageAWideRowSpillsOnto)
+{
+    struct Case {
+        const char* why;
+        bool printOnTop;
+    };
+    const Case cases[] = {
+        {"under the content: the first thing on each page", false},
+        {"on top: the last thing on each page, over the cells", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CrossReport x(2, 20, 20, 100, 50, 0);
+        auto* overlay = x.r.band<TfrxOverlay>(QStringLiteral("Overlay1"), 800, 50);
+        overlay->PrintOnTop = c.printOnTop;
+        x.r.memo(overlay, QStringLiteral("Stamp"), QStringLiteral("o[Page#]"));
+        ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+        ASSERT_EQ(x.r.pageCount(), 2);
+        for (int p = 0; p < 2; ++p) {
+            SCOPED_TRACE(p);
+            const auto placed = x.r.bands(p);
+            const auto overlays = x.r.bands(p, QStringLiteral("Overlay1"));
+            ASSERT_EQ(overlays.size(), 1u);
+            EXPECT_NEAR(overlays[0].top, 0, kEps);
+            EXPECT_EQ(overlays[0].text, QStringLiteral("o%1").arg(p + 1));
+            const auto& at = c.printOnTop ? placed.back() : placed.front();
+            EXPECT_EQ(at.name, QStringLiteral("Overlay1"));
+        }
+        expectCells(placedCells(x.r), expectedCells(2, 20, 20, 100, 50, 0));
+    }
+}
+
 } // namespace
