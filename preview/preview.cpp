@@ -781,6 +781,9 @@ void TfrxPreview::PreparationStarted()
     if (refreshing_)
         return;
     ClearPreview();
+    // Keys name groups of the last run's data; a fresh run starts closed.
+    if (report_)
+        report_->ExpandedGroups.Clear();
     running_ = true;
     emit ControlsChanged();
 }
@@ -888,8 +891,14 @@ Qt::CursorShape TfrxPreview::ObjectOver(int pageIndex, int x, int y, Qt::MouseBu
 
     if (hit && (!click || drillGroup) && report_ && report_->OnMouseOverObject)
         report_->OnMouseOverObject(hit);
-    if (drillGroup)
+    if (drillGroup) {
+        // The double click that follows a click would only undo it.
+        if (click && !doubleClick && button == Qt::LeftButton && report_) {
+            report_->ExpandedGroups.Toggle(drillGroup->DrillName);
+            RebuildReport();
+        }
         return Qt::PointingHandCursor;
+    }
     if (!click || !hit)
         return cursor;
 

@@ -412,6 +412,7 @@ void TfrxPreviewForm::setDrillDown(bool expanded)
     for (TfrxComponent* c : report_->AllObjects())
         if (auto* group = dynamic_cast<TfrxGroupHeader*>(c); group && group->DrillDown)
             group->ExpandDrillDown = expanded;
+    report_->ExpandedGroups.Clear();
     preview_->RebuildReport();
     if (!expanded)
         preview_->ShowPosition(1, 0);
