@@ -29,6 +29,15 @@
 #include <map>
 #include <vector>
 
+// The attributes of a template that change a new object of its class under
+// a parent of the same font: the template's text lists every property, most
+// at the value a new object has anyway, and a page of a long report builds
+// thousands of copies of a few templates.
+struct TemplateRecipe {
+    QByteArray Text;
+    TFont ParentFont;
+};
+
 struct TfrxPreviewPages::Content {
     TfrxXMLDocument Document;
     std::vector<std::unique_ptr<TfrxComponent>> SourcePages;
@@ -38,6 +47,7 @@ struct TfrxPreviewPages::Content {
     std::map<const TfrxComponent*, TfrxComponent*> TemplateOfDesign;
     std::map<const TfrxComponent*, QString> AliasOfTemplate;
     std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
+    std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
     qint64 XMLSize = 0;
     double LastY = 0;
     int FirstPassPage = -1;
@@ -629,21 +639,108 @@ int TfrxPreviewPages::LogicalTotalPages() const
 
 namespace {
 
+// The attributes of an attribute text one by one, each with its leading
+// space, split the way the serializer reads them.
+std::vector<QByteArray> attributesOf(const QByteArray& text)
+{
+    std::vector<QByteArray> attributes;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (;;) {
+        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+            ++i;
+        const qsizetype equals = text.indexOf('=', i);
+        if (equals < 0 || QByteArrayView(text).sliced(i, equals - i).trimmed().isEmpty())
+            break;
+        const qsizetype open = text.indexOf('"', equals + 1);
+        if (open < 0)
+            break;
+        const qsizetype close = text.indexOf('"', open + 1);
+        const qsizetype end = close < 0 ? n : close + 1;
+        attributes.push_back(' ' + text.mid(i, end - i));
+        i = end;
+    }
+    return attributes;
+}
+
+// Applies the template's attributes one by one to a probe object under the
+// same parent and keeps those after which the probe's stored state (every
+// published property, defaults included) changed. Attributes whose effect
+// the state does not show (references, picture data, failures) are kept.
+QByteArray reducedTemplate(const ClassInfo& info, const QByteArray& text, TfrxComponent* parent)
+{
+    const std::unique_ptr<TfrxComponent> probe(create(info, parent));
+    TfrxXMLSerializer reader;
+    TfrxXMLSerializer state;
+    state.SerializeDefaultValues = true;
+    QByteArray before = state.ObjToXML(*probe);
+    QByteArray kept;
+    for (const QByteArray& attribute : attributesOf(text)) {
+        const int errors = reader.Errors.Count();
+        const size_t fixups = reader.Fixups().size();
+        reader.XMLToObj(attribute, *probe);
+        QByteArray after = state.ObjToXML(*probe);
+        if (after != before || reader.Errors.Count() != errors || reader.Fixups().size() != fixups ||
+            attribute.contains("PropData="))
+            kept += attribute;
+        before = std::move(after);
+    }
+    reader.ClearFixups();
+    return kept + ' ';
+}
+
+// What the rebuilding of one page looks up per object, found once per name or class.
+struct BuildLookups {
+    std::map<QByteArray, TfrxDictionary::Entry*> Entries;
+    std::map<const ClassInfo*, bool> HasPicture;
+
+    TfrxDictionary::Entry* entry(TfrxDictionary& dictionary, const QByteArray& alias)
+    {
+        const auto found = Entries.find(alias);
+        if (found != Entries.end())
+            return found->second;
+        TfrxDictionary::Entry* e = dictionary.Find(QString::fromUtf8(alias));
+        Entries.emplace(alias, e);
+        return e;
+    }
+    bool mayHavePicture(TfrxComponent& object)
+    {
+        const ClassInfo* info = &object.classInfo();
+        const auto found = HasPicture.find(info);
+        if (found != HasPicture.end())
+            return found->second;
+        const bool has = info->findProperty(QStringLiteral("Picture")) != nullptr;
+        HasPicture.emplace(info, has);
+        return has;
+    }
+};
+
 // Rebuilds object elements under Parent: an alias starts from its template,
 // a class name from a new object of that class.
 // One serializer serves the whole page, so attribute names resolve once per class.
 void buildObjects(TfrxXMLSerializer& serializer, const TfrxXMLItem& parentItem, TfrxComponent* parent,
-                  TfrxDictionary& dictionary, TfrxPictureCache& pictures, bool wholePage)
+                  TfrxDictionary& dictionary, TfrxPictureCache& pictures, bool wholePage,
+                  std::map<const TfrxDictionary::Entry*, TemplateRecipe>& recipes, BuildLookups& lookups)
 {
     for (int i = 0; i < parentItem.Count(); ++i) {
         const TfrxXMLItem& item = parentItem.Items(i);
-        TfrxDictionary::Entry* entry = wholePage ? nullptr : dictionary.Find(QString::fromUtf8(item.Name()));
+        TfrxDictionary::Entry* entry = wholePage ? nullptr : lookups.entry(dictionary, item.Name());
         TfrxComponent* object = nullptr;
         if (entry) {
-            object = create(entry->Object->classInfo(), parent);
+            const ClassInfo& info = entry->Object->classInfo();
             if (entry->TemplateText.isEmpty())
                 entry->TemplateText = serializer.ObjToXML(*entry->Object) + ' ';
-            serializer.XMLToObj(entry->TemplateText, *object);
+            auto recipe = recipes.find(entry);
+            if (recipe == recipes.end())
+                recipe = recipes.emplace(entry, TemplateRecipe{reducedTemplate(info, entry->TemplateText, parent),
+                                                               parent->Font()})
+                             .first;
+            object = create(info, parent);
+            // A new object's state follows its parent's font; under another
+            // font the whole template is read.
+            serializer.XMLToObj(recipe->second.ParentFont == parent->Font() ? recipe->second.Text
+                                                                            : entry->TemplateText,
+                                *object);
             object->SetName(entry->Object->Name());
         } else {
             const ClassInfo* info = objectClass(item.Name());
@@ -653,17 +750,20 @@ void buildObjects(TfrxXMLSerializer& serializer, const TfrxXMLItem& parentItem, 
             object = create(*info, parent);
         }
         serializer.XMLToObj(item.Text(), *object);
-        const PictureLink link = pictureLink(*object);
-        if (link.Picture && link.Data->getBytes(*link.Picture).isEmpty())
-            link.Data->setBytes(*link.Picture,
-                                pictures.Get(int(link.ImageIndex->get ? link.ImageIndex->get(*object).toInt() : 0)));
-        buildObjects(serializer, item, object, dictionary, pictures, wholePage);
+        if (lookups.mayHavePicture(*object)) {
+            const PictureLink link = pictureLink(*object);
+            if (link.Picture && link.Data->getBytes(*link.Picture).isEmpty())
+                link.Data->setBytes(*link.Picture, pictures.Get(int(link.ImageIndex->get
+                                                                        ? link.ImageIndex->get(*object).toInt()
+                                                                        : 0)));
+        }
+        buildObjects(serializer, item, object, dictionary, pictures, wholePage, recipes, lookups);
     }
 }
 
 // Everything a page element may hold must be buildable: checked before a
 // loaded file replaces anything, and again when a page is rebuilt.
-void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dictionary)
+void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dictionary, BuildLookups& lookups)
 {
     const bool whole = isWholePageName(page.Name());
     if (!whole) {
@@ -678,7 +778,7 @@ void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dic
         stack.pop_back();
         for (int i = 0; i < item->Count(); ++i) {
             const TfrxXMLItem& child = item->Items(i);
-            if ((whole || !dictionary.Find(QString::fromUtf8(child.Name()))) && !objectClass(child.Name()))
+            if ((whole || !lookups.entry(dictionary, child.Name())) && !objectClass(child.Name()))
                 throw Exception(QStringLiteral("Invalid prepared report: unknown object \"%1\"")
                                     .arg(QString::fromUtf8(child.Name().left(64))));
             stack.push_back(&child);
@@ -691,7 +791,8 @@ void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dic
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
 {
     TfrxXMLItem& item = LoadedPageItem(index);
-    checkPageItem(item, SourcePageCount(), c_->Dictionary);
+    BuildLookups lookups;
+    checkPageItem(item, SourcePageCount(), c_->Dictionary, lookups);
     std::unique_ptr<TfrxReportPage> page;
     if (isWholePageName(item.Name())) {
         const ClassInfo* info = classRegistry().Find(QString::fromUtf8(item.Name()));
@@ -702,7 +803,7 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
             page = std::make_unique<TfrxReportPage>(nullptr);
         TfrxXMLSerializer serializer;
         serializer.XMLToObj(item.Text(), *page);
-        buildObjects(serializer, item, page.get(), c_->Dictionary, c_->PictureCache, true);
+        buildObjects(serializer, item, page.get(), c_->Dictionary, c_->PictureCache, true, c_->Recipes, lookups);
     } else {
         const TfrxComponent* source = SourcePage(sourceIndexOfName(item.Name()));
         page.reset(dynamic_cast<TfrxReportPage*>(create(source->classInfo(), nullptr)));
@@ -711,7 +812,7 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
         page->Assign(*source);
         page->SetName(source->Name());
         TfrxXMLSerializer serializer;
-        buildObjects(serializer, item, page.get(), c_->Dictionary, c_->PictureCache, false);
+        buildObjects(serializer, item, page.get(), c_->Dictionary, c_->PictureCache, false, c_->Recipes, lookups);
     }
     page->AlignChildren();
     return page;
@@ -1050,9 +1151,10 @@ void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoadin
         }
 
         const TfrxXMLItem& pages = Element("previewpages");
+        BuildLookups lookups;
         for (int i = 0; i < pages.Count(); ++i)
             if (pages.Items(i).Loaded())
-                checkPageItem(pages.Items(i), SourcePageCount(), c_->Dictionary);
+                checkPageItem(pages.Items(i), SourcePageCount(), c_->Dictionary, lookups);
             else if (!isWholePageName(pages.Items(i).Name())) {
                 const int source = sourceIndexOfName(pages.Items(i).Name());
                 if (source < 0 || source >= SourcePageCount())

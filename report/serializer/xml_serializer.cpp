@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QIODevice>
 
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -148,6 +149,20 @@ QString nameText(const QByteArray& name)
 // so files written under any locale load alike.
 double parseFloat(QByteArray value)
 {
+    // A plain number as this system writes it converts directly, the same
+    // way the general reading below ends.
+    if (!value.isEmpty() && value.size() < 64 && value[0] != '+') {
+        bool plain = true;
+        for (char c : value)
+            plain = plain && ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E');
+        if (plain && value.count('.') <= 1) {
+            double number = 0;
+            const auto result = std::from_chars(value.constData(), value.constData() + value.size(), number,
+                                                std::chars_format::general);
+            if (result.ec == std::errc() && result.ptr == value.constData() + value.size())
+                return number;
+        }
+    }
     value.replace(',', '.');
     value.replace(' ', QByteArray());
     const auto number = TextToFloat(QString::fromLatin1(value), fileNumberSettings());
@@ -385,6 +400,18 @@ void TfrxXMLSerializer::WriteObjectTag(const TfrxComponent& component)
 
 void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
 {
+    // What depends on the object alone is found once, not per attribute:
+    // a rebuilt page reads a few attributes for each of thousands of objects.
+    auto* component = dynamic_cast<TfrxComponent*>(&object);
+    const PropertyInfo* memo = nullptr;
+    bool memoKnown = false;
+    auto memoOf = [&] {
+        if (!memoKnown) {
+            memo = MemoProperty(object);
+            memoKnown = true;
+        }
+        return memo;
+    };
     const qsizetype n = text.size();
     qsizetype i = 0;
     for (;;) {
@@ -393,7 +420,7 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
         const qsizetype equals = text.indexOf('=', i);
         if (equals < 0)
             break;
-        const QByteArray name = text.mid(i, equals - i).trimmed();
+        const QByteArrayView name = QByteArrayView(text).sliced(i, equals - i).trimmed();
         if (name.isEmpty())
             break;
         const qsizetype open = text.indexOf('"', equals + 1);
@@ -404,7 +431,6 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
         i = close < 0 ? n : close + 1;
 
         try {
-            auto* component = dynamic_cast<TfrxComponent*>(&object);
             if (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) {
                 const double value = parseFloat(XMLToStr(raw));
                 switch (name[0]) {
@@ -415,8 +441,12 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
                 }
                 continue;
             }
-            if ((name == "u" || name == "x" || name == "Text") && memoProperty(object)) {
-                SetText(object, XMLToStr(raw), name != "x");
+            if ((name == "u" || name == "x" || name == "Text") && memoOf()) {
+                if (memo->setLines) {
+                    const QByteArray value = XMLToStr(raw);
+                    memo->setLines(object,
+                                   splitLines(name != "x" ? QString::fromUtf8(value) : ToUnicode(value, AnsiCodePage)));
+                }
                 continue;
             }
             if (name == "PropData") {
@@ -426,9 +456,15 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
             if (name.compare("Name", Qt::CaseInsensitive) == 0 && dynamic_cast<TfrxReport*>(&object))
                 continue; // a report keeps its own name
 
+            if (!name.contains('.')) {
+                const PropertyInfo* p = FindProperty(object, name.toByteArray());
+                if (p && !p->readOnly)
+                    SetProperty(object, *p, raw);
+                continue;
+            }
             // Walk down owned sub-objects; the first step that is not one
             // leaves the rest of the name as a property name of the current object.
-            const QList<QByteArray> steps = name.split('.');
+            const QList<QByteArray> steps = name.toByteArray().split('.');
             Persistent* current = &object;
             qsizetype step = 0;
             bool done = false;
@@ -441,7 +477,7 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
                 if (p && p->kind == PropertyKind::Lines && p->setLines && step + 2 == steps.size()
                     && steps.last().compare("Text", Qt::CaseInsensitive) == 0) {
                     // The text of a text object's own lines is kept in the ANSI code page.
-                    const bool utf8 = !OldFormat && p != memoProperty(*current);
+                    const bool utf8 = !OldFormat && p != MemoProperty(*current);
                     p->setLines(*current, splitLines(decodeText(XMLToStr(raw), utf8)));
                     done = true;
                 }
@@ -463,6 +499,17 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
     }
 }
 
+const PropertyInfo* TfrxXMLSerializer::MemoProperty(const Persistent& object)
+{
+    const ClassInfo* info = &object.classInfo();
+    const auto found = memoCache_.find(info);
+    if (found != memoCache_.end())
+        return found->second;
+    const PropertyInfo* memo = memoProperty(object);
+    memoCache_.emplace(info, memo);
+    return memo;
+}
+
 const PropertyInfo* TfrxXMLSerializer::FindProperty(const Persistent& object, const QByteArray& name)
 {
     const ClassInfo& info = object.classInfo();
@@ -473,13 +520,6 @@ const PropertyInfo* TfrxXMLSerializer::FindProperty(const Persistent& object, co
     const PropertyInfo* property = info.findProperty(QString::fromLatin1(name));
     names.insert(name, property);
     return property;
-}
-
-void TfrxXMLSerializer::SetText(Persistent& object, const QByteArray& value, bool utf8)
-{
-    const PropertyInfo* memo = memoProperty(object);
-    if (memo && memo->setLines)
-        memo->setLines(object, splitLines(utf8 ? QString::fromUtf8(value) : ToUnicode(value, AnsiCodePage)));
 }
 
 void TfrxXMLSerializer::SetProperty(Persistent& object, const PropertyInfo& p, const QByteArray& raw)

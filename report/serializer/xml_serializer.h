@@ -84,13 +84,15 @@ private:
     QByteArray PropData(const Persistent& object);
     void ReadPropData(const QByteArray& hex, Persistent& object);
     void SetProperty(Persistent& object, const PropertyInfo& property, const QByteArray& value);
-    void SetText(Persistent& object, const QByteArray& value, bool utf8);
     void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem);
     const PropertyInfo* FindProperty(const Persistent& object, const QByteArray& name);
+    // The lines property a text object keeps its text in, or none.
+    const PropertyInfo* MemoProperty(const Persistent& object);
 
     QIODevice* stream_;
     std::vector<TfrxFixupItem> fixups_;
     // Attribute names already resolved per class: rebuilding a prepared page
     // reads the same few names for every object of the page.
     std::unordered_map<const ClassInfo*, QHash<QByteArray, const PropertyInfo*>> propertyCache_;
+    std::unordered_map<const ClassInfo*, const PropertyInfo*> memoCache_;
 };

@@ -36,6 +36,16 @@ TfrxMemoView* memoOf(TfrxReportPage* page, const char* name)
     return dynamic_cast<TfrxMemoView*>(page->FindObject(QString::fromLatin1(name)));
 }
 
+TFont font(const QString& name, int size, TColor color, TFontStyles style)
+{
+    TFont f;
+    f.SetName(name);
+    f.SetSize(size);
+    f.SetColor(color);
+    f.SetStyle(style);
+    return f;
+}
+
 struct FakeEngine : TfrxCustomEngine {
     bool running = false, doublePass = false, finalPass = false;
     double curY = 0;
@@ -411,4 +421,54 @@ TEST(PreviewPagesStore, PicturesGoToThePictureCacheNotToTemplates)
     EXPECT_EQ(pictureOn(0), red);
     EXPECT_EQ(pictureOn(1), blue);
     EXPECT_TRUE(pictureOn(2).isEmpty()) << "image index 0 is no picture";
+}
+
+TEST(PreviewPagesStore, RebuiltObjectsTakeTheirTemplateWhateverPageIsBuiltFirst)
+{
+    // Copies of one template stand under bands of different fonts: an object
+    // that takes its parent's font must follow the band of its own page, and
+    // one with a font of its own (here the same as the first band's) must
+    // keep it, whichever page was built first.
+    struct Case {
+        std::vector<int> order;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0, 1}, "the band of the first page built keeps the template's font"},
+        {{1, 0}, "the band of the first page built has a font of its own"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PagesFixture f;
+        f.memo2->SetFont(f.band->Font());
+        f.memo2->HAlign = haRight;
+        f.memo2->Frame().Typ = ftLeft | ftTop;
+        f.memo2->Color = clYellow;
+        f.restart();
+        f.addPage(0, QStringLiteral("Страница 1"));
+        f.band->SetFont(font(QStringLiteral("Courier New"), 14, clRed, fsItalic));
+        f.addPage(0, QStringLiteral("Страница 2"));
+        ASSERT_EQ(f.pages.Count(), 2);
+
+        const QString bandFonts[] = {QStringLiteral("Arial"), QStringLiteral("Courier New")};
+        for (int index : c.order) {
+            TfrxReportPage* built = f.pages.Page(index);
+            ASSERT_NE(built, nullptr);
+            TfrxMemoView* inheriting = memoOf(built, "Memo1");
+            TfrxMemoView* own = memoOf(built, "Memo2");
+            ASSERT_NE(inheriting, nullptr);
+            ASSERT_NE(own, nullptr);
+            EXPECT_EQ(inheriting->Font().Name(), bandFonts[index]) << "page " << index + 1;
+            EXPECT_EQ(inheriting->Font(), inheriting->Parent()->Font()) << "page " << index + 1;
+            EXPECT_TRUE(inheriting->ParentFont());
+            EXPECT_EQ(inheriting->Memo(), QStringList{QStringLiteral("Страница %1").arg(index + 1)});
+            EXPECT_EQ(own->Font(), f.memo2->Font()) << "page " << index + 1;
+            EXPECT_FALSE(own->ParentFont());
+            EXPECT_EQ(own->HAlign, haRight);
+            EXPECT_EQ(own->Frame().Typ, ftLeft | ftTop);
+            EXPECT_EQ(own->Color, clYellow);
+            EXPECT_DOUBLE_EQ(own->Left(), 200);
+            EXPECT_DOUBLE_EQ(own->Width(), 100);
+        }
+    }
 }
