@@ -555,11 +555,23 @@ void TfrxEngine::measureVertical(TfrxBand* band)
             rowTops_[object] = object->Top();
     if (!band->Stretched)
         return;
+    // Measuring evaluates the cells once more than they print: the totals
+    // they feed, running ones included, are put back as they were after it.
+    std::vector<std::pair<TfrxAggregateItem*, TfrxAggregateItem>> totals;
+    for (const VerticalAggregate& a : verticalAggregates_)
+        if (a.row == band)
+            totals.emplace_back(a.item, *a.item);
     inVertical_ = true;
     struct Restore {
         bool& flag;
-        ~Restore() { flag = false; }
-    } restore{inVertical_};
+        std::vector<std::pair<TfrxAggregateItem*, TfrxAggregateItem>>& totals;
+        ~Restore()
+        {
+            flag = false;
+            for (auto& [item, saved] : totals)
+                *item = saved;
+        }
+    } restore{inVertical_, totals};
     double bottom = 0;
     walkVertical(band, false, [&](TfrxBand* vertical) {
         bottom = std::max(bottom, evaluateCell(band, vertical, nullptr));

@@ -256,14 +256,28 @@ TEST(EngineVertical, DesignIsLeftAsItWas)
 
 TEST(EngineVertical, FailingCellStopsTheRunAndLeavesTheDesign)
 {
-    CrossReport x(2, 20, 20, 100, 50, 40);
-    x.cellMemo->SetText(QStringLiteral("c[1 +]"));
-    EXPECT_FALSE(x.r.prepare());
-    EXPECT_TRUE(x.r.errors().startsWith(QStringLiteral("Cell: "))) << x.r.errors().toStdString();
-    EXPECT_NEAR(x.cellMemo->Left(), 105, kEps);
-    EXPECT_TRUE(x.cellMemo->Visible());
-    EXPECT_NEAR(x.rowBand->Width(), 718, kEps);
-    EXPECT_EQ(x.cellMemo->Text(), QStringLiteral("c[1 +]\r\n"));
+    struct Case {
+        const char* why;
+        bool stretched;
+    };
+    const Case cases[] = {
+        {"the cell fails while it is placed", false},
+        {"the cell fails while a stretched row measures it", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CrossReport x(2, 20, 20, 100, 50, 40);
+        x.rowBand->Stretched = c.stretched;
+        x.cellMemo->SetText(QStringLiteral("c[1 +]"));
+        EXPECT_FALSE(x.r.prepare());
+        EXPECT_TRUE(x.r.errors().startsWith(QStringLiteral("Cell: "))) << x.r.errors().toStdString();
+        EXPECT_NEAR(x.cellMemo->Left(), 105, kEps);
+        EXPECT_NEAR(x.cellMemo->Top(), 2, kEps);
+        EXPECT_TRUE(x.cellMemo->Visible());
+        EXPECT_NEAR(x.rowBand->Width(), 718, kEps);
+        EXPECT_NEAR(x.rowBand->Height(), 20, kEps);
+        EXPECT_EQ(x.cellMemo->Text(), QStringLiteral("c[1 +]\r\n"));
+    }
 }
 
 TEST(EngineVertical, InvisibleCellStaysInvisible)
@@ -481,6 +495,7 @@ TEST(EngineVertical, FooterCellTotalsTheVerticalRecordsOfItsOwnRow)
         const char* why;
         const char* expression;
         std::vector<QString> perRow;
+        bool stretched = false;
     };
     const Case cases[] = {
         {"the vertical data band named", "s[SUM(<Cols.\"n\">, Master)]", {"s10", "s10", "s10"}},
@@ -489,6 +504,9 @@ TEST(EngineVertical, FooterCellTotalsTheVerticalRecordsOfItsOwnRow)
          {"s10", "s20", "s30"}},
         {"counted anew in every row, not carried over", "s[COUNT(Master)]", {"s4", "s4", "s4"}},
         {"the largest of the row", "s[MAX(<Rows.\"n\"> + <Cols.\"n\">)]", {"s5", "s6", "s7"}},
+        {"a running total goes on from row to row", "s[SUM(<Cols.\"n\">, Master, 2)]", {"s10", "s20", "s30"}},
+        {"measuring a stretched row counts nothing twice", "s[SUM(<Cols.\"n\">, Master, 2)]",
+         {"s10", "s20", "s30"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -497,14 +515,17 @@ TEST(EngineVertical, FooterCellTotalsTheVerticalRecordsOfItsOwnRow)
         RowData cols(QStringLiteral("Cols"), 4);
         t.r.use(cols);
         t.rows.set.RangeEndCount = 3;
+        t.row->Stretched = c.stretched;
         t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
         t.add<TfrxFooter>(QStringLiteral("Footer"), 60, QString::fromUtf8(c.expression));
         ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        // A stretched row ends at its cells' bottom, 2 + 16.
+        const double rowHeight = c.stretched ? 18 : 20;
         std::vector<Cell> expected;
         for (int row = 0; row < 3; ++row) {
             for (int col = 0; col < 4; ++col)
-                expected.push_back({0, 100 + col * 50.0, row * 20.0, QStringLiteral("c%1").arg(col + 1)});
-            expected.push_back({0, 300, row * 20.0, c.perRow[size_t(row)]});
+                expected.push_back({0, 100 + col * 50.0, row * rowHeight, QStringLiteral("c%1").arg(col + 1)});
+            expected.push_back({0, 300, row * rowHeight, c.perRow[size_t(row)]});
         }
         expectCells(rowCells(t.r), expected);
     }
