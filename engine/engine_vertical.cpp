@@ -143,11 +143,12 @@ void TfrxEngine::buildVerticalTree(TfrxReportPage* page)
 
 void TfrxEngine::restoreVerticalDesign()
 {
-    for (auto it = lent_.rbegin(); it != lent_.rend(); ++it) {
-        it->object->SetParent(it->owner);
-        it->owner->MoveChild(it->object, it->index);
-        it->object->SetLeft(it->left);
-        it->object->SetTop(it->top);
+    // Indices are those of the design, so the lowest goes back first.
+    for (const LentObject& l : lent_) {
+        l.object->SetParent(l.owner);
+        l.owner->MoveChild(l.object, l.index);
+        l.object->SetLeft(l.left);
+        l.object->SetTop(l.top);
     }
     lent_.clear();
     verticalPageObjects_.clear();
@@ -225,19 +226,20 @@ void TfrxEngine::showVerticalPageObjects(TfrxReportPage* page)
         std::vector<Lent>& lent;
         ~Return()
         {
-            for (auto it = lent.rbegin(); it != lent.rend(); ++it) {
-                it->object->SetParent(it->owner);
-                it->owner->MoveChild(it->object, it->index);
-                it->object->SetLeft(it->left);
-                it->object->SetTop(it->top);
+            for (const Lent& l : lent) {
+                l.object->SetParent(l.owner);
+                l.owner->MoveChild(l.object, l.index);
+                l.object->SetLeft(l.left);
+                l.object->SetTop(l.top);
             }
             e.cells_.erase(band);
             e.state_.erase(band);
             delete band;
         }
     } giveBack{*this, band, lent};
-    for (auto& [object, vertical] : found->second) {
+    for (auto& [object, vertical] : found->second)
         lent.push_back({object, vertical, int(vertical->Objects().indexOf(object)), object->Left(), object->Top()});
+    for (auto& [object, vertical] : found->second) {
         object->SetParent(band);
         object->SetLeft(vertical->Left() + object->Left());
         object->SetTop(vertical->Top() + object->Top());

@@ -733,6 +733,8 @@ TEST(EngineVertical, ObjectsOnAVerticalBandPrintAsIfDrawnWhereTheyLie)
         auto* master = t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c"), &cols);
         TfrxMemoView* loose = t.r.memo(master, QStringLiteral("Loose"), QStringLiteral("o[Cols.\"n\"]"));
         loose->SetBounds(5, c.top, 40, 16);
+        TfrxMemoView* second = t.r.memo(master, QStringLiteral("Second"), QStringLiteral("x"));
+        second->SetBounds(5, c.top, 40, 16);
         ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
         EXPECT_EQ(t.r.pageCount(), c.pages);
         // Twelve 50-wide columns from 100 fit across the 718 of a page.
@@ -744,7 +746,7 @@ TEST(EngineVertical, ObjectsOnAVerticalBandPrintAsIfDrawnWhereTheyLie)
                 expected.push_back({page, x, c.perRow ? row * 20.0 + 2 : c.top, QStringLiteral("o%1").arg(col + 1)});
             }
         expectCells(placedTexts(t.r, QLatin1Char('o')), expected);
-        EXPECT_EQ(loose->Parent(), master) << "the object goes back to its band";
+        EXPECT_EQ(master->Objects(), (QList<TfrxComponent*>{loose, second})) << "the objects go back in their order";
         EXPECT_NEAR(loose->Left(), 5, kEps);
         EXPECT_NEAR(loose->Top(), c.top, kEps);
     }
