@@ -38,6 +38,18 @@ bool overlapVertically(const Entry& a, const Entry& b)
 
 void AlignViews(TfrxComponent& parent)
 {
+    // Most bands align nothing: every page rebuilt for an export passes
+    // here, and the ordering below costs a formatted key per view.
+    bool aligned = false;
+    for (TfrxComponent* child : parent.Objects()) {
+        const auto* view = dynamic_cast<const TfrxView*>(child);
+        if (view && view->Align != baNone) {
+            aligned = true;
+            break;
+        }
+    }
+    if (!aligned)
+        return;
     std::vector<Entry> list;
     for (TfrxComponent* child : parent.Objects())
         if (child->InheritsFrom(QStringLiteral("TfrxView"))) {

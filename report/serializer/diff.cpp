@@ -8,6 +8,10 @@
 #include "report/serializer/xml_serializer.h"
 
 #include <cmath>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -21,10 +25,62 @@ QByteArray escapedAnsi(const QString& text)
     return EscapeXMLValue(FromUnicode(text, AnsiCodePage));
 }
 
-// The property at the end of a dotted name and the object that holds it.
-const PropertyInfo* walk(const Persistent*& object, const QString& name)
+// The properties a dotted name passes through, resolved for the class met
+// at each step. The difference writer asks the same few names of every
+// object of a long report, and each look-up by name folds and hashes it.
+struct ResolvedStep {
+    const ClassInfo* owner;
+    const PropertyInfo* property;
+};
+
+const std::vector<ResolvedStep>* resolvedPath(const Persistent& object, const char* name)
 {
-    const QStringList steps = name.split(QLatin1Char('.'));
+    thread_local std::map<const ClassInfo*, std::map<std::string, std::vector<ResolvedStep>, std::less<>>> paths;
+    auto& ofClass = paths[&object.classInfo()];
+    const auto found = ofClass.find(std::string_view(name));
+    if (found != ofClass.end())
+        return &found->second;
+    // Resolved along the sub-objects this object holds; a step that leads
+    // nowhere ends the path, which then resolves to no property.
+    std::vector<ResolvedStep> steps;
+    const QStringList parts = QString::fromLatin1(name).split(QLatin1Char('.'));
+    const Persistent* current = &object;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const PropertyInfo* p = current->classInfo().findProperty(parts[i]);
+        steps.push_back({&current->classInfo(), p});
+        if (i + 1 == parts.size())
+            break;
+        if (!p || p->kind != PropertyKind::Object || !p->getObject || !p->getObject(*current))
+            return nullptr; // instance-dependent: not kept
+        current = p->getObject(*current);
+    }
+    return &ofClass.emplace(std::string(name), std::move(steps)).first->second;
+}
+
+// The property at the end of a dotted name and the object that holds it.
+const PropertyInfo* walk(const Persistent*& object, const char* name)
+{
+    const std::vector<ResolvedStep>* path = resolvedPath(*object, name);
+    if (path) {
+        const Persistent* current = object;
+        bool matches = true;
+        for (size_t i = 0; i < path->size() && matches; ++i) {
+            const ResolvedStep& step = (*path)[i];
+            if (&current->classInfo() != step.owner) {
+                matches = false;
+                break;
+            }
+            if (i + 1 == path->size()) {
+                object = current;
+                return step.property;
+            }
+            const PropertyInfo* p = step.property;
+            if (!p || p->kind != PropertyKind::Object || !p->getObject || !p->getObject(*current))
+                return nullptr;
+            current = p->getObject(*current);
+        }
+    }
+    const QStringList steps = QString::fromLatin1(name).split(QLatin1Char('.'));
     for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
         const PropertyInfo* p = object->classInfo().findProperty(steps[i]);
         if (!p || p->kind != PropertyKind::Object || !p->getObject || !p->getObject(*object))
@@ -36,15 +92,17 @@ const PropertyInfo* walk(const Persistent*& object, const QString& name)
 
 bool boolProperty(const Persistent& object, const char* name)
 {
-    const PropertyInfo* p = object.classInfo().findProperty(QString::fromLatin1(name));
-    return p && p->get && p->get(object).toBool();
+    const Persistent* holder = &object;
+    const PropertyInfo* p = walk(holder, name);
+    return p && p->get && p->get(*holder).toBool();
 }
 
 void setBoolProperty(Persistent& object, const char* name, bool value)
 {
-    const PropertyInfo* p = object.classInfo().findProperty(QString::fromLatin1(name));
+    const Persistent* holder = &object;
+    const PropertyInfo* p = walk(holder, name);
     if (p && p->set)
-        p->set(object, Variant(value));
+        p->set(const_cast<Persistent&>(*holder), Variant(value));
 }
 
 } // namespace
@@ -99,8 +157,8 @@ void TfrxDiffWriter::Property(const char* name, const Persistent& object, const 
         return;
     const Persistent* own = &object;
     const Persistent* base = &reference;
-    const PropertyInfo* p = walk(own, QString::fromLatin1(name));
-    const PropertyInfo* q = walk(base, QString::fromLatin1(name));
+    const PropertyInfo* p = walk(own, name);
+    const PropertyInfo* q = walk(base, name);
     if (!p || p != q || !p->get)
         return;
     const Variant value = p->get(*own);
