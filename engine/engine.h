@@ -194,6 +194,8 @@ private:
     TfrxBand* verticalRow_ = nullptr;
     bool verticalPlacing_ = false;
     const std::function<void(TfrxBand*)>* verticalShow_ = nullptr;
+    // Headers of the vertical runs in progress, repeated at the left of each further page of a row.
+    std::vector<TfrxBand*> verticalHeaders_;
     // Set when a vertical pass added pages after the current one.
     bool verticalSpilled_ = false;
     bool inVertical_ = false;
@@ -217,6 +219,7 @@ private:
     double maxOutputX_ = 0;
     std::map<TfrxComponent*, bool> drillVisible_; // design visibility of bands hidden by drill-down
     std::map<TfrxGroupHeader*, QString> drillNames_; // design DrillName of headers keyed during the run
+    std::set<TfrxComponent*> drillHidden_;           // hidden now by a closed group, not by design
 
     // The block being kept together.
     bool keeping_ = false;

@@ -287,20 +287,24 @@ void TfrxEngine::walkVertical(TfrxBand* band, bool placing, const std::function<
     TfrxBand* const savedRow = verticalRow_;
     const bool savedPlacing = verticalPlacing_;
     const auto* const savedShow = verticalShow_;
+    std::vector<TfrxBand*> savedHeaders;
+    savedHeaders.swap(verticalHeaders_);
     struct Restore {
         TfrxEngine& e;
         int column;
         TfrxBand* row;
         bool placing;
         const std::function<void(TfrxBand*)>* show;
+        std::vector<TfrxBand*>& headers;
         ~Restore()
         {
             e.curVColumn_ = column;
             e.verticalRow_ = row;
             e.verticalPlacing_ = placing;
             e.verticalShow_ = show;
+            e.verticalHeaders_.swap(headers);
         }
-    } restore{*this, savedVColumn, savedRow, savedPlacing, savedShow};
+    } restore{*this, savedVColumn, savedRow, savedPlacing, savedShow, savedHeaders};
     verticalRow_ = band;
     verticalPlacing_ = placing;
     verticalShow_ = &show;
@@ -324,8 +328,11 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
         bool first = true, any = false;
         while (!data->Eof() && (band->RowCount() == 0 || band->RowCount() >= s.line) && !report_->Terminated()) {
             if (hasData(band, band->PrintIfDetailEmpty)) {
-                if (first)
+                if (first) {
                     showVertical(band->Header);
+                    if (band->Header && band->Header->Visible())
+                        verticalHeaders_.push_back(band->Header);
+                }
                 if (group) {
                     if (first)
                         showVerticalGroupHeaders(band, 0, true);
@@ -362,6 +369,7 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
             if (!band->FooterAfterEach)
                 showVertical(band->Footer);
         }
+        std::erase(verticalHeaders_, band->Header);
     }
 }
 
@@ -401,6 +409,8 @@ void TfrxEngine::showVerticalGroupHeaders(TfrxDataBand* band, int from, bool ini
             report_->CurObject.clear();
         }
         showVertical(header);
+        if (header->ReprintOnNewPage && header->Visible())
+            verticalHeaders_.push_back(header);
     }
 }
 
@@ -408,6 +418,7 @@ void TfrxEngine::showVerticalGroupFooters(TfrxDataBand* band, int from)
 {
     const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
     for (int i = int(chain.size()) - 1; i >= from; --i) {
+        std::erase(verticalHeaders_, static_cast<TfrxBand*>(chain[size_t(i)]));
         auto* footer = dynamic_cast<TfrxGroupFooter*>(state_[chain[size_t(i)]].footer);
         if (!footer)
             continue;
@@ -615,7 +626,6 @@ void TfrxEngine::runVertical(TfrxBand* band)
 
     double x = startX;
     int verticalPage = 0;
-    std::vector<TfrxBand*> headers; // repeated at the left of every further page
     // Captured output (a subreport printing on its parent) has no further
     // pages to spill onto: its row is as wide as it needs, like an endless page.
     const bool oneLine = page_->EndlessWidth || redirect_;
@@ -631,23 +641,10 @@ void TfrxEngine::runVertical(TfrxBand* band)
         if (!oneLine && x > startX + kTolerance && curX_ + x + vertical->Width() > pageWidth_ + kTolerance) {
             ++verticalPage;
             x = startX;
-            for (TfrxBand* header : headers)
+            for (TfrxBand* header : verticalHeaders_)
                 output(header);
         }
         output(vertical);
-        if (dynamic_cast<TfrxHeader*>(vertical) ||
-            (dynamic_cast<TfrxGroupHeader*>(vertical) && static_cast<TfrxGroupHeader*>(vertical)->ReprintOnNewPage))
-            headers.push_back(vertical);
-        // A footer closes its data band's header and the group headers within.
-        if (auto* data = verticalFooterData_.count(vertical) ? verticalFooterData_[vertical] : nullptr) {
-            if (dynamic_cast<TfrxFooter*>(vertical)) {
-                std::erase(headers, data->Header);
-            } else {
-                for (TfrxGroupHeader* g : state_[data->Group].chain)
-                    if (state_[g].footer == vertical)
-                        std::erase(headers, static_cast<TfrxBand*>(g));
-            }
-        }
     };
     walkVertical(band, true, show);
 }

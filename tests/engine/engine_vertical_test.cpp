@@ -453,29 +453,52 @@ TEST(EngineVertical, MisplacedVerticalBandsAreReportedByName)
 
 TEST(EngineVertical, NestedHeaderIsRepeatedOnThePageTheDetailsSpillOnto)
 {
-    VerticalTree t;
-    RowData cols(QStringLiteral("Cols"), 1), subs(QStringLiteral("Subs"), 14);
-    t.r.use(cols);
-    t.r.use(subs);
-    t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("m[Cols.\"n\"]"), &cols);
-    t.add<TfrxHeader>(QStringLiteral("DHeader"), 40, QStringLiteral("h"));
-    t.add<TfrxDetailData>(QStringLiteral("Detail"), 50, QStringLiteral("d[Subs.\"n\"]"), &subs);
-    ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
-    // From 100: m1 (50), h (40), then d1..d11 reach 690 + 50 > 718: d11 opens
-    // the second page, where the detail header comes first again at 100.
-    std::vector<Cell> expected;
-    for (int row = 0; row < 2; ++row) {
-        const double y = row * 20.0;
-        expected.push_back({0, 100, y, QStringLiteral("m1")});
-        expected.push_back({0, 150, y, QStringLiteral("h")});
-        for (int d = 1; d <= 10; ++d)
-            expected.push_back({0, 190 + (d - 1) * 50.0, y, QStringLiteral("d%1").arg(d)});
-        expected.push_back({1, 100, y, QStringLiteral("h")});
-        for (int d = 11; d <= 14; ++d)
-            expected.push_back({1, 140 + (d - 11) * 50.0, y, QStringLiteral("d%1").arg(d)});
+    struct Case {
+        const char* why;
+        int masters, details;
+        std::vector<Cell> row; // one row's cells, at its top
+    };
+    std::vector<Cell> oneMaster{{0, 100, 0, "m1"}, {0, 150, 0, "h"}};
+    // From 100: m1 (50), h (40), then d1..d11 would reach 690 + 50 > 718: d11
+    // opens the second page, where the detail header comes first again.
+    for (int d = 1; d <= 10; ++d)
+        oneMaster.push_back({0, 190 + (d - 1) * 50.0, 0, QStringLiteral("d%1").arg(d)});
+    oneMaster.push_back({1, 100, 0, "h"});
+    for (int d = 11; d <= 14; ++d)
+        oneMaster.push_back({1, 140 + (d - 11) * 50.0, 0, QStringLiteral("d%1").arg(d)});
+    // m1, h, d1..d8 end at 590; m2 and its header end at 680 and its d1 goes
+    // over: the header of the run in progress is repeated, once.
+    std::vector<Cell> twoMasters{{0, 100, 0, "m1"}, {0, 150, 0, "h"}};
+    for (int d = 1; d <= 8; ++d)
+        twoMasters.push_back({0, 190 + (d - 1) * 50.0, 0, QStringLiteral("d%1").arg(d)});
+    twoMasters.push_back({0, 590, 0, "m2"});
+    twoMasters.push_back({0, 640, 0, "h"});
+    twoMasters.push_back({1, 100, 0, "h"});
+    for (int d = 1; d <= 8; ++d)
+        twoMasters.push_back({1, 140 + (d - 1) * 50.0, 0, QStringLiteral("d%1").arg(d)});
+    const Case cases[] = {
+        {"one master whose details spill", 1, 14, oneMaster},
+        {"the header of an earlier master's details is not repeated too", 2, 8, twoMasters},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData cols(QStringLiteral("Cols"), c.masters), subs(QStringLiteral("Subs"), c.details);
+        t.r.use(cols);
+        t.r.use(subs);
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("m[Cols.\"n\"]"), &cols);
+        t.add<TfrxHeader>(QStringLiteral("DHeader"), 40, QStringLiteral("h"));
+        t.add<TfrxDetailData>(QStringLiteral("Detail"), 50, QStringLiteral("d[Subs.\"n\"]"), &subs);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        std::vector<Cell> expected;
+        for (int row = 0; row < 2; ++row)
+            for (Cell cell : c.row) {
+                cell.top += row * 20.0;
+                expected.push_back(cell);
+            }
+        ASSERT_EQ(t.r.pageCount(), 2);
+        expectCells(rowCells(t.r), expected);
     }
-    ASSERT_EQ(t.r.pageCount(), 2);
-    expectCells(rowCells(t.r), expected);
 }
 
 // The texts a band left on the first page, left to right within each of its rows.
