@@ -149,6 +149,7 @@ bool TfrxEngine::Run()
             for (auto& [component, visible] : e.drillVisible_)
                 component->SetVisible(visible);
             e.drillVisible_.clear();
+            e.drillHidden_.clear();
             for (auto& [header, name] : e.drillNames_)
                 header->DrillName = name;
             e.drillNames_.clear();

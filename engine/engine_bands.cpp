@@ -98,8 +98,16 @@ void TfrxEngine::ShowBand(TfrxBand* band)
             ShowBand(child);
     if (band->KeepChild)
         endKeep(band);
-    if (data)
+    if (data) {
+        // A closed drill-down group hides its rows without leaving them out:
+        // a footer shown for the closed group totals them as an open one would.
+        const bool closed = drillHidden_.count(band) != 0;
+        if (closed)
+            band->SetVisible(true);
         aggregates_.AddRowValues(band);
+        if (closed)
+            band->SetVisible(false);
+    }
 }
 
 void TfrxEngine::outputBand(TfrxBand* band)

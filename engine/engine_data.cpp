@@ -270,6 +270,10 @@ void TfrxEngine::applyDrillDown(TfrxDataBand* band, int from)
         if (!drillVisible_.count(c))
             drillVisible_[c] = c->Visible();
         c->SetVisible(visible && drillVisible_[c]);
+        if (!visible && drillVisible_[c])
+            drillHidden_.insert(c);
+        else
+            drillHidden_.erase(c);
     };
     // The key names the group by where it stands in the data, so that one
     // group can be opened among all those of the same header.

@@ -889,6 +889,10 @@ Qt::CursorShape TfrxPreview::ObjectOver(int pageIndex, int x, int y, Qt::MouseBu
     if (hint.isEmpty())
         QToolTip::hideText();
 
+    // Pages loaded from a file have no run behind them: preparing the report
+    // again would put the design's pages in place of the loaded ones.
+    if (drillGroup && (pagesFromFile_ || drillGroup->DrillName.isEmpty()))
+        drillGroup = nullptr;
     if (hit && (!click || drillGroup) && report_ && report_->OnMouseOverObject)
         report_->OnMouseOverObject(hit);
     if (drillGroup) {

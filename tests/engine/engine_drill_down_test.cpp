@@ -100,6 +100,33 @@ TEST(EngineDrillDown, PreparedHeadersCarryTheirKeysAndTheDesignKeepsItsOwn)
     }
 }
 
+TEST(EngineDrillDown, AClosedGroupsFooterStillTotalsItsRows)
+{
+    struct Case {
+        bool dataVisible;
+        QStringList totals;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, {"3", "7", "11"}, "rows hidden by the closed group are counted"},
+        {false, {"0", "0", "0"}, "rows of a band hidden in the design are not"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        DrillReport r;
+        r.header->ShowFooterIfDrillDown = true;
+        r.report.FindObject(QStringLiteral("MasterData1"))->SetVisible(c.dataVisible);
+        r.memo(r.report.FindObject(QStringLiteral("GroupFooter1")), QStringLiteral("Total"),
+               QStringLiteral("[SUM(<Rows.\"n\">)]"));
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        QStringList totals;
+        for (const auto& b : r.bands(0, QStringLiteral("GroupFooter1")))
+            totals << b.text;
+        EXPECT_EQ(totals, c.totals);
+        EXPECT_EQ(r.report.FindObject(QStringLiteral("MasterData1"))->Visible(), c.dataVisible);
+    }
+}
+
 TEST(EngineDrillDown, KeysNameTheMasterRowAGroupStandsUnder)
 {
     BandedReport r;

@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +132,26 @@ TEST(PreviewDrillDown, ARebuildKeepsThePageAndScrollPosition)
     EXPECT_EQ(f.preview.PageNo(), pageNo);
     EXPECT_EQ(f.preview.Workspace()->Offset(), offset);
     EXPECT_EQ(f.r.headerOf(key)->first, 2) << "the closed header stays where it was clicked";
+}
+
+TEST(PreviewDrillDown, HeadersOfALoadedFileDoNotPrepareTheDesignAgain)
+{
+    ShownDrill f;
+    const QString key = QStringLiteral("GroupHeader1.2");
+    f.click(f.pointOn(key));
+    ASSERT_EQ(f.preview.PageCount(), 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drill.fp3"));
+    f.r.report.PreviewPages()->SaveToFile(file);
+    f.r.header->ExpandDrillDown = true; // the design has changed since
+    f.preview.LoadPreparedFrom(file);
+    ASSERT_EQ(f.preview.PageCount(), 2);
+
+    f.send(QEvent::MouseMove, f.pointOn(key), Qt::NoButton);
+    EXPECT_NE(f.preview.Workspace()->viewport()->cursor().shape(), Qt::PointingHandCursor);
+    f.click(f.pointOn(key));
+    EXPECT_EQ(f.preview.PageCount(), 2) << "the loaded pages stay";
+    EXPECT_EQ(f.r.report.ExpandedGroups.Items(), QStringList{key});
 }
 
 TEST(PreviewDrillDown, AFreshPreparationAndCollapseAllForgetTheOpenedGroups)
