@@ -891,4 +891,42 @@ TEST(EngineVertical, OverlayCoversEveryPageAWideRowSpillsOnto)
     }
 }
 
+TEST(EngineVertical, GroupHeaderIsRepeatedOnFurtherPagesOnlyWhenAskedTo)
+{
+    struct Case {
+        const char* why;
+        bool reprint;
+    };
+    const Case cases[] = {
+        {"ReprintOnNewPage: the group's header comes first on the page its columns spill onto", true},
+        {"otherwise the spilled columns start the page", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData grouped(QStringLiteral("Grouped"), 14, 14);
+        t.r.use(grouped);
+        auto* header = t.add<TfrxGroupHeader>(QStringLiteral("GHeader"), 40, QStringLiteral("g"));
+        header->Condition = QStringLiteral("<Grouped.\"g\">");
+        header->ReprintOnNewPage = c.reprint;
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Grouped.\"n\"]"), &grouped);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        ASSERT_EQ(t.r.pageCount(), 2);
+        // g at 100, c1..c11 from 140 end at 690; c12 would end at 740.
+        std::vector<Cell> expected;
+        for (int row = 0; row < 2; ++row) {
+            const double y = row * 20.0;
+            expected.push_back({0, 100, y, "g"});
+            for (int col = 1; col <= 11; ++col)
+                expected.push_back({0, 140 + (col - 1) * 50.0, y, QStringLiteral("c%1").arg(col)});
+            const double start = c.reprint ? 140 : 100;
+            if (c.reprint)
+                expected.push_back({1, 100, y, "g"});
+            for (int col = 12; col <= 14; ++col)
+                expected.push_back({1, start + (col - 12) * 50.0, y, QStringLiteral("c%1").arg(col)});
+        }
+        expectCells(rowCells(t.r), expected);
+    }
+}
+
 } // namespace
