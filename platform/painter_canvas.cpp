@@ -1,5 +1,6 @@
 #include "platform/painter_canvas.h"
 
+#include "platform/bidi_order.h"
 #include "platform/font_service.h"
 
 #include <QGlyphRun>
@@ -175,16 +176,14 @@ void PainterCanvas::TextOut(int x, int y, int options, const TRect& clip, QStrin
 
     const int baseline = face.Scaled(face.Ascent(), ppem);
     const qint64 total = std::accumulate(advances, advances + text.size(), qint64(0));
-    const bool rtl = (options & ETO_RTLREADING) != 0;
+    const std::vector<qint64> at = VisualPositions(text, advances, (options & ETO_RTLREADING) != 0);
     QList<quint32> indexes;
     QList<QPointF> positions;
-    qint64 pen = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         if (!text[i].isLowSurrogate() || i == 0 || !text[i - 1].isHighSurrogate()) {
             indexes << glyphs[size_t(i)];
-            positions << QPointF(rtl ? total - pen - advances[i] : pen, baseline);
+            positions << QPointF(at[size_t(i)], baseline);
         }
-        pen += advances[i];
     }
 
     painter_.save();

@@ -1,6 +1,7 @@
 #include "printing/pdf_text_canvas.h"
 
 #include "core/color.h"
+#include "platform/bidi_order.h"
 #include "platform/font_face.h"
 #include "platform/font_service.h"
 
@@ -48,7 +49,7 @@ void PdfTextCanvas::TextOut(int x, int y, int options, const TRect& clip, QStrin
     }
     const int baseline = face.Scaled(face.Ascent(), ppem);
     const qint64 total = std::accumulate(advances, advances + text.size(), qint64(0));
-    const bool rtl = (options & ETO_RTLREADING) != 0;
+    const std::vector<qint64> at = VisualPositions(text, advances, (options & ETO_RTLREADING) != 0);
 
     QFont qfont(familyOf(face));
     qfont.setPixelSize(ppem);
@@ -77,16 +78,11 @@ void PdfTextCanvas::TextOut(int x, int y, int options, const TRect& clip, QStrin
     const int passes = face.SyntheticBold() ? 2 : 1;
     for (int pass = 0; pass < passes; ++pass) {
         const double shift = pass == 0 ? 0 : std::max(1, ppem / 32);
-        qint64 pen = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
             const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
             const qsizetype length = pair ? 2 : 1;
-            qint64 advance = advances[i] + (pair ? advances[i + 1] : 0);
-            if (!text[i].isSpace()) {
-                const double at = rtl ? total - pen - advance : pen;
-                painter_.drawText(QPointF(at + shift, baseline), text.mid(i, length).toString());
-            }
-            pen += advance;
+            if (!text[i].isSpace())
+                painter_.drawText(QPointF(at[size_t(i)] + shift, baseline), text.mid(i, length).toString());
             i += length - 1;
         }
     }

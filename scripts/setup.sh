@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libxlsxwriter-dev libssl-dev
+  # the bidirectional algorithm that orders right-to-left text
+  libicu-dev
   # fonts the layout is measured with ("Arial" and friends resolve to Liberation)
   fonts-liberation2 fonts-dejavu-core fontconfig
   # tests and benchmarks

@@ -1,6 +1,7 @@
 #include "export/pdf/pdf_font.h"
 
 #include "core/exception.h"
+#include "platform/bidi_order.h"
 #include "platform/font_service.h"
 
 #include <QFile>
@@ -32,57 +33,6 @@ struct Table {
     int s16(unsigned offset) const { return qint16(quint16(u16(offset))); }
     qint32 s32(unsigned offset) const { return qint32((quint32(u16(offset)) << 16) | quint32(u16(offset + 2))); }
 };
-
-bool isRightToLeft(char32_t c)
-{
-    const QChar::Direction d = QChar::direction(c);
-    return d == QChar::DirR || d == QChar::DirAL || d == QChar::DirRLE || d == QChar::DirRLO || d == QChar::DirRLI;
-}
-
-bool isLeftToRight(char32_t c)
-{
-    const QChar::Direction d = QChar::direction(c);
-    return d == QChar::DirL || d == QChar::DirLRE || d == QChar::DirLRO || d == QChar::DirLRI;
-}
-
-struct Run {
-    int start;
-    int length;
-    bool rtl;
-};
-
-// Runs of one direction: a strong character decides, neutral characters
-// (spaces, digits, punctuation) stay with the run they follow, and a text
-// that starts neutral takes the base direction.
-std::vector<Run> directionRuns(QStringView text, bool rtl)
-{
-    std::vector<Run> runs;
-    bool current = rtl;
-    int start = 0;
-    for (int i = 0; i < text.size(); ++i) {
-        char32_t c = text[i].unicode();
-        if (text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
-        else if (text[i].isLowSurrogate())
-            continue;
-        bool direction = current;
-        if (isRightToLeft(c))
-            direction = true;
-        else if (isLeftToRight(c))
-            direction = false;
-        if (direction != current) {
-            if (i > start)
-                runs.push_back({start, i - start, current});
-            start = i;
-            current = direction;
-        }
-    }
-    if (text.size() > start)
-        runs.push_back({start, int(text.size()) - start, current});
-    if (rtl)
-        std::reverse(runs.begin(), runs.end());
-    return runs;
-}
 
 QByteArray hexByte(int value)
 {
@@ -159,10 +109,17 @@ void TfrxPDFFont::loadMetrics()
 
 void TfrxPDFFont::use(quint32 glyph, int advance, const QString& text)
 {
+    if (glyph < seenGlyphs_.size() && seenGlyphs_[glyph])
+        return;
     if (uses_.count(glyph))
         return;
     uses_[glyph] = {advance, text};
     usedGlyphs_.push_back(glyph);
+    if (glyph < 0x10000) {
+        if (glyph >= seenGlyphs_.size())
+            seenGlyphs_.resize(0x10000, 0);
+        seenGlyphs_[glyph] = 1;
+    }
 }
 
 int TfrxPDFFont::AdvanceOf(quint32 glyph) const
@@ -179,24 +136,18 @@ QString TfrxPDFFont::TextOf(quint32 glyph) const
 
 const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, bool rtl)
 {
-    // Bounded: a report of only distinct texts must not keep them all.
-    constexpr size_t MaxKept = 1 << 16;
-    auto& kept = shaped_[rtl ? 1 : 0];
-    if (const auto found = kept.find(text); found != kept.end())
-        return found->second;
-    if (kept.size() >= MaxKept)
-        kept.clear();
-    std::vector<Glyph>& result = kept[text];
+    std::vector<Glyph>& result = shaped_;
+    result.clear();
     if (text.isEmpty())
         return result;
     if (!buffer_)
         buffer_ = hb_buffer_create();
     hb_buffer_t* buffer = buffer_;
-    for (const Run& run : directionRuns(text, rtl)) {
+    for (const BidiRun& run : VisualRuns(text, rtl)) {
         hb_buffer_clear_contents(buffer);
         hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(text.utf16()), int(text.size()),
-                            unsigned(run.start), run.length);
-        hb_buffer_set_direction(buffer, run.rtl ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+                            unsigned(run.Start), run.Length);
+        hb_buffer_set_direction(buffer, run.RightToLeft ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(hbFont_, buffer, nullptr, 0);
         unsigned count = 0;
@@ -218,6 +169,9 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
             const quint32 id = infos[i].codepoint;
             const int advance = positions[i].x_advance;
             result.push_back({id, cluster, advance});
+            // A glyph met before keeps what it was entered with.
+            if (id < seenGlyphs_.size() && seenGlyphs_[id])
+                continue;
             const auto at = std::lower_bound(starts.begin(), starts.end(), cluster);
             char& first = seen[size_t(at - starts.begin())];
             // Further glyphs of one cluster (marks) carry no text of their own.
@@ -227,7 +181,7 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
             }
             first = 1;
             const auto next = at + 1;
-            const int end = next == starts.end() ? run.start + run.length : *next;
+            const int end = next == starts.end() ? run.Start + run.Length : *next;
             use(id, advance, text.mid(cluster, end - cluster));
         }
     }
