@@ -81,14 +81,13 @@ TEST(PrintProtocol, PrintedWordsStandWhereTheExportPutsThem)
     ASSERT_GT(expected.size(), 50u);
     EXPECT_EQ(got.size(), expected.size());
     // Where each word starts, and how wide and high it is. The two files
-    // place words by different rules: the export writes each line at the
-    // font's own advances and moves the page by a twentieth of a point per
-    // millimetre of margin (0.5 pt here), while the printer puts every
-    // character where the layout measured it, in whole units of its 600-dpi
-    // measuring font, from the paper's corner. Over a long line the two
-    // drift apart by up to about 0.6 pt on top of the page shift, so a word
-    // late in a line can stand a little over a point away: hence 1 pt for
-    // nearly every word and a quarter point more for the rest.
+    // place characters on different grids: the export puts each one where
+    // the screen layout does, in whole screen pixels (0.75 pt), and moves
+    // the page by a twentieth of a point per millimetre of margin (0.5 pt
+    // here); the printer puts it where its own 600-dpi layout does, from the
+    // paper's corner. A word late in a line can so stand a little over a
+    // point away: hence 1 pt for nearly every word and a quarter point more
+    // for the rest.
     double worst = 0;
     int overOnePoint = 0;
     for (const Word& w : expected) {
