@@ -11,7 +11,6 @@
 #include <QStringView>
 
 #include <map>
-#include <unordered_map>
 #include <memory>
 #include <vector>
 
@@ -56,8 +55,7 @@ public:
     // Glyphs of a text in visual order: runs of one direction shaped each on
     // its own, placed right to left when `rtl`. Every glyph is entered in the
     // used list with its width and the characters it stands for. The result
-    // is kept for the next time the same text comes (a table repeats many of
-    // its texts); it stays valid until the next call.
+    // stays valid until the next call.
     const std::vector<Glyph>& Shape(const QString& text, bool rtl);
 
     // Used glyphs in order of first use, parallel to their widths and texts.
@@ -92,6 +90,7 @@ private:
         QString Text;
     };
     std::map<quint32, Use> uses_;
-    std::unordered_map<QString, std::vector<Glyph>> shaped_[2];
+    std::vector<char> seenGlyphs_; // by glyph number, for the numbers a face can have
+    std::vector<Glyph> shaped_;
     hb_buffer_t* buffer_ = nullptr;
 };
