@@ -166,10 +166,6 @@ void TfrxEngine::collectVerticalAggregates(TfrxReportPage* page)
         if (auto* band = dynamic_cast<TfrxBand*>(c); band && !band->Vertical && cells_.count(band))
             rows.insert(band);
     for (TfrxBand* row : rows) {
-        std::set<QString> names;
-        for (auto& [vertical, objects] : cells_[row])
-            for (TfrxComponent* object : objects)
-                names.insert(object->Name());
         // A horizontal footer's cell in a vertical data column totals its
         // rows column by column.
         if (isHorizontalFooter(row)) {
@@ -213,20 +209,14 @@ void TfrxEngine::showVerticalPageObjects(TfrxReportPage* page)
     auto* band = new TfrxNullBand(page);
     band->Font().Assign(page->Font());
     band->SetBounds(0, 0, pageWidth_, pageHeight_);
-    struct Lent {
-        TfrxComponent* object;
-        TfrxBand* owner;
-        int index;
-        double left, top;
-    };
-    std::vector<Lent> lent;
+    std::vector<LentObject> lent;
     struct Return {
         TfrxEngine& e;
         TfrxNullBand* band;
-        std::vector<Lent>& lent;
+        std::vector<LentObject>& lent;
         ~Return()
         {
-            for (const Lent& l : lent) {
+            for (const LentObject& l : lent) {
                 l.object->SetParent(l.owner);
                 l.owner->MoveChild(l.object, l.index);
                 l.object->SetLeft(l.left);
