@@ -96,4 +96,22 @@ TEST(EngineNotify, ObjectsLeavingTheListMidRunAreNotToldAgain)
     EXPECT_EQ(r.report.Engine()->NotifyList(), (std::vector<TfrxComponent*>{second}));
 }
 
+TEST(EngineNotify, ObjectsMadeWhileABandPrintsLeaveTheListWithIt)
+{
+    NotifyReport r;
+    TfrxComponent* master = r.report.FindObject(QStringLiteral("MasterData1"));
+    int made = 0;
+    r.report.OnBeforePrint = [&](TfrxReportComponent* object) {
+        if (object != master)
+            return;
+        auto* listener = new Listener(master);
+        listener->joinOnStart = false;
+        r.report.Engine()->AddToNotifyList(listener);
+        ++made;
+    };
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    EXPECT_EQ(made, 3);
+    EXPECT_TRUE(r.report.Engine()->NotifyList().empty()) << "freed with the band's run-time objects";
+}
+
 } // namespace
