@@ -483,9 +483,15 @@ double TfrxEngine::evaluateCell(TfrxBand* band, TfrxBand* vertical,
         TfrxBand* savedBand;
         ~Restore()
         {
-            // Subreports that printed into the cell leave nothing behind.
-            while (band->Objects().size() > designCount)
-                delete band->Objects().last();
+            // Subreports that printed into the cell leave nothing behind,
+            // not even a place on the notify list.
+            while (band->Objects().size() > designCount) {
+                TfrxComponent* captured = band->Objects().last();
+                e.RemoveFromNotifyList(captured);
+                for (TfrxComponent* inner : captured->AllObjects())
+                    e.RemoveFromNotifyList(inner);
+                delete captured;
+            }
             // The row prepared its cells once for the whole row: each cell
             // goes back to that state for the next column.
             for (TfrxComponent* object : objects) {
