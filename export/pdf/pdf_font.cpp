@@ -169,9 +169,6 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
             const quint32 id = infos[i].codepoint;
             const int advance = positions[i].x_advance;
             result.push_back({id, cluster, advance});
-            // A glyph met before keeps what it was entered with.
-            if (id < seenGlyphs_.size() && seenGlyphs_[id])
-                continue;
             const auto at = std::lower_bound(starts.begin(), starts.end(), cluster);
             char& first = seen[size_t(at - starts.begin())];
             // Further glyphs of one cluster (marks) carry no text of their own.
@@ -180,6 +177,9 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
                 continue;
             }
             first = 1;
+            // A glyph met before keeps what it was entered with.
+            if (id < seenGlyphs_.size() && seenGlyphs_[id])
+                continue;
             const auto next = at + 1;
             const int end = next == starts.end() ? run.Start + run.Length : *next;
             use(id, advance, text.mid(cluster, end - cluster));
