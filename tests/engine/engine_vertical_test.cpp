@@ -929,4 +929,25 @@ TEST(EngineVertical, GroupHeaderIsRepeatedOnFurtherPagesOnlyWhenAskedTo)
     }
 }
 
+TEST(EngineVertical, CellsOfMaximumHeightReachTheBottomOfTheGrownRow)
+{
+    const double tall = stretchedBandHeight(46);
+    VerticalTree t;
+    RowData cols(QStringLiteral("Cols"), 2);
+    t.r.use(cols);
+    t.row->Stretched = true;
+    t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c"), &cols);
+    t.add<TfrxFooter>(QStringLiteral("Footer"), 50, kThreeLines);
+    static_cast<TfrxMemoView*>(t.row->Objects().at(0))->StretchMode = smMaxHeight;
+    static_cast<TfrxMemoView*>(t.row->Objects().at(1))->StretchMode = smActualHeight;
+    ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+    const auto cells = cellObjects(t.r);
+    ASSERT_EQ(cells.size(), 6u) << "two rows of two data cells and a footer cell";
+    for (const auto& cell : cells) {
+        ASSERT_EQ(cell.size(), 1u);
+        EXPECT_NEAR(cell[0].first, 2, kEps);
+        EXPECT_NEAR(cell[0].second, tall - 2, kEps) << "down to the row's bottom";
+    }
+}
+
 } // namespace
