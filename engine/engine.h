@@ -139,7 +139,8 @@ private:
     void showVerticalGroupFooters(TfrxDataBand* band, int from);
     void checkVerticalGroups(TfrxDataBand* band);
     double evaluateCell(TfrxBand* band, TfrxBand* vertical,
-                        const std::function<void(const std::vector<TfrxComponent*>&)>& place);
+                        const std::function<void(const std::vector<TfrxComponent*>&)>& place,
+                        std::map<TfrxComponent*, double>* pushes = nullptr);
     void placeVerticalCell(TfrxBand* band, TfrxBand* vertical, const std::vector<TfrxComponent*>& objects, double x,
                            int verticalPage, int basePage);
 

@@ -452,7 +452,8 @@ void TfrxEngine::checkVerticalGroups(TfrxDataBand* band)
 }
 
 double TfrxEngine::evaluateCell(TfrxBand* band, TfrxBand* vertical,
-                                const std::function<void(const std::vector<TfrxComponent*>&)>& place)
+                                const std::function<void(const std::vector<TfrxComponent*>&)>& place,
+                                std::map<TfrxComponent*, double>* pushes)
 {
     auto found = cells_[band].find(vertical);
     if (found == cells_[band].end())
@@ -541,6 +542,12 @@ double TfrxEngine::evaluateCell(TfrxBand* band, TfrxBand* vertical,
     if (grew)
         applyShifts(band);
     shiftAmount_.clear();
+    // The row's own objects below a grown cell move as far as the cell that
+    // pushes them furthest; cells of other columns are not pushed by this one.
+    if (pushes)
+        for (auto& [object, top, visible] : others)
+            if (!cellVisible_.count(object) && object->Top() > top + kTolerance)
+                (*pushes)[object] = std::max((*pushes)[object], object->Top() - top);
     double bottom = 0;
     for (TfrxComponent* object : output)
         if (object->Visible())
@@ -562,7 +569,16 @@ void TfrxEngine::measureVertical(TfrxBand* band)
     for (auto& [vertical, objects] : cells_[band])
         for (TfrxComponent* object : objects)
             rowTops_[object] = object->Top();
-    if (!band->Stretched)
+    // Cells are measured before the row is placed when the row takes their
+    // height or has objects of its own that a growing cell pushes down.
+    bool pushesRow = false;
+    for (auto& [vertical, objects] : cells_[band])
+        for (TfrxComponent* object : objects)
+            if (auto* view = dynamic_cast<TfrxStretcheable*>(object);
+                view && view->StretchMode != smDontStretch && cellVisible_[object])
+                for (TfrxReportComponent* child : view->ShiftChildren())
+                    pushesRow = pushesRow || !cellVisible_.count(child);
+    if (!band->Stretched && !pushesRow)
         return;
     // Measuring evaluates the cells once more than they print: the totals
     // they feed, running ones included, are put back as they were after it.
@@ -582,9 +598,14 @@ void TfrxEngine::measureVertical(TfrxBand* band)
         }
     } restore{inVertical_, totals};
     double bottom = 0;
+    std::map<TfrxComponent*, double> pushes;
     walkVertical(band, false, [&](TfrxBand* vertical) {
-        bottom = std::max(bottom, evaluateCell(band, vertical, nullptr));
+        bottom = std::max(bottom, evaluateCell(band, vertical, nullptr, &pushes));
     });
+    for (auto& [object, push] : pushes)
+        object->SetTop(object->Top() + push);
+    if (!band->Stretched)
+        return;
     // A stretched row is as tall as its tallest cell, as it is as tall as its
     // lowest object.
     for (TfrxComponent* object : band->Objects())

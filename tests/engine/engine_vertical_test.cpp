@@ -950,4 +950,51 @@ TEST(EngineVertical, CellsOfMaximumHeightReachTheBottomOfTheGrownRow)
     }
 }
 
+TEST(EngineVertical, RowObjectsBelowAGrowingCellMoveDown)
+{
+    const double tall = stretchedBandHeight(46) - 2; // the text's own height
+    const double growth = tall - 20;
+    struct Case {
+        const char* why;
+        bool tallCell, stretched;
+        double belowTop, rowHeight;
+    };
+    const Case cases[] = {
+        {"nothing grew", false, false, 24, 70},
+        {"a cell grew: the object across the row below it moves by as much", true, false, 24 + growth, 70},
+        {"a stretched row also ends at that object's new bottom", true, true, 24 + growth, 44 + growth},
+        {"a stretched row where nothing grew ends at the object's designed bottom", false, true, 24, 44},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalTree t;
+        RowData cols(QStringLiteral("Cols"), 2);
+        t.r.use(cols);
+        t.row->SetHeight(70);
+        t.row->Stretched = c.stretched;
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, c.tallCell ? kThreeLines : QStringLiteral("u"), &cols);
+        auto* cell = static_cast<TfrxMemoView*>(t.row->Objects().last());
+        cell->SetBounds(102, 2, 46, 20);
+        cell->StretchMode = smActualHeight;
+        TfrxMemoView* below = t.r.memo(t.row, QStringLiteral("Below"), QStringLiteral("b"));
+        below->SetBounds(2, 24, 700, 20);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        std::vector<double> rowTops;
+        for (TfrxComponent* band : t.r.report.PreviewPages()->Page(0)->Objects()) {
+            if (band->Name() != QLatin1String("RowBand"))
+                continue;
+            EXPECT_NEAR(band->Height(), c.rowHeight, kEps);
+            if (band->Left() < kEps) {
+                rowTops.push_back(band->Top());
+                ASSERT_EQ(band->Objects().size(), 1);
+                EXPECT_NEAR(band->Objects().at(0)->Top(), c.belowTop, kEps);
+            }
+        }
+        ASSERT_EQ(rowTops.size(), 2u);
+        EXPECT_NEAR(rowTops[0], 0, kEps);
+        EXPECT_NEAR(rowTops[1], c.rowHeight, kEps) << "the next row follows the grown one";
+        EXPECT_NEAR(below->Top(), 24, kEps) << "the design keeps its place";
+    }
+}
+
 } // namespace
