@@ -374,6 +374,10 @@ void TfrxEngine::showVertical(TfrxBand* vertical)
         for (const VerticalAggregate& a : verticalAggregates_)
             if (a.row == verticalRow_ && a.footer == vertical)
                 a.item->Reset();
+    // Its child follows it to the right, as a horizontal child follows below.
+    if (TfrxBand* child = vertical->Child();
+        child && child->Vertical && (vertical->Visible() || vertical->PrintChildIfInvisible))
+        showVertical(child);
 }
 
 void TfrxEngine::showVerticalGroupHeaders(TfrxDataBand* band, int from, bool initial)

@@ -386,6 +386,16 @@ TEST(EngineVertical, DetailsAndGroupsRunAcrossTheRowAsTheyRunDownThePage)
          },
          {{"1", 40}, {"2", 40}, {"3", 40}, {"4", 40}, {"5", 40}, {"6", 40},
           {"3", 40}, {"4", 40}, {"5", 40}, {"6", 40}}},
+        {"a child band follows its band, also when the band is hidden but asks for its child",
+         [&](VerticalTree& t) {
+             auto* header = t.add<TfrxHeader>(QStringLiteral("MHeader"), 30, QStringLiteral("h"));
+             header->SetVisible(false);
+             header->PrintChildIfInvisible = true;
+             header->SetChild(t.add<TfrxChild>(QStringLiteral("HChild"), 35, QStringLiteral("hc")));
+             auto* master = t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("m[Cols.\"n\"]"), &cols);
+             master->SetChild(t.add<TfrxChild>(QStringLiteral("MChild"), 20, QStringLiteral("ch")));
+         },
+         {{"hc", 35}, {"m1", 50}, {"ch", 20}, {"m2", 50}, {"ch", 20}}},
         {"a group header opens each group and its footer closes it on the group's last record",
          [&](VerticalTree& t) {
              t.add<TfrxGroupHeader>(QStringLiteral("GHeader"), 30, QStringLiteral("g[Grouped.\"g\"]"))->Condition =
