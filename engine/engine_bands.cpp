@@ -162,6 +162,7 @@ void TfrxEngine::placePrepared(TfrxBand* band)
     const bool multiColumn = data && data->Columns > 1;
     if (band->Visible() && !multiColumn && !dynamic_cast<TfrxOverlay*>(band) && !nullBand && !redirect_ &&
         FreeSpace() < band->Height() - kTolerance) {
+        // A row crossing vertical bands moves whole: its cells are not cut.
         const bool tallerThanPage = band->Height() > pageHeight_ - FooterHeight() && !s.hasVertical;
         if ((band->AllowSplit && !keeping_) || tallerThanPage) {
             // A later record of a band that fits nowhere starts on a fresh page before it is cut.

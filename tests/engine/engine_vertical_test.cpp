@@ -1007,4 +1007,13 @@ TEST(EngineVertical, RowObjectsBelowAGrowingCellMoveDown)
     }
 }
 
+TEST(EngineVertical, RowAllowedToSplitMovesWholeWithItsCells)
+{
+    CrossReport x(3, 20, 400, 100, 50, 0);
+    x.rowBand->AllowSplit = true;
+    ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+    EXPECT_EQ(x.r.pageCount(), 4);
+    expectCells(placedCells(x.r), expectedCells(3, 20, 400, 100, 50, 0));
+}
+
 } // namespace
