@@ -25,8 +25,10 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <exception>
 #include <list>
 #include <map>
+#include <thread>
 #include <vector>
 
 // The attributes of a template that change a new object of its class under
@@ -36,6 +38,15 @@
 struct TemplateRecipe {
     QByteArray Text;
     TFont ParentFont;
+};
+
+// The page being rebuilt on the second thread, and what came of it.
+struct TfrxPreviewPages::ReadAhead {
+    bool On = false;
+    std::thread Thread;
+    int Index = -1;
+    std::unique_ptr<TfrxReportPage> Built;
+    std::exception_ptr Failure;
 };
 
 struct TfrxPreviewPages::Content {
@@ -178,7 +189,8 @@ bool isVisibleAll(const TfrxComponent* c)
 
 } // namespace
 
-TfrxPreviewPages::TfrxPreviewPages(TfrxReport* report) : c_(std::make_unique<Content>())
+TfrxPreviewPages::TfrxPreviewPages(TfrxReport* report)
+    : c_(std::make_unique<Content>()), ahead_(std::make_unique<ReadAhead>())
 {
     Report = report;
     RegisterReportClasses();
@@ -186,7 +198,59 @@ TfrxPreviewPages::TfrxPreviewPages(TfrxReport* report) : c_(std::make_unique<Con
                                              [this] { return CurPage; });
 }
 
-TfrxPreviewPages::~TfrxPreviewPages() = default;
+TfrxPreviewPages::~TfrxPreviewPages()
+{
+    DiscardReadAhead();
+}
+
+void TfrxPreviewPages::SetReadAhead(bool on)
+{
+    if (!on)
+        DiscardReadAhead();
+    ahead_->On = on;
+}
+
+void TfrxPreviewPages::DiscardReadAhead()
+{
+    if (ahead_->Thread.joinable())
+        ahead_->Thread.join();
+    ahead_->Index = -1;
+    ahead_->Built.reset();
+    ahead_->Failure = nullptr;
+}
+
+std::unique_ptr<TfrxReportPage> TfrxPreviewPages::TakeReadAhead(int index)
+{
+    if (ahead_->Thread.joinable())
+        ahead_->Thread.join();
+    const bool mine = ahead_->Index == index && index >= 0;
+    std::unique_ptr<TfrxReportPage> page = mine ? std::move(ahead_->Built) : nullptr;
+    const std::exception_ptr failure = mine ? ahead_->Failure : nullptr;
+    DiscardReadAhead();
+    if (failure)
+        std::rethrow_exception(failure);
+    return page;
+}
+
+void TfrxPreviewPages::StartReadAhead(int index)
+{
+    if (!ahead_->On || index < 0 || index >= Count() || (Engine && Engine->Running()))
+        return;
+    for (const auto& cached : c_->PageCache)
+        if (cached.first == index)
+            return;
+    // A page unloaded to the file cache is read back by the main thread only.
+    if (!PageItem(index).Loaded())
+        return;
+    ahead_->Index = index;
+    ahead_->Thread = std::thread([this, index] {
+        try {
+            ahead_->Built = BuildPage(index);
+        } catch (...) {
+            ahead_->Failure = std::current_exception();
+        }
+    });
+}
 
 TfrxXMLItem& TfrxPreviewPages::Element(const char* name) const
 {
@@ -251,11 +315,13 @@ bool TfrxPreviewPages::FileCacheOn() const
 
 void TfrxPreviewPages::ClearPageCache()
 {
+    DiscardReadAhead();
     c_->PageCache.clear();
 }
 
 void TfrxPreviewPages::Clear()
 {
+    DiscardReadAhead();
     ClearPageCache();
     c_ = std::make_unique<Content>();
     outline_->LevelRoot();
@@ -276,6 +342,7 @@ void TfrxPreviewPages::Initialize()
 
 void TfrxPreviewPages::StartPass()
 {
+    DiscardReadAhead();
     c_->FirstPassPage = Count() - 1;
     if (c_->FirstPassPage >= 0) {
         c_->FirstPassObjects = LoadedPageItem(c_->FirstPassPage).Count();
@@ -286,6 +353,7 @@ void TfrxPreviewPages::StartPass()
 
 void TfrxPreviewPages::DropFirstPassPages()
 {
+    DiscardReadAhead();
     ClearPageCache();
     TfrxXMLItem& root = c_->Document.Root();
     if (c_->FirstPassPage == -1) {
@@ -313,6 +381,7 @@ void TfrxPreviewPages::DropFirstPassPages()
 
 void TfrxPreviewPages::Finish()
 {
+    DiscardReadAhead();
     c_->LastY = 0;
     ClearPageCache();
     std::fill(c_->DesignPages.begin(), c_->DesignPages.end(), nullptr);
@@ -352,6 +421,7 @@ void TfrxPreviewPages::MakeTemplates(int sourceIndex, TfrxComponent* design, Tfr
 
 void TfrxPreviewPages::AddSourcePage(TfrxReportPage* page)
 {
+    DiscardReadAhead();
     auto copy = std::unique_ptr<TfrxComponent>(create(page->classInfo(), nullptr));
     copy->Assign(*page);
     copy->SetName(page->Name());
@@ -363,6 +433,7 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* page)
 
 void TfrxPreviewPages::AddToSourcePage(TfrxComponent* object)
 {
+    DiscardReadAhead();
     if (c_->SourcePages.empty() || c_->TemplateOfDesign.count(object) || !object->classInfo().factory())
         return;
     const int index = SourcePageCount() - 1;
@@ -393,6 +464,7 @@ void TfrxPreviewPages::CheckUnload()
 
 void TfrxPreviewPages::AddPage(TfrxReportPage* page)
 {
+    DiscardReadAhead();
     CheckUnload();
     ++CurPage;
     if (CurPage < Count() && AddPageAction == apWriteOver)
@@ -446,6 +518,7 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, b
 
 void TfrxPreviewPages::AddObject(TfrxComponent* object)
 {
+    DiscardReadAhead();
     if (CurPage < 0 || CurPage >= Count())
         return;
     TfrxXMLItem& page = LoadedPageItem(CurPage);
@@ -470,6 +543,7 @@ int TfrxPreviewPages::CurPosition()
 
 void TfrxPreviewPages::CutObjects(int position)
 {
+    DiscardReadAhead();
     if (CurPage < 0 || CurPage >= Count())
         return;
     TfrxXMLItem& page = LoadedPageItem(CurPage);
@@ -485,6 +559,7 @@ TfrxComponent* TfrxPreviewPages::TemplateOf(const TfrxXMLItem& item) const
 
 void TfrxPreviewPages::PasteObjects(double x, double y)
 {
+    DiscardReadAhead();
     TfrxXMLItem& root = c_->Document.Root();
     const int at = root.Find("cutted");
     if (at < 0)
@@ -820,6 +895,7 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
 
 TfrxReportPage* TfrxPreviewPages::Page(int index)
 {
+    std::unique_ptr<TfrxReportPage> ready = TakeReadAhead(index);
     if (index < 0 || index >= Count())
         return nullptr;
     auto& cache = c_->PageCache;
@@ -829,13 +905,14 @@ TfrxReportPage* TfrxPreviewPages::Page(int index)
             continue;
         if (!running) {
             cache.splice(cache.begin(), cache, it);
+            StartReadAhead(index + 1);
             return cache.front().second.get();
         }
         // The engine may have added to the page since it was built.
         cache.erase(it);
         break;
     }
-    cache.emplace_front(index, BuildPage(index));
+    cache.emplace_front(index, ready ? std::move(ready) : BuildPage(index));
     TfrxReportPage* page = cache.front().second.get();
     const int limit = Report ? Report->PreviewOptions().PagesInCache : 50;
     if (cache.size() > 1 && int(cache.size()) > limit) {
@@ -845,6 +922,7 @@ TfrxReportPage* TfrxPreviewPages::Page(int index)
         if (FileCacheOn() && item.Unloadable() && item.Loaded())
             c_->Document.UnloadItem(item);
     }
+    StartReadAhead(index + 1);
     return page;
 }
 
@@ -863,6 +941,7 @@ QSizeF TfrxPreviewPages::PageSize(int index)
 
 void TfrxPreviewPages::AddEmptyPage(int index)
 {
+    DiscardReadAhead();
     if (index < 0 || index >= Count())
         return;
     ClearPageCache();
@@ -874,6 +953,7 @@ void TfrxPreviewPages::AddEmptyPage(int index)
 
 void TfrxPreviewPages::DeletePage(int index)
 {
+    DiscardReadAhead();
     if (Count() < 2 || index < 0 || index >= Count())
         return;
     ClearPageCache();
@@ -883,6 +963,7 @@ void TfrxPreviewPages::DeletePage(int index)
 
 void TfrxPreviewPages::ModifyPage(int index, TfrxReportPage* page)
 {
+    DiscardReadAhead();
     if (index < 0 || index >= Count() || !page)
         return;
     // Write first: the page may be the cached one the cache clear frees.
@@ -902,6 +983,7 @@ void TfrxPreviewPages::ModifyPage(int index, TfrxReportPage* page)
 
 void TfrxPreviewPages::AddFrom(TfrxPreviewPages& other)
 {
+    DiscardReadAhead();
     const int offset = Count();
     for (int i = 0; i < other.Count(); ++i) {
         TfrxReportPage* page = other.Page(i);
@@ -946,6 +1028,7 @@ void TfrxPreviewPages::AddFrom(TfrxPreviewPages& other)
 
 void TfrxPreviewPages::UpdatePageDimensions(TfrxReportPage* page, double width, double height)
 {
+    DiscardReadAhead();
     for (size_t i = 0; i < c_->DesignPages.size(); ++i) {
         if (c_->DesignPages[i] != page)
             continue;
@@ -1033,6 +1116,7 @@ void checkPositions(const TfrxXMLItem& parent, int pageCount, const char* where)
 
 void TfrxPreviewPages::SaveToStream(QIODevice& stream)
 {
+    DiscardReadAhead();
     TfrxXMLItem& report = Element("report");
     report.Clear();
     if (Report) {
@@ -1086,6 +1170,7 @@ void TfrxPreviewPages::SaveToFile(const QString& fileName)
 
 void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoading)
 {
+    DiscardReadAhead();
     std::unique_ptr<Content> previous = std::move(c_);
     c_ = std::make_unique<Content>();
     try {

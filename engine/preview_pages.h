@@ -78,11 +78,17 @@ public:
     QString AliasOf(const TfrxComponent* designObject) const;
     // Frees every rebuilt page; pointers handed out by Page become invalid.
     void ClearPageCache();
+    // While on, handing out page N starts rebuilding page N + 1 on a second
+    // thread, so that a pass over all pages (an export) builds the next page
+    // while it draws this one. Every other use of the store waits for that
+    // thread first; turning it off waits too.
+    void SetReadAhead(bool on);
     // Pages rebuilt and held in the cache, most recently used first.
     QList<int> PagesInCache() const;
 
 private:
     struct Content;
+    struct ReadAhead;
 
     TfrxXMLItem& Element(const char* name) const;
     TfrxXMLItem& PageItem(int index) const;
@@ -94,7 +100,12 @@ private:
     TfrxComponent* TemplateOf(const TfrxXMLItem& item) const;
     bool FirstPassOfTwo() const;
     bool FileCacheOn() const;
+    void StartReadAhead(int index);
+    // The page read ahead when it is page `index` (its failure raised), else none.
+    std::unique_ptr<TfrxReportPage> TakeReadAhead(int index);
+    void DiscardReadAhead();
 
     std::unique_ptr<Content> c_;
     std::unique_ptr<TfrxOutline> outline_;
+    std::unique_ptr<ReadAhead> ahead_;
 };

@@ -1166,6 +1166,9 @@ bool TfrxPDFExport::StartExport()
         w.embed = EmbedFontsIfProtected;
     }
     w.out = &BeginOutput();
+    // Pages are taken in order: the next one is rebuilt while this one is drawn.
+    if (auto* store = Report ? dynamic_cast<TfrxPreviewPages*>(Report->PreviewPages()) : nullptr)
+        store->SetReadAhead(true);
     w.write("%PDF-1.5" + Eol);
     // Binary bytes in the second line mark the file as binary for transfer programs.
     w.write("%\xE2\xE3\xCF\xD3" + Eol);
@@ -1269,6 +1272,8 @@ void TfrxPDFExport::EndExportPage(TfrxReportPage* /*page*/, int /*index*/)
 
 void TfrxPDFExport::EndExport()
 {
+    if (auto* store = Report ? dynamic_cast<TfrxPreviewPages*>(Report->PreviewPages()) : nullptr)
+        store->SetReadAhead(false);
     if (!w_)
         return;
     std::unique_ptr<Writer> writer = std::move(w_);

@@ -3,6 +3,7 @@
 // logical page numbers, the page cache, unloading and page editing.
 #include "preview_pages_fixture.h"
 
+#include "core/exception.h"
 #include "core/xml/xml_document.h"
 #include "core/xml/xml_item.h"
 #include "engine/dictionary.h"
@@ -471,4 +472,29 @@ TEST(PreviewPagesStore, RebuiltObjectsTakeTheirTemplateWhateverPageIsBuiltFirst)
             EXPECT_DOUBLE_EQ(own->Width(), 100);
         }
     }
+}
+
+TEST(PreviewPagesStore, ReadingAheadHandsOutTheSamePagesAndRaisesAFailureWhenItsPageIsAskedFor)
+{
+    PagesFixture f;
+    for (int i = 0; i < 4; ++i)
+        f.addPage(0, QStringLiteral("Страница %1").arg(i + 1));
+    // An element that names neither a template nor a class, on the third page.
+    pageElement(f.pages, 2).Items(0).Items(0).SetName("zz9");
+    f.pages.SetReadAhead(true);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        TfrxReportPage* built = f.pages.Page(i);
+        ASSERT_NE(built, nullptr);
+        ASSERT_NE(memoOf(built, "Memo1"), nullptr);
+        EXPECT_EQ(memoOf(built, "Memo1")->Memo(), QStringList{QStringLiteral("Страница %1").arg(i + 1)});
+    }
+    EXPECT_THROW(f.pages.Page(2), Exception) << "the page read ahead fails when it is asked for, not before";
+    ASSERT_NE(f.pages.Page(3), nullptr);
+    // Changing the store waits for the page being read ahead.
+    f.pages.DeletePage(3);
+    EXPECT_EQ(f.pages.Count(), 3);
+    f.pages.SetReadAhead(false);
+    ASSERT_NE(f.pages.Page(1), nullptr);
+    EXPECT_EQ(memoOf(f.pages.Page(1), "Memo1")->Memo(), QStringList{QStringLiteral("Страница 2")});
 }
