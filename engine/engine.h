@@ -197,6 +197,8 @@ private:
     const std::function<void(TfrxBand*)>* verticalShow_ = nullptr;
     // Headers of the vertical runs in progress, repeated at the left of each further page of a row.
     std::vector<TfrxBand*> verticalHeaders_;
+    // The row whose cells were measured before it was placed.
+    TfrxBand* measuredRow_ = nullptr;
     // Set when a vertical pass added pages after the current one.
     bool verticalSpilled_ = false;
     bool inVertical_ = false;

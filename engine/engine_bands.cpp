@@ -164,7 +164,7 @@ void TfrxEngine::placePrepared(TfrxBand* band)
         FreeSpace() < band->Height() - kTolerance) {
         // A row crossing vertical bands moves whole: its cells are not cut.
         const bool tallerThanPage = band->Height() > pageHeight_ - FooterHeight() && !s.hasVertical;
-        if ((band->AllowSplit && !keeping_) || tallerThanPage) {
+        if ((band->AllowSplit && !keeping_ && !s.hasVertical) || tallerThanPage) {
             // A later record of a band that fits nowhere starts on a fresh page before it is cut.
             if (!band->AllowSplit && s.line > 1 && !band->StartNewPage)
                 NewColumn();
@@ -260,6 +260,9 @@ void TfrxEngine::prepareBand(TfrxBand* band)
         report_->CurObject = object->Name();
         object->BeforePrint();
         started.push_back(object);
+        // A vertical cell raises its events with each column it prints in.
+        if (cellVisible_.count(object))
+            continue;
         if (report_->OnBeforePrint)
             report_->OnBeforePrint(object);
         if (band->Visible())
@@ -327,6 +330,8 @@ void TfrxEngine::unprepareBand(TfrxBand* band)
             continue;
         report_->CurObject = object->Name();
         object->AfterPrint();
+        if (cellVisible_.count(object))
+            continue;
         if (report_->OnAfterPrint)
             report_->OnAfterPrint(object);
         callEvent(afterPrintHandler(object), object);

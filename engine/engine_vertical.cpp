@@ -15,6 +15,7 @@
 #include "report/report_page.h"
 #include "report/stretcheable.h"
 #include "report/subreport.h"
+#include "report/view.h"
 
 #include <algorithm>
 #include <limits>
@@ -157,6 +158,7 @@ void TfrxEngine::restoreVerticalDesign()
     columnAggregates_.clear();
     cellDesign_.clear();
     rowTops_.clear();
+    measuredRow_ = nullptr;
 }
 
 void TfrxEngine::collectVerticalAggregates(TfrxReportPage* page)
@@ -517,13 +519,23 @@ double TfrxEngine::evaluateCell(TfrxBand* band, TfrxBand* vertical,
     // Aggregates are looked up by the band the cell belongs to.
     curBand_ = band;
     syncSystemValues();
+    // Each cell is an object printed on its own, with the events of one.
     for (TfrxComponent* object : objects) {
         auto* view = static_cast<TfrxReportComponent*>(object);
         view->SetTop(rowTops_[object]);
         view->SetHeight(cellDesign_[object].second);
         view->SetVisible(true);
         report_->CurObject = view->Name();
-        view->GetData();
+        if (report_->OnBeforePrint)
+            report_->OnBeforePrint(view);
+        auto* script = dynamic_cast<TfrxView*>(view);
+        if (script)
+            callEvent(script->OnBeforePrint, script);
+        if (view->Visible()) {
+            view->GetData();
+            if (script)
+                callEvent(script->OnAfterData, script);
+        }
     }
     runSubreportsOnParent(band);
     std::vector<TfrxComponent*> output = objects;
@@ -561,6 +573,14 @@ double TfrxEngine::evaluateCell(TfrxBand* band, TfrxBand* vertical,
             if (auto* view = dynamic_cast<TfrxStretcheable*>(object); view && view->StretchMode == smMaxHeight)
                 view->SetHeight(std::max(view->Height(), band->Height() - view->Top()));
         place(output);
+    }
+    for (TfrxComponent* object : objects) {
+        auto* view = static_cast<TfrxReportComponent*>(object);
+        report_->CurObject = view->Name();
+        if (report_->OnAfterPrint)
+            report_->OnAfterPrint(view);
+        if (auto* script = dynamic_cast<TfrxView*>(view))
+            callEvent(script->OnAfterPrint, script);
     }
     return bottom;
 }
@@ -606,6 +626,7 @@ void TfrxEngine::measureVertical(TfrxBand* band)
     walkVertical(band, false, [&](TfrxBand* vertical) {
         bottom = std::max(bottom, evaluateCell(band, vertical, nullptr, &pushes));
     });
+    measuredRow_ = band;
     for (auto& [object, push] : pushes)
         object->SetTop(object->Top() + push);
     if (!band->Stretched)
@@ -667,6 +688,16 @@ void TfrxEngine::runVertical(TfrxBand* band)
         }
         output(vertical);
     };
+    // Cells measured before the row was placed are evaluated a second time now.
+    const bool measured = measuredRow_ == band;
+    measuredRow_ = nullptr;
+    const bool savedSecond = secondScriptCall_;
+    struct Second {
+        bool& flag;
+        bool saved;
+        ~Second() { flag = saved; }
+    } second{secondScriptCall_, savedSecond};
+    secondScriptCall_ = secondScriptCall_ || measured;
     walkVertical(band, true, show);
 }
 

@@ -1,5 +1,6 @@
 #include "engine_fixture.h"
 
+#include "report/custom_engine.h"
 #include "report/subreport.h"
 
 #include <gtest/gtest.h>
@@ -1014,6 +1015,55 @@ TEST(EngineVertical, RowAllowedToSplitMovesWholeWithItsCells)
     ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
     EXPECT_EQ(x.r.pageCount(), 4);
     expectCells(placedCells(x.r), expectedCells(3, 20, 400, 100, 50, 0));
+}
+
+TEST(EngineVertical, CellsRaiseTheEventsOfAnObjectOncePerColumn)
+{
+    struct Case {
+        const char* why;
+        bool stretched;
+        std::vector<std::pair<QString, bool>> perRow; // (column, second script call) of each OnBeforePrint
+    };
+    const Case cases[] = {
+        {"a row placed at once: one call a column", false, {{"1", false}, {"2", false}, {"3", false}}},
+        {"a stretched row measures its cells first: the placing calls say they are the second",
+         true,
+         {{"1", false}, {"2", false}, {"3", false}, {"1", true}, {"2", true}, {"3", true}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CrossReport x(2, 3, 20, 100, 50, 0);
+        x.rowBand->Stretched = c.stretched;
+        std::vector<std::pair<QString, bool>> before;
+        int after = 0;
+        x.r.report.OnBeforePrint = [&](TfrxReportComponent* sender) {
+            if (sender == x.cellMemo)
+                before.emplace_back(x.cols.set.Value(QStringLiteral("n")).toString(),
+                                    x.r.report.Engine()->SecondScriptCall());
+        };
+        x.r.report.OnAfterPrint = [&](TfrxReportComponent* sender) { after += sender == x.cellMemo; };
+        // The script hides the second column's cell: that cell is not printed.
+        x.cellMemo->OnBeforePrint = QStringLiteral("HideSecond");
+        x.r.report.ScriptText = QStringList{QStringLiteral("procedure HideSecond(Sender: TfrxComponent);"),
+                                            QStringLiteral("begin"),
+                                            QStringLiteral("  if <Cols.\"n\"> = 2 then Cell.Visible := False;"),
+                                            QStringLiteral("end;"),
+                                            QStringLiteral("begin"),
+                                            QStringLiteral("end.")};
+        ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+        std::vector<std::pair<QString, bool>> expected;
+        for (int row = 0; row < 2; ++row)
+            expected.insert(expected.end(), c.perRow.begin(), c.perRow.end());
+        EXPECT_EQ(before, expected);
+        EXPECT_EQ(after, int(expected.size())) << "every cell that began also ends";
+        std::vector<Cell> cells = expectedCells(2, 3, 20, 100, 50, 0);
+        std::erase_if(cells, [](const Cell& cell) { return cell.text == QLatin1String("c2"); });
+        if (c.stretched)
+            for (Cell& cell : cells)
+                cell.top = cell.top / 20 * 18; // the stretched row ends at the cell's bottom, 2 + 16
+        expectCells(placedCells(x.r), cells);
+        EXPECT_TRUE(x.cellMemo->Visible()) << "the design keeps its visibility";
+    }
 }
 
 } // namespace
