@@ -125,8 +125,15 @@ void TfrxDrawText::AssignBounds(const TRect& textBox, const TRect& deviceBox, do
 
 void TfrxDrawText::measureAt600(TFontStyles style, QStringView text, int* advances) const
 {
-    const FontFace& face = FontService::Instance().Face(measureFont_.Name, style, measureFont_.Charset);
-    face.Advances(text, face.EmPixels(measureFont_.Height), advances);
+    // Every line of every text is measured here, mostly in one font: the
+    // face found last is kept rather than looked up by name each time.
+    if (!face_ || style != faceStyle_ || measureFont_.Charset != faceCharset_ || measureFont_.Name != faceName_) {
+        face_ = &FontService::Instance().Face(measureFont_.Name, style, measureFont_.Charset);
+        faceName_ = measureFont_.Name;
+        faceStyle_ = style;
+        faceCharset_ = measureFont_.Charset;
+    }
+    face_->Advances(text, face_->EmPixels(measureFont_.Height), advances);
 }
 
 void TfrxDrawText::LoadText(const QStringList& sourceLines)
@@ -172,6 +179,7 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
     const int total = tags_.MeasureAdvances(s, lastLine, spacing, surface, true, cum);
     if (total < firstWidth) {
         addLine(s);
+        lines_.back().Width600 = total;
         return;
     }
     // Positions are 1-based as in the wrapping rules: c(i) is the running
@@ -529,7 +537,10 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TextHAlign alig
 
     const int spacing600 = rnd(charSpacing_ * Ratio);
     auto at600 = [this](TFontStyles style, QStringView t, int* advances) { measureAt600(style, t, advances); };
-    const int W600 = tags_.MeasureAdvances(text, index, spacing600, at600, false, scratch_) - spacing600;
+    // A line that is a whole paragraph was measured just so while wrapping.
+    const int known = lines_[size_t(index)].Width600;
+    const int W600 = (known >= 0 ? known : tags_.MeasureAdvances(text, index, spacing600, at600, false, scratch_)) -
+                     spacing600;
 
     const CanvasFont base = deviceFont(canvas, fontSize_, S0, firstRecord.FontColor, false);
     auto onDevice = [&canvas, &base](TFontStyles style, QStringView t, int* advances) {

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+class FontFace;
+
 class TfrxDrawText {
 public:
     static constexpr int MeasureDpi = 600;
@@ -72,6 +74,7 @@ private:
     struct WrappedLine {
         QString Text;
         int Flags = 0;
+        int Width600 = -1; // measured with spacing while wrapping, when the line is a whole paragraph
     };
     struct MeasureFont {
         QString Name = QStringLiteral("Arial");
@@ -109,4 +112,8 @@ private:
     std::vector<WrappedLine> lines_;
     std::vector<int> advances_;
     std::vector<int> scratch_;
+    mutable const FontFace* face_ = nullptr;
+    mutable QString faceName_;
+    mutable TFontStyles faceStyle_ = 0;
+    mutable int faceCharset_ = 0;
 };

@@ -137,6 +137,14 @@ void TfrxHTMLTagsList::append()
 
 void TfrxHTMLTagsList::ParseTags(QString& text)
 {
+    // A text without tags stays as it is; only its records are added.
+    if (!text.isEmpty() && (!AllowTags || !text.contains(QLatin1Char('<')))) {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            append();
+            ++position_;
+        }
+        return;
+    }
     QString plain;
     plain.reserve(text.size());
     for (qsizetype i = 0; i < text.size();) {
