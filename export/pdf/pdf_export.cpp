@@ -499,7 +499,8 @@ struct TfrxPDFExport::Writer {
     void drawShape(TfrxShapeView& shape, double x1, double y1, double x2, double y2);
     void drawCheckBox(TfrxCheckBoxView& box, double x1, double y1, double x2, double y2);
     void drawPicture(TfrxView& view, double x1, double y1, double x2, double y2);
-    void drawText(TfrxCustomMemoView& memo);
+    // The memo's absolute place comes from the caller, which needed it first.
+    void drawText(TfrxCustomMemoView& memo, double left, double top);
     // The font resource, face and size of a run; false when the run draws nothing.
     struct RunFont {
         TfrxPDFFont* font = nullptr;
@@ -866,11 +867,11 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         rule(face.StrikeoutPosition(), face.StrikeoutSize());
 }
 
-void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo)
+void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, double top)
 {
     const TfrxFrame& frame = memo.Frame();
     const double fw = frame.Width();
-    double left = memo.AbsLeft(), top = memo.AbsTop(), width = memo.Width(), height = memo.Height();
+    double width = memo.Width(), height = memo.Height();
     const TColor fill = memo.Highlight().Active ? memo.Highlight().Color : memo.Color;
     const bool underlines = memo.Underlines && memo.Rotation() == 0;
     const TFont& underlineFont = memo.Highlight().Active ? memo.Highlight().Font() : memo.Font();
@@ -1222,7 +1223,7 @@ void TfrxPDFExport::ExportComponent(TfrxComponent* component)
         const bool hatched = memo->BrushStyle >= bsHorizontal;
         const bool markup = memo->AllowHTMLTags && HTMLTags && memo->Text().contains(QLatin1Char('<'));
         if (!hatched && !markup) {
-            w.drawText(*memo);
+            w.drawText(*memo, left, top);
             return;
         }
     }

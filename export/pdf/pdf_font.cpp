@@ -5,6 +5,7 @@
 #include "platform/font_service.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <hb-subset.h>
 #include <hb.h>
@@ -136,10 +137,24 @@ QString TfrxPDFFont::TextOf(quint32 glyph) const
 
 const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, bool rtl)
 {
-    std::vector<Glyph>& result = shaped_;
+    // A table repeats many of its texts (units, signs, small numbers): the
+    // glyphs of a text are kept in a slot chosen by its hash, which the next
+    // text of that hash takes over. Every glyph of a kept text is already in
+    // the used list.
+    if (shaped_.empty())
+        shaped_.resize(ShapedSlots);
+    Shaped& slot = shaped_[(qHash(text) ^ (rtl ? 1u : 0u)) % ShapedSlots];
+    if (slot.Valid && slot.RightToLeft == rtl && slot.Text == text)
+        return slot.Glyphs;
+    slot.Valid = false;
+    slot.Text = text;
+    slot.RightToLeft = rtl;
+    std::vector<Glyph>& result = slot.Glyphs;
     result.clear();
-    if (text.isEmpty())
+    if (text.isEmpty()) {
+        slot.Valid = true;
         return result;
+    }
     if (!buffer_)
         buffer_ = hb_buffer_create();
     hb_buffer_t* buffer = buffer_;
@@ -185,6 +200,7 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
             use(id, advance, text.mid(cluster, end - cluster));
         }
     }
+    slot.Valid = true;
     return result;
 }
 

@@ -91,6 +91,13 @@ private:
     };
     std::map<quint32, Use> uses_;
     std::vector<char> seenGlyphs_; // by glyph number, for the numbers a face can have
-    std::vector<Glyph> shaped_;
+    struct Shaped {
+        bool Valid = false;
+        bool RightToLeft = false;
+        QString Text;
+        std::vector<Glyph> Glyphs;
+    };
+    static constexpr size_t ShapedSlots = 4096;
+    std::vector<Shaped> shaped_;
     hb_buffer_t* buffer_ = nullptr;
 };
