@@ -47,6 +47,7 @@ struct TfrxPreviewPages::ReadAhead {
     int Index = -1;
     std::unique_ptr<TfrxReportPage> Built;
     std::exception_ptr Failure;
+    std::vector<std::unique_ptr<TfrxReportPage>> Unused; // pages left the cache, freed by the thread
 };
 
 struct TfrxPreviewPages::Content {
@@ -214,6 +215,7 @@ void TfrxPreviewPages::DiscardReadAhead()
 {
     if (ahead_->Thread.joinable())
         ahead_->Thread.join();
+    ahead_->Unused.clear();
     ahead_->Index = -1;
     ahead_->Built.reset();
     ahead_->Failure = nullptr;
@@ -244,6 +246,7 @@ void TfrxPreviewPages::StartReadAhead(int index)
         return;
     ahead_->Index = index;
     ahead_->Thread = std::thread([this, index] {
+        ahead_->Unused.clear();
         try {
             ahead_->Built = BuildPage(index);
         } catch (...) {
@@ -816,7 +819,9 @@ void buildObjects(TfrxXMLSerializer& serializer, const TfrxXMLItem& parentItem, 
             serializer.XMLToObj(recipe->second.ParentFont == parent->Font() ? recipe->second.Text
                                                                             : entry->TemplateText,
                                 *object);
-            object->SetName(entry->Object->Name());
+            // A rebuilt page belongs to no report, so no other component can
+            // hold the name: the search through the report is skipped.
+            object->SetNameKnownUnique(entry->Object->Name());
         } else {
             const ClassInfo* info = objectClass(item.Name());
             if (!info)
@@ -917,6 +922,10 @@ TfrxReportPage* TfrxPreviewPages::Page(int index)
     const int limit = Report ? Report->PreviewOptions().PagesInCache : 50;
     if (cache.size() > 1 && int(cache.size()) > limit) {
         const int evicted = cache.back().first;
+        // Freeing a page costs as much as a good part of building one: the
+        // thread that reads ahead frees it before building the next.
+        if (ahead_->On)
+            ahead_->Unused.push_back(std::move(cache.back().second));
         cache.pop_back();
         TfrxXMLItem& item = PageItem(evicted);
         if (FileCacheOn() && item.Unloadable() && item.Loaded())
