@@ -350,3 +350,43 @@ TEST_F(PdfTest, StreamTargetGetsTheWholeDocumentAndStaysOpen)
     EXPECT_EQ(data.mid(data.mid(at).split('\r').front().toLongLong(), 4), "xref");
     EXPECT_TRUE(pdf.OutputFiles.isEmpty());
 }
+
+TEST_F(PdfTest, FramesAndRepeatedLooksAreWrittenOnce)
+{
+    // The content stream of one page with three text objects in one font;
+    // only the data text is framed, as each row says.
+    struct FrameCase {
+        TfrxFrameTypes sides;
+        TfrxFrameStyle style;
+        TColor rightColor;
+        int rectangles;
+        int lines;
+        const char* why;
+    };
+    const FrameCase cases[] = {
+        {ftLeft | ftRight | ftTop | ftBottom, fsSolid, clBlack, 1, 0, "four alike sides are one rectangle"},
+        {ftLeft | ftRight | ftTop | ftBottom, fsSolid, clRed, 0, 4, "a side of its own colour keeps every side apart"},
+        {ftLeft | ftRight | ftTop | ftBottom, fsDash, clBlack, 0, 4, "each dashed side starts its own pattern"},
+        {ftTop | ftBottom, fsSolid, clBlack, 0, 2, "a frame open at the sides draws only its sides"},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture fixture;
+        fixture.dataMemo->Frame().Typ = c.sides;
+        fixture.dataMemo->Frame().SetStyle(c.style);
+        fixture.dataMemo->Frame().RightLine().Color = c.rightColor;
+        fixture.store().Clear();
+        fixture.store().Initialize();
+        fixture.store().AddSourcePage(fixture.page);
+        fixture.addPages(1);
+        pdf.Compressed = false;
+        ASSERT_TRUE(fixture.report.Export(&pdf));
+        const QByteArray bytes = readFile(pdf.FileName);
+        EXPECT_EQ(bytes.count(" re\r\nS\r\n"), c.rectangles);
+        EXPECT_EQ(bytes.count(" l\r\nS\r\n"), c.lines);
+        EXPECT_EQ(bytes.count(" Tf\r\n"), 1) << "the three texts share one font and size";
+        EXPECT_EQ(bytes.count("0 0 0 rg\r\n"), 1) << "and one colour";
+        EXPECT_EQ(bytes.count("1.00 0.00 0.00 RG\r\n"), c.rightColor == clRed ? 1 : 0);
+        EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf.FileName}).code, 0);
+    }
+}
