@@ -1066,4 +1066,23 @@ TEST(EngineVertical, CellsRaiseTheEventsOfAnObjectOncePerColumn)
     }
 }
 
+TEST(EngineVertical, SecondPassLaysTheSpilledPagesOutAsTheFirst)
+{
+    CrossReport x(3, 20, 400, 100, 50, 40);
+    auto* footer = x.r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 900, 25);
+    x.r.memo(footer, QStringLiteral("PageNumber"), QStringLiteral("f[Page#]/[TotalPages#]"));
+    x.r.report.EngineOptions().DoublePass = true;
+    ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+    // Rows of 400 leave 1046 - 25 for two rows a page: the third row and its spill on pages 3 and 4.
+    ASSERT_EQ(x.r.pageCount(), 4);
+    std::vector<Cell> expected = expectedCells(3, 20, 400, 100, 50, 40);
+    expectCells(placedCells(x.r), expected);
+    for (int p = 0; p < 4; ++p) {
+        SCOPED_TRACE(p);
+        const auto footers = x.r.bands(p, QStringLiteral("PageFooter1"));
+        ASSERT_EQ(footers.size(), 1u);
+        EXPECT_EQ(footers[0].text, QStringLiteral("f%1/4").arg(p + 1));
+    }
+}
+
 } // namespace
