@@ -1,5 +1,7 @@
-// Exports a 1000-page banded report to PDF and prints the time the export
-// took, the peak memory of the process and the file size. Each page holds a
+// Exports a 1000-page banded report to PDF (another page count as the
+// second argument) and prints the time the export took, the processor time
+// it used (all threads, and the main thread alone), the peak memory of the
+// process and the file size. Each page holds a
 // page header and 40 data rows of four framed text cells, as prepared pages
 // that the engine would produce; bench/pdf/reportlab_table.py writes the
 // same table with ReportLab for comparison.
@@ -17,13 +19,13 @@
 #include <QFileInfo>
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <cstdio>
 #include <memory>
 
 namespace {
 
-constexpr int Pages = 1000;
 constexpr int RowsPerPage = 40;
 
 TfrxMemoView* cell(TfrxComponent* band, double left, double width)
@@ -35,6 +37,13 @@ TfrxMemoView* cell(TfrxComponent* band, double left, double width)
     return memo;
 }
 
+double processorSeconds(clockid_t clock)
+{
+    timespec t{};
+    clock_gettime(clock, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -42,6 +51,12 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QString target = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/pdf_bench.pdf");
+    bool countOk = true;
+    const int Pages = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt(&countOk) : 1000;
+    if (!countOk || Pages < 1 || Pages > 100000) {
+        std::fprintf(stderr, "usage: pdf_bench [FILE.pdf [PAGES (1 to 100000)]]\n");
+        return 2;
+    }
 
     reportServices().makePreviewPages = [](TfrxReport* owner) { return std::make_unique<TfrxPreviewPages>(owner); };
     TfrxReport report;
@@ -90,7 +105,11 @@ int main(int argc, char** argv)
     pdf.ShowProgress = false;
     pdf.FileName = target;
     timer.restart();
+    const double processStart = processorSeconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double threadStart = processorSeconds(CLOCK_THREAD_CPUTIME_ID);
     const bool ok = report.Export(&pdf);
+    const double processUsed = processorSeconds(CLOCK_PROCESS_CPUTIME_ID) - processStart;
+    const double threadUsed = processorSeconds(CLOCK_THREAD_CPUTIME_ID) - threadStart;
     const double exported = timer.elapsed() / 1000.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -98,5 +117,6 @@ int main(int argc, char** argv)
     std::printf("prepared pages built in %.2f s\n", prepared);
     std::printf("PDF export %s in %.2f s, peak memory %.0f MiB, file %.2f MiB\n", ok ? "done" : "FAILED", exported,
                 usage.ru_maxrss / 1024.0, QFileInfo(target).size() / 1048576.0);
+    std::printf("export processor time %.2f s, of it the main thread %.2f s\n", processUsed, threadUsed);
     return ok ? 0 : 1;
 }
