@@ -369,8 +369,21 @@ void TfrxEngine::showVertical(TfrxBand* vertical)
 {
     if (!vertical)
         return;
+    // A vertical band prints once a column in every row, with its events
+    // each time, so a script can hide a column as it hides a row.
+    report_->CurObject = vertical->Name();
+    if (report_->OnBeforePrint)
+        report_->OnBeforePrint(vertical);
+    if (vertical->Visible())
+        callEvent(vertical->OnBeforePrint, vertical);
+    report_->CurObject.clear();
     if (vertical->Visible())
         (*verticalShow_)(vertical);
+    report_->CurObject = vertical->Name();
+    if (report_->OnAfterPrint)
+        report_->OnAfterPrint(vertical);
+    callEvent(vertical->OnAfterPrint, vertical);
+    report_->CurObject.clear();
     // A footer's totals start again after it, shown or not, as horizontally.
     if (isVerticalFooter(vertical))
         for (const VerticalAggregate& a : verticalAggregates_)

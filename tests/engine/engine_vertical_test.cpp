@@ -1085,4 +1085,41 @@ TEST(EngineVertical, SecondPassLaysTheSpilledPagesOutAsTheFirst)
     }
 }
 
+TEST(EngineVertical, VerticalBandRaisesItsEventsForEveryColumnOfEveryRow)
+{
+    CrossReport x(2, 4, 20, 100, 50, 40);
+    int before = 0, after = 0;
+    // The program hides the second column as it would hide a row.
+    x.r.report.OnBeforePrint = [&](TfrxReportComponent* sender) {
+        if (sender != x.colBand)
+            return;
+        ++before;
+        x.colBand->SetVisible(x.cols.set.Value(QStringLiteral("n")).toInt() != 2);
+    };
+    x.r.report.OnAfterPrint = [&](TfrxReportComponent* sender) { after += sender == x.colBand; };
+    x.colBand->OnBeforePrint = QStringLiteral("CountColumn");
+    x.r.report.Variables().Set(QStringLiteral("Seen"), Variant(0));
+    x.r.report.ScriptText = QStringList{QStringLiteral("procedure CountColumn(Sender: TfrxComponent);"),
+                                        QStringLiteral("begin"),
+                                        QStringLiteral("  Set('Seen', Get('Seen') + 1);"),
+                                        QStringLiteral("end;"),
+                                        QStringLiteral("begin"),
+                                        QStringLiteral("end.")};
+    ASSERT_TRUE(x.r.prepare()) << x.r.errors().toStdString();
+    EXPECT_EQ(before, 2 * 4) << "once a record in each row";
+    EXPECT_EQ(after, 2 * 4);
+    EXPECT_EQ(x.r.report.Variables().Get(QStringLiteral("Seen")).toInt(), 2 * 3)
+        << "the script runs while the band is visible, as a horizontal band's";
+    // The hidden column takes no room: the third follows the first.
+    std::vector<Cell> expected;
+    for (int row = 0; row < 2; ++row) {
+        const double y = row * 20.0;
+        expected.push_back({0, 60, y, "h"});
+        expected.push_back({0, 100, y, "c1"});
+        expected.push_back({0, 150, y, "c3"});
+        expected.push_back({0, 200, y, "c4"});
+    }
+    expectCells(placedCells(x.r), expected);
+}
+
 } // namespace
