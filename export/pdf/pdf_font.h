@@ -97,7 +97,7 @@ private:
         QString Text;
         std::vector<Glyph> Glyphs;
     };
-    static constexpr size_t ShapedSlots = 4096;
+    static constexpr size_t ShapedSlots = 16384;
     std::vector<Shaped> shaped_;
     hb_buffer_t* buffer_ = nullptr;
 };

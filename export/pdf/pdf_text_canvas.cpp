@@ -1,5 +1,7 @@
 #include "export/pdf/pdf_text_canvas.h"
 
+#include "platform/font_service.h"
+
 void TfrxPDFTextCanvas::TextOut(int x, int y, int options, const TRect& /*clip*/, QStringView text, const int* advances)
 {
     if (text.isEmpty())
@@ -16,4 +18,14 @@ void TfrxPDFTextCanvas::TextOut(int x, int y, int options, const TRect& /*clip*/
     else
         TextAdvances(text, run.Advances.data());
     Runs.push_back(std::move(run));
+}
+
+void TfrxPDFTextCanvas::TextAdvances(QStringView text, int* advances) const
+{
+    const CanvasFont& font = Font();
+    if (!face_ || font.Name != faceFont_.Name || font.Style != faceFont_.Style || font.Charset != faceFont_.Charset) {
+        face_ = &FontService::Instance().Face(font.Name, font.Style, font.Charset);
+        faceFont_ = font;
+    }
+    face_->Advances(text, face_->EmPixels(font.Height), advances);
 }

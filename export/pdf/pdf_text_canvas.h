@@ -9,6 +9,8 @@
 
 #include <vector>
 
+class FontFace;
+
 class TfrxPDFTextCanvas : public TextCaptureCanvas {
 public:
     struct Run {
@@ -23,6 +25,13 @@ public:
     explicit TfrxPDFTextCanvas(int dpi) : TextCaptureCanvas(dpi) {}
 
     void TextOut(int x, int y, int options, const TRect& clip, QStringView text, const int* advances) override;
+    // Measured as every canvas measures, with the face of the last font kept:
+    // the layout measures each line of each text object here.
+    void TextAdvances(QStringView text, int* advances) const override;
 
     std::vector<Run> Runs;
+
+private:
+    mutable const FontFace* face_ = nullptr;
+    mutable CanvasFont faceFont_;
 };
