@@ -545,7 +545,6 @@ TEST(EngineVertical, FooterCellTotalsTheVerticalRecordsOfItsOwnRow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         VerticalTree t;
-        RowData rows3(QStringLiteral("Rows3"), 3);
         RowData cols(QStringLiteral("Cols"), 4);
         t.r.use(cols);
         t.rows.set.RangeEndCount = 3;
@@ -786,7 +785,7 @@ TEST(EngineVertical, ObjectsOnAVerticalBandPrintAsIfDrawnWhereTheyLie)
     }
 }
 
-TfrxSubreport* subreportOnParent(BandedReport& r, TfrxBand* band, TfrxReportPage* page, double left, double top)
+TfrxSubreport* subreportOnParent(TfrxBand* band, TfrxReportPage* page, double left, double top)
 {
     auto* sub = new TfrxSubreport(band);
     sub->SetName(QStringLiteral("Subreport1"));
@@ -819,7 +818,7 @@ TEST(EngineVertical, SubreportPrintedOnItsParentKeepsTheVerticalCells)
         TfrxReportPage* inner = t.r.addPage(QStringLiteral("Page2"));
         t.r.memo(t.r.data(QStringLiteral("DetailRows"), 0, 15, details, inner), QStringLiteral("Detail"),
                  QString::fromUtf8(c.detailText));
-        subreportOnParent(t.r, t.row, inner, c.subreportLeft, 2);
+        subreportOnParent(t.row, inner, c.subreportLeft, 2);
         ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
         ASSERT_EQ(t.r.pageCount(), 1);
 
@@ -858,7 +857,7 @@ TEST(EngineVertical, SubreportPageWithVerticalBandsBringsItsCellsToTheParent)
     columns->DataSetBinding().SetDataSet(&cols.set);
     columns->SetBounds(100, 0, 50, 1000);
     r.memo(innerRow, QStringLiteral("InnerCell"), QStringLiteral("i[Cols.\"n\"]"))->SetBounds(102, 2, 46, 16);
-    subreportOnParent(r, outer, inner, 10, 30);
+    subreportOnParent(outer, inner, 10, 30);
     ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
     ASSERT_EQ(r.pageCount(), 1);
     // Each outer row holds the inner row at the subreport's place (10, 30),
