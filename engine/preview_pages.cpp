@@ -36,7 +36,7 @@
 // at the value a new object has anyway, and a page of a long report builds
 // thousands of copies of a few templates.
 struct TemplateRecipe {
-    QByteArray Text;
+    std::vector<TfrxXMLSerializer::CompiledAttribute> Attributes;
     TFont ParentFont;
 };
 
@@ -717,30 +717,6 @@ int TfrxPreviewPages::LogicalTotalPages() const
 
 namespace {
 
-// The attributes of an attribute text one by one, each with its leading
-// space, split the way the serializer reads them.
-std::vector<QByteArray> attributesOf(const QByteArray& text)
-{
-    std::vector<QByteArray> attributes;
-    const qsizetype n = text.size();
-    qsizetype i = 0;
-    for (;;) {
-        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-            ++i;
-        const qsizetype equals = text.indexOf('=', i);
-        if (equals < 0 || QByteArrayView(text).sliced(i, equals - i).trimmed().isEmpty())
-            break;
-        const qsizetype open = text.indexOf('"', equals + 1);
-        if (open < 0)
-            break;
-        const qsizetype close = text.indexOf('"', open + 1);
-        const qsizetype end = close < 0 ? n : close + 1;
-        attributes.push_back(' ' + text.mid(i, end - i));
-        i = end;
-    }
-    return attributes;
-}
-
 // Applies the template's attributes one by one to a probe object under the
 // same parent and keeps those after which the probe's stored state (every
 // published property, defaults included) changed. Attributes whose effect
@@ -753,7 +729,7 @@ QByteArray reducedTemplate(const ClassInfo& info, const QByteArray& text, TfrxCo
     state.SerializeDefaultValues = true;
     QByteArray before = state.ObjToXML(*probe);
     QByteArray kept;
-    for (const QByteArray& attribute : attributesOf(text)) {
+    for (const QByteArray& attribute : TfrxXMLSerializer::SplitAttributes(text)) {
         const int errors = reader.Errors.Count();
         const size_t fixups = reader.Fixups().size();
         reader.XMLToObj(attribute, *probe);
@@ -809,16 +785,20 @@ void buildObjects(TfrxXMLSerializer& serializer, const TfrxXMLItem& parentItem, 
             if (entry->TemplateText.isEmpty())
                 entry->TemplateText = serializer.ObjToXML(*entry->Object) + ' ';
             auto recipe = recipes.find(entry);
-            if (recipe == recipes.end())
-                recipe = recipes.emplace(entry, TemplateRecipe{reducedTemplate(info, entry->TemplateText, parent),
+            if (recipe == recipes.end()) {
+                const QByteArray reduced = reducedTemplate(info, entry->TemplateText, parent);
+                const std::unique_ptr<TfrxComponent> sample(create(info, nullptr));
+                recipe = recipes.emplace(entry, TemplateRecipe{serializer.CompileAttributes(reduced, *sample),
                                                                parent->Font()})
                              .first;
+            }
             object = create(info, parent);
             // A new object's state follows its parent's font; under another
             // font the whole template is read.
-            serializer.XMLToObj(recipe->second.ParentFont == parent->Font() ? recipe->second.Text
-                                                                            : entry->TemplateText,
-                                *object);
+            if (recipe->second.ParentFont == parent->Font())
+                serializer.ApplyAttributes(recipe->second.Attributes, *object);
+            else
+                serializer.XMLToObj(entry->TemplateText, *object);
             // A rebuilt page belongs to no report, so no other component can
             // hold the name: the search through the report is skipped.
             object->SetNameKnownUnique(entry->Object->Name());

@@ -190,6 +190,31 @@ void CheckComplete(const QByteArray& bytes, const TfrxXMLItem& root)
             bytes.size());
 }
 
+// The next attribute of an attribute text from position `at`: its name,
+// its raw (still escaped) value and where the attribute starts; false at the
+// end. An attribute whose value is not closed runs to the end of the text.
+bool nextAttribute(const QByteArray& text, qsizetype& at, QByteArrayView& name, QByteArray& raw, qsizetype& start)
+{
+    const qsizetype n = text.size();
+    qsizetype i = at;
+    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+        ++i;
+    const qsizetype equals = text.indexOf('=', i);
+    if (equals < 0)
+        return false;
+    name = QByteArrayView(text).sliced(i, equals - i).trimmed();
+    if (name.isEmpty())
+        return false;
+    const qsizetype open = text.indexOf('"', equals + 1);
+    if (open < 0)
+        return false;
+    const qsizetype close = text.indexOf('"', open + 1);
+    raw = close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
+    start = i;
+    at = close < 0 ? n : close + 1;
+    return true;
+}
+
 } // namespace
 
 // The shared escaping keeps an already escaped "&quot;" as one reference,
@@ -412,24 +437,11 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
         }
         return memo;
     };
-    const qsizetype n = text.size();
     qsizetype i = 0;
-    for (;;) {
-        while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
-            ++i;
-        const qsizetype equals = text.indexOf('=', i);
-        if (equals < 0)
-            break;
-        const QByteArrayView name = QByteArrayView(text).sliced(i, equals - i).trimmed();
-        if (name.isEmpty())
-            break;
-        const qsizetype open = text.indexOf('"', equals + 1);
-        if (open < 0)
-            break;
-        const qsizetype close = text.indexOf('"', open + 1);
-        const QByteArray raw = close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
-        i = close < 0 ? n : close + 1;
-
+    QByteArrayView name;
+    QByteArray raw;
+    qsizetype start = 0;
+    while (nextAttribute(text, i, name, raw, start)) {
         try {
             if (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) {
                 const double value = parseFloat(XMLToStr(raw));
@@ -522,7 +534,19 @@ const PropertyInfo* TfrxXMLSerializer::FindProperty(const Persistent& object, co
     return property;
 }
 
-void TfrxXMLSerializer::SetProperty(Persistent& object, const PropertyInfo& p, const QByteArray& raw)
+bool TfrxXMLSerializer::Convertible(const PropertyInfo& p)
+{
+    switch (p.kind) {
+    case PropertyKind::Component:
+    case PropertyKind::Lines:
+    case PropertyKind::Object:
+        return false;
+    default:
+        return true;
+    }
+}
+
+Variant TfrxXMLSerializer::ConvertProperty(const PropertyInfo& p, const QByteArray& raw)
 {
     switch (p.kind) {
     case PropertyKind::Integer:
@@ -533,9 +557,7 @@ void TfrxXMLSerializer::SetProperty(Persistent& object, const PropertyInfo& p, c
         const auto number = TextToInt64(QString::fromLatin1(value));
         if (!number || *number < INT32_MIN || *number > INT32_MAX)
             throw notInteger(value);
-        if (p.set)
-            p.set(object, Variant(int(*number)));
-        break;
+        return Variant(int(*number));
     }
     case PropertyKind::Enumeration:
     case PropertyKind::Boolean: {
@@ -552,32 +574,91 @@ void TfrxXMLSerializer::SetProperty(Persistent& object, const PropertyInfo& p, c
                     ordinal = int(m);
         if (ordinal < 0)
             throw EConvertError(QStringLiteral("Invalid property value '%1' of %2").arg(nameText(value), p.name));
-        if (p.set)
-            p.set(object, p.kind == PropertyKind::Boolean ? Variant(ordinal != 0) : Variant(ordinal));
-        break;
+        return p.kind == PropertyKind::Boolean ? Variant(ordinal != 0) : Variant(ordinal);
     }
-    case PropertyKind::Float: {
-        const double number = parseFloat(XMLToStr(raw));
-        if (p.set)
-            p.set(object, Variant(number));
-        break;
-    }
+    case PropertyKind::Float:
+        return Variant(parseFloat(XMLToStr(raw)));
     case PropertyKind::Text:
     case PropertyKind::Event:
-        if (p.set)
-            p.set(object, Variant(decodeText(XMLToStr(raw), !OldFormat)));
-        break;
     case PropertyKind::Variant:
-        if (p.set)
-            p.set(object, Variant(decodeText(XMLToStr(raw), !OldFormat)));
-        break;
+        return Variant(decodeText(XMLToStr(raw), !OldFormat));
     case PropertyKind::Component:
-        if (p.setObject)
-            fixups_.push_back({&object, &p, decodeText(XMLToStr(raw), !OldFormat)});
-        break;
     case PropertyKind::Lines:
     case PropertyKind::Object:
-        break; // only through their dotted names
+        break;
+    }
+    return Variant();
+}
+
+void TfrxXMLSerializer::SetProperty(Persistent& object, const PropertyInfo& p, const QByteArray& raw)
+{
+    if (Convertible(p)) {
+        const Variant value = ConvertProperty(p, raw);
+        if (p.set)
+            p.set(object, value);
+        return;
+    }
+    if (p.kind == PropertyKind::Component && p.setObject)
+        fixups_.push_back({&object, &p, decodeText(XMLToStr(raw), !OldFormat)});
+    // Lines and sub-objects are read only through their dotted names.
+}
+
+std::vector<QByteArray> TfrxXMLSerializer::SplitAttributes(const QByteArray& text)
+{
+    std::vector<QByteArray> attributes;
+    qsizetype i = 0;
+    QByteArrayView name;
+    QByteArray raw;
+    qsizetype start = 0;
+    while (nextAttribute(text, i, name, raw, start))
+        attributes.push_back(' ' + text.mid(start, i - start));
+    return attributes;
+}
+
+std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttributes(const QByteArray& text,
+                                                                                     const Persistent& object)
+{
+    std::vector<CompiledAttribute> compiled;
+    const bool component = dynamic_cast<const TfrxComponent*>(&object) != nullptr;
+    const bool memo = MemoProperty(object) != nullptr;
+    qsizetype i = 0;
+    QByteArrayView name;
+    QByteArray raw;
+    qsizetype start = 0;
+    while (nextAttribute(text, i, name, raw, start)) {
+        CompiledAttribute attribute;
+        attribute.Text = ' ' + text.mid(start, i - start);
+        // Only a plain published property is resolved ahead; everything
+        // XMLToObj treats on its own stays text.
+        const bool special = (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) ||
+                             ((name == "u" || name == "x" || name == "Text") && memo) || name == "PropData" ||
+                             name.compare("Name", Qt::CaseInsensitive) == 0 || name.contains('.');
+        const PropertyInfo* p = special ? nullptr : FindProperty(object, name.toByteArray());
+        if (p && !p->readOnly && p->set && Convertible(*p)) {
+            try {
+                attribute.Value = ConvertProperty(*p, raw);
+                attribute.Property = p;
+            } catch (const Exception&) {
+                // Read as text when applied, so that the failure is reported then.
+            }
+        }
+        compiled.push_back(std::move(attribute));
+    }
+    return compiled;
+}
+
+void TfrxXMLSerializer::ApplyAttributes(const std::vector<CompiledAttribute>& attributes, Persistent& object)
+{
+    for (const CompiledAttribute& attribute : attributes) {
+        if (!attribute.Property) {
+            XMLToObj(attribute.Text, object);
+            continue;
+        }
+        try {
+            attribute.Property->set(object, attribute.Value);
+        } catch (const Exception& e) {
+            Errors.Add(e.message());
+        }
     }
 }
 

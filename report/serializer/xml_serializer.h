@@ -65,6 +65,20 @@ public:
     // Applies an attribute text to an object; references wait for ResolveFixups.
     void XMLToObj(const QByteArray& text, Persistent& object);
 
+    // An attribute text resolved once for objects of one class: a plain
+    // published property with its value already converted, anything else as
+    // its own attribute text. Applying the list does what XMLToObj does with
+    // the text, failures included, without reading the text again.
+    struct CompiledAttribute {
+        const PropertyInfo* Property = nullptr;
+        Variant Value;
+        QByteArray Text; // the attribute with its leading space
+    };
+    std::vector<CompiledAttribute> CompileAttributes(const QByteArray& text, const Persistent& object);
+    void ApplyAttributes(const std::vector<CompiledAttribute>& attributes, Persistent& object);
+    // The attributes of a text one by one, each with its leading space, as XMLToObj reads them.
+    static std::vector<QByteArray> SplitAttributes(const QByteArray& text);
+
     // "ClassName attr=..." to a new object owned by Owner (the caller takes a
     // non-component); an empty text gives none.
     Persistent* ReadPersistentStr(TfrxComponent* owner, const QByteArray& text, bool resolveReferences);
@@ -84,6 +98,9 @@ private:
     QByteArray PropData(const Persistent& object);
     void ReadPropData(const QByteArray& hex, Persistent& object);
     void SetProperty(Persistent& object, const PropertyInfo& property, const QByteArray& value);
+    static bool Convertible(const PropertyInfo& property);
+    // The value an attribute gives a property; raises EConvertError for a bad one.
+    Variant ConvertProperty(const PropertyInfo& property, const QByteArray& value);
     void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem);
     const PropertyInfo* FindProperty(const Persistent& object, const QByteArray& name);
     // The lines property a text object keeps its text in, or none.
