@@ -381,3 +381,33 @@ TEST(Diff, AllDiffIsTheFullAttributeTextWithoutTheName)
     EXPECT_FALSE(all.contains("Name=")) << all.constData();
     EXPECT_TRUE(all.contains(" Left=\"0\"") && all.endsWith(" Text=\"a\""));
 }
+
+TEST(Serializer, CompiledAttributesDoWhatReadingTheTextDoes)
+{
+    // Each text is read once as text and once resolved ahead and applied to
+    // a second object: both objects and both error lists must come out alike.
+    struct Case {
+        const char* text;
+        int errors;
+        const char* why;
+    };
+    const Case cases[] = {
+        {R"( HAlign="haRight" WordWrap="False" Color="255")", 0, "enumerations, Booleans and numbers convert ahead"},
+        {R"( GapX="2,5" CharSpacing="1.25" Width="80")", 0, "floats read either separator"},
+        {R"( Frame.Typ="15" Frame.Width="2" Font.Name="Courier New")", 0, "dotted names go down into sub-objects"},
+        {R"( Width="80" u="Счётчик № 1" Left="12")", 0, "the text of a text object and the geometry"},
+        {R"( Tag="x1" HAlign="haNowhere" GapY="2")", 2, "bad values are reported where they stand and the rest applies"},
+        {R"( NoSuchThing="1" Name="Other")", 0, "unknown names are skipped and the name is set as in a file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SmallReport read, applied;
+        TfrxXMLSerializer reader, compiler;
+        reader.XMLToObj(c.text, *read.memo);
+        compiler.ApplyAttributes(compiler.CompileAttributes(c.text, *applied.memo), *applied.memo);
+        EXPECT_EQ(attributes(*applied.memo), attributes(*read.memo));
+        EXPECT_EQ(applied.memo->Name(), read.memo->Name());
+        EXPECT_EQ(compiler.Errors.Items(), reader.Errors.Items());
+        EXPECT_EQ(reader.Errors.Count(), c.errors);
+    }
+}
