@@ -141,8 +141,12 @@ private:
     double evaluateCell(TfrxBand* band, TfrxBand* vertical,
                         const std::function<void(const std::vector<TfrxComponent*>&)>& place,
                         std::map<TfrxComponent*, double>* pushes = nullptr);
-    void placeVerticalCell(TfrxBand* band, TfrxBand* vertical, const std::vector<TfrxComponent*>& objects, double x,
-                           int verticalPage, int basePage);
+    // Placing a row's cells across its vertical pages (the layout of runVertical).
+    void placeVertical(TfrxBand* vertical);
+    void outputVertical(TfrxBand* vertical);
+    void nextVerticalPage(TfrxBand* cause);
+    void enterVerticalPage(int verticalPage);
+    void placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxComponent*>& objects);
 
     // Keeping together (engine_data.cpp).
     void startKeep(TfrxBand* band, int position = -1);
@@ -205,6 +209,18 @@ private:
     std::vector<int> spillPages_; // pages the rows of the current page spilled onto
     // Pages opened for a spilling row show the page's own bands, not the data headers.
     bool dontShowHeaders_ = false;
+    // Where the cells of the row being placed go: its vertical pages are the
+    // row's own page (0) and the pages it spills onto, one after another.
+    struct VerticalLayout {
+        TfrxBand* row = nullptr;
+        int basePage = 0;    // store index of the row's own page
+        double startX = 0;   // left of the leftmost vertical band
+        double x = 0;        // where the next cell goes on the current vertical page
+        double contentX = 0; // where that page's own cells begin, after the repeated headers
+        int page = 0;        // the current vertical page
+        bool oneLine = false; // no further pages: an endless width or captured output
+    };
+    VerticalLayout* layout_ = nullptr;
 
 
     TfrxReportPage* page_ = nullptr;

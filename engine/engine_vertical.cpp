@@ -664,7 +664,6 @@ void TfrxEngine::runVertical(TfrxBand* band)
     if (inVertical_ || top == verticalTop_.end() || top->second.empty())
         return;
     inVertical_ = true;
-    const double startX = verticalStartX_[top->first];
     const int basePage = pages_->CurPage;
     const auto savedAction = pages_->AddPageAction;
     struct Restore {
@@ -676,31 +675,19 @@ void TfrxEngine::runVertical(TfrxBand* band)
             e.pages_->CurPage = page;
             e.pages_->AddPageAction = action;
             e.inVertical_ = false;
+            e.layout_ = nullptr;
         }
     } restore{*this, basePage, savedAction};
 
-    double x = startX;
-    int verticalPage = 0;
+    VerticalLayout layout;
+    layout.row = band;
+    layout.basePage = basePage;
+    layout.startX = layout.x = layout.contentX = verticalStartX_[top->first];
     // Captured output (a subreport printing on its parent) has no further
     // pages to spill onto: its row is as wide as it needs, like an endless page.
-    const bool oneLine = page_->EndlessWidth || redirect_;
-    auto output = [&](TfrxBand* vertical) {
-        evaluateCell(band, vertical, [&](const std::vector<TfrxComponent*>& objects) {
-            placeVerticalCell(band, vertical, objects, x, verticalPage, basePage);
-        });
-        x += vertical->Width();
-    };
-    const std::function<void(TfrxBand*)> show = [&](TfrxBand* vertical) {
-        // A band wider than the whole page still goes alone on its page, or
-        // the row would open pages for ever.
-        if (!oneLine && x > startX + kTolerance && curX_ + x + vertical->Width() > pageWidth_ + kTolerance) {
-            ++verticalPage;
-            x = startX;
-            for (TfrxBand* header : verticalHeaders_)
-                output(header);
-        }
-        output(vertical);
-    };
+    layout.oneLine = page_->EndlessWidth || redirect_;
+    layout_ = &layout;
+
     // Cells measured before the row was placed are evaluated a second time now.
     const bool measured = measuredRow_ == band;
     measuredRow_ = nullptr;
@@ -711,12 +698,93 @@ void TfrxEngine::runVertical(TfrxBand* band)
         ~Second() { flag = saved; }
     } second{secondScriptCall_, savedSecond};
     secondScriptCall_ = secondScriptCall_ || measured;
-    walkVertical(band, true, show);
+    walkVertical(band, true, [this](TfrxBand* vertical) { placeVertical(vertical); });
 }
 
-void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, const std::vector<TfrxComponent*>& objects,
-                                   double x, int verticalPage, int basePage)
+void TfrxEngine::placeVertical(TfrxBand* vertical)
 {
+    VerticalLayout& l = *layout_;
+    if (!l.oneLine) {
+        // A band wider than the whole page still goes alone on its page, or
+        // the row would open pages for ever.
+        const bool overflow =
+            l.x > l.startX + kTolerance && curX_ + l.x + vertical->Width() > pageWidth_ + kTolerance;
+        // StartNewPage turns a page as it does down the page: a data band or
+        // group header not on its first line, any other band each time; never
+        // on a vertical page that holds nothing of the row's own yet.
+        const bool recordBand = dynamic_cast<TfrxDataBand*>(vertical) || dynamic_cast<TfrxGroupHeader*>(vertical);
+        const bool startsPage = vertical->StartNewPage && l.x > l.contentX + kTolerance &&
+                                (!recordBand || state_[vertical].line != 1);
+        if (overflow || startsPage)
+            nextVerticalPage(vertical);
+    }
+    outputVertical(vertical);
+}
+
+void TfrxEngine::outputVertical(TfrxBand* vertical)
+{
+    evaluateCell(layout_->row, vertical, [&](const std::vector<TfrxComponent*>& objects) {
+        placeVerticalCell(vertical, objects);
+    });
+    layout_->x += vertical->Width();
+}
+
+void TfrxEngine::nextVerticalPage(TfrxBand* cause)
+{
+    VerticalLayout& l = *layout_;
+    ++l.page;
+    l.x = l.startX;
+    // The headers of the runs in progress come first.
+    for (TfrxBand* header : verticalHeaders_)
+        if (header != cause)
+            outputVertical(header);
+    l.contentX = l.x;
+}
+
+void TfrxEngine::enterVerticalPage(int verticalPage)
+{
+    const int basePage = layout_->basePage;
+    if (verticalPage == 0) {
+        pages_->CurPage = basePage;
+        return;
+    }
+    // Pages left by an earlier row are written over; the first row adds them.
+    pages_->CurPage = basePage + verticalPage - 1;
+    pages_->AddPageAction = TfrxCustomPreviewPages::apWriteOver;
+    if (pages_->CurPage + 1 < pages_->Count()) {
+        pages_->AddPage(page_);
+        return;
+    }
+    // A new page gets the page header and overlay like any other, so that
+    // the rows on it stand where they stand on the first one.
+    const double savedX = curX_, savedY = curY_, savedFirstY = firstColumnY_;
+    const double savedFooter = prevFooterHeight_;
+    TfrxBand* savedBand = curBand_;
+    dontShowHeaders_ = true;
+    struct Restore {
+        TfrxEngine& e;
+        double x, y, firstY, footer;
+        TfrxBand* band;
+        ~Restore()
+        {
+            e.dontShowHeaders_ = false;
+            e.curX_ = x;
+            e.curY_ = y;
+            e.firstColumnY_ = firstY;
+            e.prevFooterHeight_ = footer;
+            e.curBand_ = band;
+        }
+    } restore{*this, savedX, savedY, savedFirstY, savedFooter, savedBand};
+    verticalSpilled_ = false;
+    openNewPage();
+    verticalSpilled_ = true;
+    spillPages_.push_back(pages_->CurPage);
+}
+
+void TfrxEngine::placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxComponent*>& objects)
+{
+    TfrxBand* band = layout_->row;
+    const double x = layout_->x;
     if (redirect_) {
         for (TfrxComponent* object : objects) {
             if (!object->Visible() || dynamic_cast<TfrxSubreport*>(object))
@@ -731,41 +799,7 @@ void TfrxEngine::placeVerticalCell(TfrxBand* band, TfrxBand* vertical, const std
         }
         return;
     }
-    if (verticalPage > 0) {
-        // Pages left by an earlier row are written over; the first row adds them.
-        pages_->CurPage = basePage + verticalPage - 1;
-        pages_->AddPageAction = TfrxCustomPreviewPages::apWriteOver;
-        if (pages_->CurPage + 1 < pages_->Count()) {
-            pages_->AddPage(page_);
-        } else {
-            // A new page gets the page header and overlay like any other, so
-            // that the rows on it stand where they stand on the first one.
-            const double savedX = curX_, savedY = curY_, savedFirstY = firstColumnY_;
-            const double savedFooter = prevFooterHeight_;
-            TfrxBand* savedBand = curBand_;
-            dontShowHeaders_ = true;
-            struct Restore {
-                TfrxEngine& e;
-                double x, y, firstY, footer;
-                TfrxBand* band;
-                ~Restore()
-                {
-                    e.dontShowHeaders_ = false;
-                    e.curX_ = x;
-                    e.curY_ = y;
-                    e.firstColumnY_ = firstY;
-                    e.prevFooterHeight_ = footer;
-                    e.curBand_ = band;
-                }
-            } restore{*this, savedX, savedY, savedFirstY, savedFooter, savedBand};
-            verticalSpilled_ = false;
-            openNewPage();
-            verticalSpilled_ = true;
-            spillPages_.push_back(pages_->CurPage);
-        }
-    } else {
-        pages_->CurPage = basePage;
-    }
+    enterVerticalPage(layout_->page);
 
     const double left = band->Left(), width = band->Width();
     std::vector<std::pair<TfrxComponent*, double>> lefts;

@@ -1,0 +1,202 @@
+// Where a row's vertical bands turn to the next page of the row: bands that
+// ask for a new page, and blocks kept together.
+#include "engine_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <tuple>
+
+namespace {
+
+constexpr double kEps = 0.01;
+constexpr double kRowHeight = 20;
+constexpr double kFirstColumn = 100;
+
+struct Cell {
+    int page;
+    double left, top;
+    QString text;
+};
+
+bool operator<(const Cell& a, const Cell& b)
+{
+    return std::tie(a.page, a.top, a.left) < std::tie(b.page, b.top, b.left);
+}
+
+void expectCells(std::vector<Cell> actual, std::vector<Cell> expected)
+{
+    std::sort(actual.begin(), actual.end());
+    std::sort(expected.begin(), expected.end());
+    ASSERT_EQ(actual.size(), expected.size());
+    for (size_t i = 0; i < actual.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(actual[i].text, expected[i].text);
+        EXPECT_EQ(actual[i].page, expected[i].page);
+        EXPECT_NEAR(actual[i].left, expected[i].left, kEps);
+        EXPECT_NEAR(actual[i].top, expected[i].top, kEps);
+    }
+}
+
+// Rows of a horizontal data band crossed by vertical bands laid out left to
+// right from kFirstColumn; each vertical band has one cell in the row that
+// prints the band's text.
+struct VerticalRow {
+    BandedReport r;
+    RowData rows;
+    TfrxDataBand* row = nullptr;
+    double nextLeft = kFirstColumn;
+
+    explicit VerticalRow(int rowCount = 2) : rows(QStringLiteral("Rows"), rowCount)
+    {
+        r.use(rows);
+        row = r.data(QStringLiteral("RowBand"), 100, kRowHeight, rows);
+    }
+
+    template <class Band>
+    Band* add(const QString& name, double width, const QString& text, RowData* data = nullptr)
+    {
+        auto* v = r.band<Band>(name, 0, 0);
+        v->Vertical = true;
+        v->SetBounds(nextLeft, 0, width, 1000);
+        if (auto* d = dynamic_cast<TfrxDataBand*>(v); d && data)
+            d->DataSetBinding().SetDataSet(&data->set);
+        r.memo(row, name + QStringLiteral("Cell"), text)->SetBounds(nextLeft + 2, 2, width - 4, 16);
+        nextLeft += width;
+        return v;
+    }
+
+    // The cells the row band left on the pages.
+    std::vector<Cell> cells()
+    {
+        std::vector<Cell> result;
+        for (int p = 0; p < r.pageCount(); ++p)
+            for (const auto& b : r.bands(p, QStringLiteral("RowBand")))
+                if (!b.text.isEmpty())
+                    result.push_back({p, b.left, b.top, b.text});
+        return result;
+    }
+};
+
+// One cell of a row as the layout should print it: its text, its band's
+// width, and whether it opens the next page of the row.
+struct Step {
+    QString text;
+    double width;
+    bool newPage = false;
+};
+
+// Every row prints the same steps side by side, each page of the row
+// starting again at the first vertical band's place.
+std::vector<Cell> laidOut(int rowCount, const std::vector<Step>& steps)
+{
+    std::vector<Cell> cells;
+    for (int row = 0; row < rowCount; ++row) {
+        int page = 0;
+        double x = kFirstColumn;
+        for (const Step& s : steps) {
+            if (s.newPage) {
+                ++page;
+                x = kFirstColumn;
+            }
+            cells.push_back({page, x, row * kRowHeight, s.text});
+            x += s.width;
+        }
+    }
+    return cells;
+}
+
+int pagesOf(const std::vector<Step>& steps)
+{
+    return 1 + int(std::count_if(steps.begin(), steps.end(), [](const Step& s) { return s.newPage; }));
+}
+
+TEST(EngineVerticalPages, StartNewPageTurnsToTheNextPageOfTheRow)
+{
+    RowData cols(QStringLiteral("Cols"), 3), grouped(QStringLiteral("Grouped"), 4, 2);
+    struct Case {
+        const char* why;
+        std::function<void(VerticalRow&)> build;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"a data band: every record but the first",
+         [&](VerticalRow& t) {
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols)
+                 ->StartNewPage = true;
+         },
+         {{"c1", 50}, {"c2", 50, true}, {"c3", 50, true}}},
+        {"the data header stays with the first record and is repeated before the others",
+         [&](VerticalRow& t) {
+             t.add<TfrxHeader>(QStringLiteral("Header"), 30, QStringLiteral("h"));
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols)
+                 ->StartNewPage = true;
+         },
+         {{"h", 30}, {"c1", 50}, {"h", 30, true}, {"c2", 50}, {"h", 30, true}, {"c3", 50}}},
+        {"a footer: each time it prints, after the header of its run",
+         [&](VerticalRow& t) {
+             t.add<TfrxHeader>(QStringLiteral("Header"), 30, QStringLiteral("h"));
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
+             t.add<TfrxFooter>(QStringLiteral("Footer"), 40, QStringLiteral("f"))->StartNewPage = true;
+         },
+         {{"h", 30}, {"c1", 50}, {"c2", 50}, {"c3", 50}, {"h", 30, true}, {"f", 40}}},
+        {"a group header: every group but the first",
+         [&](VerticalRow& t) {
+             auto* header = t.add<TfrxGroupHeader>(QStringLiteral("Group"), 30, QStringLiteral("g[Grouped.\"g\"]"));
+             header->Condition = QStringLiteral("<Grouped.\"g\">");
+             header->StartNewPage = true;
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Grouped.\"n\"]"), &grouped);
+         },
+         {{"g0", 30}, {"c1", 50}, {"c2", 50}, {"g1", 30, true}, {"c3", 50}, {"c4", 50}}},
+        {"the first band of the row leaves no page empty",
+         [&](VerticalRow& t) {
+             t.add<TfrxHeader>(QStringLiteral("Header"), 30, QStringLiteral("h"))->StartNewPage = true;
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
+         },
+         {{"h", 30}, {"c1", 50}, {"c2", 50}, {"c3", 50}}},
+        {"a hidden band asks for nothing",
+         [&](VerticalRow& t) {
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
+             auto* footer = t.add<TfrxFooter>(QStringLiteral("Footer"), 40, QStringLiteral("f"));
+             footer->StartNewPage = true;
+             footer->SetVisible(false);
+         },
+         {{"c1", 50}, {"c2", 50}, {"c3", 50}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalRow t;
+        t.r.use(cols);
+        t.r.use(grouped);
+        c.build(t);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        EXPECT_EQ(t.r.pageCount(), pagesOf(c.steps));
+        expectCells(t.cells(), laidOut(2, c.steps));
+    }
+}
+
+TEST(EngineVerticalPages, RowsBelowWriteOverThePagesTheFirstRowOpened)
+{
+    // Each row turns its pages at the same bands; the pages of a row that
+    // breaks to a new page come after those of the rows above.
+    const double rowHeight = 400;
+    VerticalRow t(3);
+    t.row->SetHeight(rowHeight);
+    RowData cols(QStringLiteral("Cols"), 2);
+    t.r.use(cols);
+    t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols)->StartNewPage = true;
+    ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+    // Two rows of 400 fit in the printable height, the third starts a page.
+    ASSERT_LT(2 * rowHeight, BandedReport::printableHeight());
+    ASSERT_GT(3 * rowHeight, BandedReport::printableHeight());
+    EXPECT_EQ(t.r.pageCount(), 4);
+    expectCells(t.cells(), {{0, kFirstColumn, 0, "c1"},
+                            {1, kFirstColumn, 0, "c2"},
+                            {0, kFirstColumn, rowHeight, "c1"},
+                            {1, kFirstColumn, rowHeight, "c2"},
+                            {2, kFirstColumn, 0, "c1"},
+                            {3, kFirstColumn, 0, "c2"}});
+}
+
+} // namespace
