@@ -143,10 +143,13 @@ private:
                         std::map<TfrxComponent*, double>* pushes = nullptr);
     // Placing a row's cells across its vertical pages (the layout of runVertical).
     void placeVertical(TfrxBand* vertical);
-    void outputVertical(TfrxBand* vertical);
+    void outputVertical(TfrxBand* vertical, bool repeated = false);
     void nextVerticalPage(TfrxBand* cause);
     void enterVerticalPage(int verticalPage);
-    void placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxComponent*>& objects);
+    void placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxComponent*>& objects, bool repeated);
+    void startVerticalKeep(TfrxBand* band);
+    void endVerticalKeep(TfrxBand* band);
+    bool moveVerticalKeep(TfrxBand* cause);
 
     // Keeping together (engine_data.cpp).
     void startKeep(TfrxBand* band, int position = -1);
@@ -219,6 +222,13 @@ private:
         double contentX = 0; // where that page's own cells begin, after the repeated headers
         int page = 0;        // the current vertical page
         bool oneLine = false; // no further pages: an endless width or captured output
+        // The block kept together: a vertical group, or a record with its details.
+        TfrxBand* keepBand = nullptr;
+        std::vector<TfrxBand*> keepHeaders; // headers of the runs begun before it
+        double keepX = 0;                   // where it begins on the current vertical page
+        bool keepPlaced = false;            // it has cells on the store's page
+        double keepPlacedX = 0;             // where its first cell went
+        int keepPosition = 0;               // and that cell's place on the store's page
     };
     VerticalLayout* layout_ = nullptr;
 

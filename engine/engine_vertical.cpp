@@ -324,6 +324,10 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
                     showVertical(band->Header);
                     if (band->Header && band->Header->Visible())
                         verticalHeaders_.push_back(band->Header);
+                    if (band->KeepTogether)
+                        startVerticalKeep(band);
+                } else if (band->KeepTogether && !group) {
+                    startVerticalKeep(band);
                 }
                 if (group) {
                     if (first)
@@ -353,6 +357,8 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
                 first = false;
                 any = true;
             }
+            if (band->KeepTogether && !group)
+                endVerticalKeep(band);
             data->Next();
         }
         if (any) {
@@ -360,6 +366,8 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
                 showVerticalGroupFooters(band, 0);
             if (!band->FooterAfterEach)
                 showVertical(band->Footer);
+            if (group && band->KeepTogether)
+                endVerticalKeep(band);
         }
         std::erase(verticalHeaders_, band->Header);
     }
@@ -417,6 +425,8 @@ void TfrxEngine::showVerticalGroupHeaders(TfrxDataBand* band, int from, bool ini
             state_[header].lastValue = report_->EvaluateExpression(header->Condition);
             report_->CurObject.clear();
         }
+        if (header->KeepTogether)
+            startVerticalKeep(header);
         showVertical(header);
         if (header->ReprintOnNewPage && header->Visible())
             verticalHeaders_.push_back(header);
@@ -427,17 +437,19 @@ void TfrxEngine::showVerticalGroupFooters(TfrxDataBand* band, int from)
 {
     const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
     for (int i = int(chain.size()) - 1; i >= from; --i) {
-        std::erase(verticalHeaders_, static_cast<TfrxBand*>(chain[size_t(i)]));
-        auto* footer = dynamic_cast<TfrxGroupFooter*>(state_[chain[size_t(i)]].footer);
-        if (!footer)
-            continue;
-        if (footer->HideIfSingleDataRecord && state_[band].line < 3) {
-            for (const VerticalAggregate& a : verticalAggregates_)
-                if (a.row == verticalRow_ && a.footer == footer)
-                    a.item->Reset();
-        } else {
-            showVertical(footer);
+        TfrxGroupHeader* header = chain[size_t(i)];
+        std::erase(verticalHeaders_, static_cast<TfrxBand*>(header));
+        if (auto* footer = dynamic_cast<TfrxGroupFooter*>(state_[header].footer)) {
+            if (footer->HideIfSingleDataRecord && state_[band].line < 3) {
+                for (const VerticalAggregate& a : verticalAggregates_)
+                    if (a.row == verticalRow_ && a.footer == footer)
+                        a.item->Reset();
+            } else {
+                showVertical(footer);
+            }
         }
+        if (header->KeepTogether)
+            endVerticalKeep(header);
     }
 }
 
@@ -721,24 +733,97 @@ void TfrxEngine::placeVertical(TfrxBand* vertical)
     outputVertical(vertical);
 }
 
-void TfrxEngine::outputVertical(TfrxBand* vertical)
+void TfrxEngine::outputVertical(TfrxBand* vertical, bool repeated)
 {
     evaluateCell(layout_->row, vertical, [&](const std::vector<TfrxComponent*>& objects) {
-        placeVerticalCell(vertical, objects);
+        placeVerticalCell(vertical, objects, repeated);
     });
     layout_->x += vertical->Width();
 }
 
 void TfrxEngine::nextVerticalPage(TfrxBand* cause)
 {
+    if (moveVerticalKeep(cause))
+        return;
     VerticalLayout& l = *layout_;
     ++l.page;
     l.x = l.startX;
     // The headers of the runs in progress come first.
     for (TfrxBand* header : verticalHeaders_)
         if (header != cause)
-            outputVertical(header);
+            outputVertical(header, true);
     l.contentX = l.x;
+    // A block that had nothing on the page it leaves begins here.
+    l.keepX = l.x;
+}
+
+void TfrxEngine::startVerticalKeep(TfrxBand* band)
+{
+    // Only placing moves cells; a row without further pages has nowhere to move them.
+    if (!layout_ || layout_->oneLine || layout_->keepBand)
+        return;
+    VerticalLayout& l = *layout_;
+    l.keepBand = band;
+    l.keepHeaders = verticalHeaders_;
+    l.keepX = l.x;
+    l.keepPlaced = false;
+}
+
+void TfrxEngine::endVerticalKeep(TfrxBand* band)
+{
+    if (!layout_ || !layout_->keepBand || layout_->keepBand != band)
+        return;
+    layout_->keepBand = nullptr;
+    layout_->keepHeaders.clear();
+    layout_->keepPlaced = false;
+}
+
+bool TfrxEngine::moveVerticalKeep(TfrxBand* cause)
+{
+    VerticalLayout& l = *layout_;
+    if (!l.keepBand)
+        return false;
+    const double blockWidth = l.x - l.keepX;
+    if (blockWidth <= kTolerance)
+        return false;
+    // A block that begins the page would leave it without anything of the
+    // row: it stays, and the page turns after it.
+    if (l.keepX <= l.contentX + kTolerance) {
+        endVerticalKeep(l.keepBand);
+        return false;
+    }
+    // The block goes on the next page after the headers that were there
+    // before it, with the band that turned the page after it. One that would
+    // not fit there either is let go, as it would go from page to page for ever.
+    std::vector<TfrxBand*> headers;
+    double width = 0;
+    for (TfrxBand* header : l.keepHeaders)
+        if (header != cause && std::find(verticalHeaders_.begin(), verticalHeaders_.end(), header) !=
+                                   verticalHeaders_.end()) {
+            headers.push_back(header);
+            width += header->Width();
+        }
+    if (curX_ + l.startX + width + blockWidth + cause->Width() > pageWidth_ + kTolerance) {
+        endVerticalKeep(l.keepBand);
+        return false;
+    }
+    if (l.keepPlaced) {
+        pages_->CurPage = l.basePage + l.page;
+        pages_->CutObjects(l.keepPosition);
+    }
+    ++l.page;
+    l.x = l.startX;
+    for (TfrxBand* header : headers)
+        outputVertical(header, true);
+    l.contentX = l.x;
+    if (l.keepPlaced) {
+        enterVerticalPage(l.page);
+        pages_->PasteObjects(l.row->Left() + l.x + (l.keepPlacedX - l.keepX), l.row->Top());
+    }
+    l.x += blockWidth;
+    // Moved once, the block is let go, as a kept block after a page break.
+    endVerticalKeep(l.keepBand);
+    return true;
 }
 
 void TfrxEngine::enterVerticalPage(int verticalPage)
@@ -781,7 +866,7 @@ void TfrxEngine::enterVerticalPage(int verticalPage)
     spillPages_.push_back(pages_->CurPage);
 }
 
-void TfrxEngine::placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxComponent*>& objects)
+void TfrxEngine::placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxComponent*>& objects, bool repeated)
 {
     TfrxBand* band = layout_->row;
     const double x = layout_->x;
@@ -800,6 +885,12 @@ void TfrxEngine::placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxCom
         return;
     }
     enterVerticalPage(layout_->page);
+    // A kept block is cut from here if it has to move.
+    if (VerticalLayout& l = *layout_; l.keepBand && !l.keepPlaced && !repeated) {
+        l.keepPlaced = true;
+        l.keepPlacedX = x;
+        l.keepPosition = pages_->CurPosition();
+    }
 
     const double left = band->Left(), width = band->Width();
     std::vector<std::pair<TfrxComponent*, double>> lefts;

@@ -79,8 +79,9 @@ struct VerticalRow {
     }
 };
 
-// One cell of a row as the layout should print it: its text, its band's
-// width, and whether it opens the next page of the row.
+// One cell of a row as the layout should print it: its text (none for a band
+// without a cell in the row), its band's width, and whether it opens the
+// next page of the row.
 struct Step {
     QString text;
     double width;
@@ -100,7 +101,8 @@ std::vector<Cell> laidOut(int rowCount, const std::vector<Step>& steps)
                 ++page;
                 x = kFirstColumn;
             }
-            cells.push_back({page, x, row * kRowHeight, s.text});
+            if (!s.text.isEmpty())
+                cells.push_back({page, x, row * kRowHeight, s.text});
             x += s.width;
         }
     }
@@ -197,6 +199,105 @@ TEST(EngineVerticalPages, RowsBelowWriteOverThePagesTheFirstRowOpened)
                             {1, kFirstColumn, rowHeight, "c2"},
                             {2, kFirstColumn, 0, "c1"},
                             {3, kFirstColumn, 0, "c2"}});
+}
+
+TEST(EngineVerticalPages, KeptBlockMovesWholeToTheNextPageOfTheRow)
+{
+    // The printable width is 718.11: a band ending beyond it turns the page.
+    RowData one(QStringLiteral("One"), 1), masters(QStringLiteral("Masters"), 3),
+        details(QStringLiteral("Details"), 3), many(QStringLiteral("Many"), 12),
+        grouped(QStringLiteral("Grouped"), 9, 3);
+    auto masterWithDetails = [&](VerticalRow& t, RowData& master, RowData& detail, bool keep, double masterWidth) {
+        t.add<TfrxMasterData>(QStringLiteral("Master"), masterWidth, QStringLiteral("m[%1.\"n\"]").arg(master.set.UserName()),
+                              &master)
+            ->KeepTogether = keep;
+        t.add<TfrxDetailData>(QStringLiteral("Detail"), 60, QStringLiteral("d[%1.\"n\"]").arg(detail.set.UserName()),
+                              &detail);
+    };
+    struct Case {
+        const char* why;
+        std::function<void(VerticalRow&)> build;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        // Blocks of 80 + 3 * 60: the third begins at 620 and its first detail would end at 760.
+        {"a record with its details",
+         [&](VerticalRow& t) { masterWithDetails(t, masters, details, true, 80); },
+         {{"m1", 80}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"m2", 80}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"m3", 80, true}, {"d1", 60}, {"d2", 60}, {"d3", 60}}},
+        {"not kept, only the band that does not fit goes on",
+         [&](VerticalRow& t) { masterWithDetails(t, masters, details, false, 80); },
+         {{"m1", 80}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"m2", 80}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"m3", 80}, {"d1", 60, true}, {"d2", 60}, {"d3", 60}}},
+        // Blocks of 140 + 3 * 60: the second begins at 420 and its third detail would end at 740.
+        {"a block whose first band has no cell in the row keeps its room",
+         [&](VerticalRow& t) {
+             masterWithDetails(t, masters, details, true, 140);
+             delete t.r.report.FindObject(QStringLiteral("MasterCell"));
+         },
+         {{"", 140}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"", 140, true}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"", 140, true}, {"d1", 60}, {"d2", 60}, {"d3", 60}}},
+        // After the header, blocks of 50 + 3 * 60 from 140: the third begins
+        // at 600 and its second detail would end at 770.
+        {"the header of the records comes first on the next page, then the block",
+         [&](VerticalRow& t) {
+             t.add<TfrxHeader>(QStringLiteral("Header"), 40, QStringLiteral("h"));
+             masterWithDetails(t, masters, details, true, 50);
+         },
+         {{"h", 40},
+          {"m1", 50}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"m2", 50}, {"d1", 60}, {"d2", 60}, {"d3", 60},
+          {"h", 40, true}, {"m3", 50}, {"d1", 60}, {"d2", 60}, {"d3", 60}}},
+        // Groups of 30 + 3 * 60 + 20: the third begins at 560 and its third record would end at 770.
+        {"a group from its header to its footer",
+         [&](VerticalRow& t) {
+             auto* header = t.add<TfrxGroupHeader>(QStringLiteral("Group"), 30, QStringLiteral("g[Grouped.\"g\"]"));
+             header->Condition = QStringLiteral("<Grouped.\"g\">");
+             header->KeepTogether = true;
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 60, QStringLiteral("c[Grouped.\"n\"]"), &grouped);
+             t.add<TfrxGroupFooter>(QStringLiteral("GroupFooter"), 20, QStringLiteral("f"));
+         },
+         {{"g0", 30}, {"c1", 60}, {"c2", 60}, {"c3", 60}, {"f", 20},
+          {"g1", 30}, {"c4", 60}, {"c5", 60}, {"c6", 60}, {"f", 20},
+          {"g2", 30, true}, {"c7", 60}, {"c8", 60}, {"c9", 60}, {"f", 20}}},
+        // 50 + 12 * 60 is wider than a page: its tenth detail would end at 750.
+        {"a block wider than a page is let go where it is",
+         [&](VerticalRow& t) { masterWithDetails(t, one, many, true, 50); },
+         {{"m1", 50}, {"d1", 60}, {"d2", 60}, {"d3", 60}, {"d4", 60}, {"d5", 60}, {"d6", 60}, {"d7", 60},
+          {"d8", 60}, {"d9", 60}, {"d10", 60, true}, {"d11", 60}, {"d12", 60}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalRow t;
+        for (RowData* d : {&one, &masters, &details, &many, &grouped})
+            t.r.use(*d);
+        c.build(t);
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        EXPECT_EQ(t.r.pageCount(), pagesOf(c.steps));
+        expectCells(t.cells(), laidOut(2, c.steps));
+    }
+}
+
+TEST(EngineVerticalPages, KeptBlockMovesWithTheBandThatTurnsThePage)
+{
+    // The group footer asks for a new page: a kept group goes with it to the
+    // next page, unless the group begins the page, which would leave it empty.
+    VerticalRow t;
+    RowData grouped(QStringLiteral("Grouped"), 4, 2);
+    t.r.use(grouped);
+    auto* header = t.add<TfrxGroupHeader>(QStringLiteral("Group"), 30, QStringLiteral("g[Grouped.\"g\"]"));
+    header->Condition = QStringLiteral("<Grouped.\"g\">");
+    header->KeepTogether = true;
+    t.add<TfrxMasterData>(QStringLiteral("Master"), 60, QStringLiteral("c[Grouped.\"n\"]"), &grouped);
+    t.add<TfrxGroupFooter>(QStringLiteral("GroupFooter"), 20, QStringLiteral("f"))->StartNewPage = true;
+    ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+    const std::vector<Step> steps{{"g0", 30}, {"c1", 60}, {"c2", 60}, {"f", 20, true},
+                                  {"g1", 30, true}, {"c3", 60}, {"c4", 60}, {"f", 20}};
+    EXPECT_EQ(t.r.pageCount(), pagesOf(steps));
+    expectCells(t.cells(), laidOut(2, steps));
 }
 
 } // namespace
