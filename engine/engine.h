@@ -147,6 +147,9 @@ private:
     void nextVerticalPage(TfrxBand* cause);
     void enterVerticalPage(int verticalPage);
     void placeVerticalCell(TfrxBand* vertical, const std::vector<TfrxComponent*>& objects, bool repeated);
+    void setLineNumbers(int line, int through);
+    void pushVerticalHeader(TfrxBand* header);
+    void repeatVerticalHeader(TfrxBand* header);
     void startVerticalKeep(TfrxBand* band);
     void endVerticalKeep(TfrxBand* band);
     bool moveVerticalKeep(TfrxBand* cause);
@@ -204,6 +207,8 @@ private:
     const std::function<void(TfrxBand*)>* verticalShow_ = nullptr;
     // Headers of the vertical runs in progress, repeated at the left of each further page of a row.
     std::vector<TfrxBand*> verticalHeaders_;
+    // The line numbers each of them printed, printed again where it is repeated.
+    std::map<TfrxBand*, std::pair<int, int>> verticalHeaderLines_;
     // The row whose cells were measured before it was placed.
     TfrxBand* measuredRow_ = nullptr;
     // Set when a vertical pass added pages after the current one.

@@ -154,6 +154,7 @@ void TfrxEngine::restoreVerticalDesign()
     lent_.clear();
     verticalPageObjects_.clear();
     verticalFooterData_.clear();
+    verticalHeaderLines_.clear();
     verticalAggregates_.clear();
     columnAggregates_.clear();
     cellDesign_.clear();
@@ -281,6 +282,9 @@ void TfrxEngine::walkVertical(TfrxBand* band, bool placing, const std::function<
     const auto* const savedShow = verticalShow_;
     std::vector<TfrxBand*> savedHeaders;
     savedHeaders.swap(verticalHeaders_);
+    // Cells print the line numbers of their vertical bands; the row's own
+    // come back for what prints after them.
+    const TfrxSystemValues& values = report_->SystemValues;
     struct Restore {
         TfrxEngine& e;
         int column;
@@ -288,6 +292,7 @@ void TfrxEngine::walkVertical(TfrxBand* band, bool placing, const std::function<
         bool placing;
         const std::function<void(TfrxBand*)>* show;
         std::vector<TfrxBand*>& headers;
+        int line, through;
         ~Restore()
         {
             e.curVColumn_ = column;
@@ -295,8 +300,10 @@ void TfrxEngine::walkVertical(TfrxBand* band, bool placing, const std::function<
             e.verticalPlacing_ = placing;
             e.verticalShow_ = show;
             e.verticalHeaders_.swap(headers);
+            e.setLineNumbers(line, through);
         }
-    } restore{*this, savedVColumn, savedRow, savedPlacing, savedShow, savedHeaders};
+    } restore{*this, savedVColumn, savedRow, savedPlacing, savedShow, savedHeaders, values.CurLine,
+              values.CurLineThrough};
     verticalRow_ = band;
     verticalPlacing_ = placing;
     verticalShow_ = &show;
@@ -323,7 +330,7 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
                 if (first) {
                     showVertical(band->Header);
                     if (band->Header && band->Header->Visible())
-                        verticalHeaders_.push_back(band->Header);
+                        pushVerticalHeader(band->Header);
                     if (band->KeepTogether)
                         startVerticalKeep(band);
                 } else if (band->KeepTogether && !group) {
@@ -336,6 +343,7 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
                         checkVerticalGroups(band);
                 }
                 ++curVColumn_;
+                setLineNumbers(s.line, s.running);
                 showVertical(band);
                 for (const VerticalAggregate& a : verticalAggregates_)
                     if (a.row == verticalRow_ && a.item->DataBand == band) {
@@ -427,9 +435,10 @@ void TfrxEngine::showVerticalGroupHeaders(TfrxDataBand* band, int from, bool ini
         }
         if (header->KeepTogether)
             startVerticalKeep(header);
+        setLineNumbers(state_[header].line, state_[header].running);
         showVertical(header);
         if (header->ReprintOnNewPage && header->Visible())
-            verticalHeaders_.push_back(header);
+            pushVerticalHeader(header);
     }
 }
 
@@ -445,6 +454,7 @@ void TfrxEngine::showVerticalGroupFooters(TfrxDataBand* band, int from)
                     if (a.row == verticalRow_ && a.footer == footer)
                         a.item->Reset();
             } else {
+                setLineNumbers(state_[header].line, state_[header].running);
                 showVertical(footer);
             }
         }
@@ -751,10 +761,32 @@ void TfrxEngine::nextVerticalPage(TfrxBand* cause)
     // The headers of the runs in progress come first.
     for (TfrxBand* header : verticalHeaders_)
         if (header != cause)
-            outputVertical(header, true);
+            repeatVerticalHeader(header);
     l.contentX = l.x;
     // A block that had nothing on the page it leaves begins here.
     l.keepX = l.x;
+}
+
+void TfrxEngine::setLineNumbers(int line, int through)
+{
+    report_->SystemValues.CurLine = line;
+    report_->SystemValues.CurLineThrough = through;
+}
+
+void TfrxEngine::pushVerticalHeader(TfrxBand* header)
+{
+    verticalHeaders_.push_back(header);
+    verticalHeaderLines_[header] = {report_->SystemValues.CurLine, report_->SystemValues.CurLineThrough};
+}
+
+void TfrxEngine::repeatVerticalHeader(TfrxBand* header)
+{
+    // A header repeated on a further page prints the numbers it printed first.
+    const int line = report_->SystemValues.CurLine, through = report_->SystemValues.CurLineThrough;
+    const auto& [headerLine, headerThrough] = verticalHeaderLines_[header];
+    setLineNumbers(headerLine, headerThrough);
+    outputVertical(header, true);
+    setLineNumbers(line, through);
 }
 
 void TfrxEngine::startVerticalKeep(TfrxBand* band)
@@ -814,7 +846,7 @@ bool TfrxEngine::moveVerticalKeep(TfrxBand* cause)
     ++l.page;
     l.x = l.startX;
     for (TfrxBand* header : headers)
-        outputVertical(header, true);
+        repeatVerticalHeader(header);
     l.contentX = l.x;
     if (l.keepPlaced) {
         enterVerticalPage(l.page);
@@ -845,11 +877,13 @@ void TfrxEngine::enterVerticalPage(int verticalPage)
     const double savedX = curX_, savedY = curY_, savedFirstY = firstColumnY_;
     const double savedFooter = prevFooterHeight_;
     TfrxBand* savedBand = curBand_;
+    const int savedLine = report_->SystemValues.CurLine, savedThrough = report_->SystemValues.CurLineThrough;
     dontShowHeaders_ = true;
     struct Restore {
         TfrxEngine& e;
         double x, y, firstY, footer;
         TfrxBand* band;
+        int line, through;
         ~Restore()
         {
             e.dontShowHeaders_ = false;
@@ -858,8 +892,9 @@ void TfrxEngine::enterVerticalPage(int verticalPage)
             e.firstColumnY_ = firstY;
             e.prevFooterHeight_ = footer;
             e.curBand_ = band;
+            e.setLineNumbers(line, through);
         }
-    } restore{*this, savedX, savedY, savedFirstY, savedFooter, savedBand};
+    } restore{*this, savedX, savedY, savedFirstY, savedFooter, savedBand, savedLine, savedThrough};
     verticalSpilled_ = false;
     openNewPage();
     verticalSpilled_ = true;
