@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config
   # libraries
   qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
-  libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev
+  libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev libdeflate-dev
   libjpeg-dev libpng-dev libtiff-dev libgif-dev libxlsxwriter-dev libssl-dev
   # the bidirectional algorithm that orders right-to-left text
   libicu-dev

@@ -27,7 +27,7 @@
 #include <QPainter>
 #include <QUuid>
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <charconv>
 #include <cstring>
@@ -282,14 +282,13 @@ struct TfrxPDFExport::Writer {
     QString lastFaceName;
     TFontStyles lastFaceStyle = 0;
     int lastFaceCharset = 0;
-    z_stream zip{};
-    bool zipReady = false;
+    libdeflate_compressor* zip = nullptr;
 
     explicit Writer(TfrxPDFExport& filter) : f(filter) {}
     ~Writer()
     {
-        if (zipReady)
-            deflateEnd(&zip);
+        if (zip)
+            libdeflate_free_compressor(zip);
     }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
@@ -351,26 +350,19 @@ struct TfrxPDFExport::Writer {
     // are not assumed.
     void forgetState() { state = savedState = State(); }
 
-    // Deflates through one stream kept for the whole export: a page's
-    // content is small, and setting up the compressor for each costs as
-    // much as compressing it.
+    // Streams are deflated in the zlib format that FlateDecode reads, by one
+    // compressor kept for the whole export; its fastest level compresses a
+    // page's content about as well as the general library's, in half the time.
     QByteArray deflate(const QByteArray& data)
     {
-        if (!zipReady) {
-            if (deflateInit(&zip, 1) != Z_OK)
-                throw Exception(QStringLiteral("Cannot compress a PDF stream"));
-            zipReady = true;
-        } else if (deflateReset(&zip) != Z_OK) {
+        if (!zip && !(zip = libdeflate_alloc_compressor(1)))
             throw Exception(QStringLiteral("Cannot compress a PDF stream"));
-        }
-        QByteArray result(qsizetype(deflateBound(&zip, uLong(data.size()))), Qt::Uninitialized);
-        zip.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.constData()));
-        zip.avail_in = uInt(data.size());
-        zip.next_out = reinterpret_cast<Bytef*>(result.data());
-        zip.avail_out = uInt(result.size());
-        if (::deflate(&zip, Z_FINISH) != Z_STREAM_END)
+        QByteArray result(qsizetype(libdeflate_zlib_compress_bound(zip, std::size_t(data.size()))), Qt::Uninitialized);
+        const std::size_t size =
+            libdeflate_zlib_compress(zip, data.constData(), std::size_t(data.size()), result.data(), std::size_t(result.size()));
+        if (size == 0)
             throw Exception(QStringLiteral("Cannot compress a PDF stream"));
-        result.truncate(qsizetype(zip.total_out));
+        result.truncate(qsizetype(size));
         return result;
     }
 
