@@ -1,7 +1,6 @@
 #include "report/component.h"
 
 #include "core/format.h"
-#include "report/dialog_page.h"
 #include "report/report.h"
 #include "report/serializer/diff.h"
 #include "report/serializer/xml_serializer.h"
@@ -196,14 +195,14 @@ void TfrxComponent::SetBounds(double left, double top, double width, double heig
 
 double TfrxComponent::AbsLeft() const
 {
-    if (!parent_ || dynamic_cast<const TfrxDialogPage*>(parent_))
+    if (!parent_ || parent_->ownOrigin_)
         return left_;
     return parent_->AbsLeft() + left_;
 }
 
 double TfrxComponent::AbsTop() const
 {
-    if (!parent_ || dynamic_cast<const TfrxDialogPage*>(parent_))
+    if (!parent_ || parent_->ownOrigin_)
         return top_;
     return parent_->AbsTop() + top_;
 }

@@ -163,6 +163,11 @@ private:
     bool ancestor_ = false;
     bool inPreparedPages_ = true;
     bool fullDiff_ = false;
+
+protected:
+    // Set by a container whose children are placed in its own client area
+    // (a dialog page): positions of its children are not offset by it.
+    bool ownOrigin_ = false;
 };
 
 // Base of every printable element: saves its bounds around printing and

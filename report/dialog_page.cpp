@@ -28,6 +28,7 @@ const EnumInfo& windowStateEnum()
 
 TfrxDialogPage::TfrxDialogPage(TfrxComponent* owner) : TfrxPage(owner)
 {
+    ownOrigin_ = true;
     TFont font;
     font.SetName(QStringLiteral("Tahoma"));
     font.SetSize(8);
