@@ -11,6 +11,8 @@
 #include "script/custom_variable.h"
 #include "script/script.h"
 
+#include <algorithm>
+
 namespace {
 
 // A binary field holds text as it was stored: UTF-8 when the bytes are valid
@@ -177,10 +179,15 @@ void TfrxCustomMemoView::ReplaceMarkers()
 {
     if (!AllowExpressions)
         return;
+    // Both markers end in "#]": most texts hold neither and are left at once.
+    if (std::none_of(Memo().begin(), Memo().end(), [](const QString& line) { return line.contains(u"#]"); }))
+        return;
     QString text = Text();
-    const Variant copyName = frxGlobalVariables().Get(QStringLiteral("CopyName") + QString::number(CopyNo));
     bool replaced = replaceAll(text, QStringLiteral("[TOTALPAGES#]"), QString::number(TotalPages));
-    replaced = replaceAll(text, QStringLiteral("[COPYNAME#]"), copyName.toString()) || replaced;
+    if (text.contains(QStringLiteral("[COPYNAME#]"), Qt::CaseInsensitive)) {
+        const Variant copyName = frxGlobalVariables().Get(QStringLiteral("CopyName") + QString::number(CopyNo));
+        replaced = replaceAll(text, QStringLiteral("[COPYNAME#]"), copyName.toString()) || replaced;
+    }
     if (replaced)
         SetText(text);
 }
