@@ -469,7 +469,7 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
                 continue; // a report keeps its own name
 
             if (!name.contains('.')) {
-                const PropertyInfo* p = FindProperty(object, name.toByteArray());
+                const PropertyInfo* p = FindProperty(object, name);
                 if (p && !p->readOnly)
                     SetProperty(object, *p, raw);
                 continue;
@@ -522,15 +522,18 @@ const PropertyInfo* TfrxXMLSerializer::MemoProperty(const Persistent& object)
     return memo;
 }
 
-const PropertyInfo* TfrxXMLSerializer::FindProperty(const Persistent& object, const QByteArray& name)
+const PropertyInfo* TfrxXMLSerializer::FindProperty(const Persistent& object, QByteArrayView name)
 {
     const ClassInfo& info = object.classInfo();
-    QHash<QByteArray, const PropertyInfo*>& names = propertyCache_[&info];
-    const auto found = names.constFind(name);
-    if (found != names.constEnd())
-        return found.value();
+    if (lastClass_ != &info) {
+        lastNames_ = &propertyCache_[&info];
+        lastClass_ = &info;
+    }
+    for (const auto& [known, property] : *lastNames_)
+        if (known == name)
+            return property;
     const PropertyInfo* property = info.findProperty(QString::fromLatin1(name));
-    names.insert(name, property);
+    lastNames_->emplace_back(name.toByteArray(), property);
     return property;
 }
 
@@ -633,7 +636,7 @@ std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttr
         const bool special = (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) ||
                              ((name == "u" || name == "x" || name == "Text") && memo) || name == "PropData" ||
                              name.compare("Name", Qt::CaseInsensitive) == 0 || name.contains('.');
-        const PropertyInfo* p = special ? nullptr : FindProperty(object, name.toByteArray());
+        const PropertyInfo* p = special ? nullptr : FindProperty(object, name);
         if (p && !p->readOnly && p->set && Convertible(*p)) {
             try {
                 attribute.Value = ConvertProperty(*p, raw);

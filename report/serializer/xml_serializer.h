@@ -102,14 +102,19 @@ private:
     // The value an attribute gives a property; raises EConvertError for a bad one.
     Variant ConvertProperty(const PropertyInfo& property, const QByteArray& value);
     void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem);
-    const PropertyInfo* FindProperty(const Persistent& object, const QByteArray& name);
+    const PropertyInfo* FindProperty(const Persistent& object, QByteArrayView name);
     // The lines property a text object keeps its text in, or none.
     const PropertyInfo* MemoProperty(const Persistent& object);
 
     QIODevice* stream_;
     std::vector<TfrxFixupItem> fixups_;
     // Attribute names already resolved per class: rebuilding a prepared page
-    // reads the same few names for every object of the page.
-    std::unordered_map<const ClassInfo*, QHash<QByteArray, const PropertyInfo*>> propertyCache_;
+    // reads the same few names for every object of the page, so a short list
+    // compared byte for byte beats hashing each name. The last class asked
+    // for is kept at hand, as consecutive objects mostly share one.
+    using ResolvedNames = std::vector<std::pair<QByteArray, const PropertyInfo*>>;
+    std::unordered_map<const ClassInfo*, ResolvedNames> propertyCache_;
+    const ClassInfo* lastClass_ = nullptr;
+    ResolvedNames* lastNames_ = nullptr;
     std::unordered_map<const ClassInfo*, const PropertyInfo*> memoCache_;
 };
