@@ -150,6 +150,10 @@ private:
     void setLineNumbers(int line, int through);
     void pushVerticalHeader(TfrxBand* header);
     void repeatVerticalHeader(TfrxBand* header);
+    QString verticalRecordKey(TfrxBand* band);
+    void addVerticalOutline(TfrxBand* band);
+    void verticalOutlineUp(TfrxBand* band);
+    void flushVerticalOutline();
     void startVerticalKeep(TfrxBand* band);
     void endVerticalKeep(TfrxBand* band);
     bool moveVerticalKeep(TfrxBand* cause);
@@ -234,8 +238,22 @@ private:
         bool keepPlaced = false;            // it has cells on the store's page
         double keepPlacedX = 0;             // where its first cell went
         int keepPosition = 0;               // and that cell's place on the store's page
+        size_t keepOutline = 0;             // its first outline step
+        // Outline entries of the vertical records the row prints first, added
+        // to the outline when the row is placed: a moved block takes its own along.
+        struct OutlineStep {
+            QString text;
+            int page, top;
+            bool up; // closes the last entry still open instead
+        };
+        std::vector<OutlineStep> outline;
+        std::set<TfrxBand*> outlineOpen;
+        std::vector<QString> path;    // keys of the vertical records the pass is in
+        std::map<QString, int> shown; // how often each other band was shown among them
     };
     VerticalLayout* layout_ = nullptr;
+    // Vertical records given an outline entry in the current page sequence.
+    std::set<QString> verticalOutlined_;
 
 
     TfrxReportPage* page_ = nullptr;

@@ -6,7 +6,9 @@
 // down the page.
 #include "engine/engine.h"
 
+#include "core/rounding.h"
 #include "report/bands.h"
+#include "report/custom_outline.h"
 #include "report/custom_preview_pages.h"
 #include "report/data_band.h"
 #include "report/data_set.h"
@@ -203,6 +205,8 @@ void TfrxEngine::collectVerticalAggregates(TfrxReportPage* page)
 
 void TfrxEngine::showVerticalPageObjects(TfrxReportPage* page)
 {
+    // A page sequence begins: its rows outline the vertical records afresh.
+    verticalOutlined_.clear();
     const auto found = verticalPageObjects_.find(page);
     if (found == verticalPageObjects_.end() || found->second.empty())
         return;
@@ -345,6 +349,7 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
                 ++curVColumn_;
                 setLineNumbers(s.line, s.running);
                 showVertical(band);
+                const QString record = layout_ ? verticalRecordKey(band) : QString();
                 for (const VerticalAggregate& a : verticalAggregates_)
                     if (a.row == verticalRow_ && a.item->DataBand == band) {
                         a.item->ColumnIndex = 0;
@@ -359,7 +364,12 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
                         }
                 ++s.line;
                 ++s.running;
+                if (layout_)
+                    layout_->path.push_back(record);
                 runVerticalBands(band->SubBands);
+                if (layout_)
+                    layout_->path.pop_back();
+                verticalOutlineUp(band);
                 if (band->FooterAfterEach)
                     showVertical(band->Footer);
                 first = false;
@@ -395,6 +405,10 @@ void TfrxEngine::showVertical(TfrxBand* vertical)
     report_->CurObject.clear();
     if (vertical->Visible())
         (*verticalShow_)(vertical);
+    addVerticalOutline(vertical);
+    // A record's entry holds those of its details, a group's those of its records.
+    if (!dynamic_cast<TfrxDataBand*>(vertical) && !dynamic_cast<TfrxGroupHeader*>(vertical))
+        verticalOutlineUp(vertical);
     report_->CurObject = vertical->Name();
     if (report_->OnAfterPrint)
         report_->OnAfterPrint(vertical);
@@ -458,6 +472,7 @@ void TfrxEngine::showVerticalGroupFooters(TfrxDataBand* band, int from)
                 showVertical(footer);
             }
         }
+        verticalOutlineUp(header);
         if (header->KeepTogether)
             endVerticalKeep(header);
     }
@@ -721,6 +736,7 @@ void TfrxEngine::runVertical(TfrxBand* band)
     } second{secondScriptCall_, savedSecond};
     secondScriptCall_ = secondScriptCall_ || measured;
     walkVertical(band, true, [this](TfrxBand* vertical) { placeVertical(vertical); });
+    flushVerticalOutline();
 }
 
 void TfrxEngine::placeVertical(TfrxBand* vertical)
@@ -789,6 +805,62 @@ void TfrxEngine::repeatVerticalHeader(TfrxBand* header)
     setLineNumbers(line, through);
 }
 
+QString TfrxEngine::verticalRecordKey(TfrxBand* band)
+{
+    // A record is named by the records it lies in, its band and its running
+    // line; any other band by how often it was shown among the same records.
+    VerticalLayout& l = *layout_;
+    QString key = (l.path.empty() ? QString() : l.path.back() + QLatin1Char('/')) + band->Name() +
+                  QLatin1Char('.');
+    if (dynamic_cast<TfrxDataBand*>(band) || dynamic_cast<TfrxGroupHeader*>(band))
+        return key + QString::number(state_[band].running);
+    return key + QString::number(++l.shown[key]);
+}
+
+void TfrxEngine::addVerticalOutline(TfrxBand* band)
+{
+    // The outline points at a vertical record where the first row prints it,
+    // once, not once a row; captured output outlines nothing, as down the page.
+    if (!layout_ || redirect_)
+        return;
+    VerticalLayout& l = *layout_;
+    // Named whether it prints or not, so that it has the same name in every row.
+    const QString key = verticalRecordKey(band);
+    if (band->OutlineText.isEmpty() || !band->Visible() || !verticalOutlined_.insert(key).second)
+        return;
+    report_->CurObject = band->Name();
+    const QString text = report_->EvaluateExpression(band->OutlineText).toString();
+    report_->CurObject.clear();
+    l.outline.push_back({text, l.page, RoundHalfEvenToInt(l.row->Top()), false});
+    l.outlineOpen.insert(band);
+}
+
+void TfrxEngine::verticalOutlineUp(TfrxBand* band)
+{
+    if (layout_ && layout_->outlineOpen.erase(band))
+        layout_->outline.push_back({QString(), 0, 0, true});
+}
+
+void TfrxEngine::flushVerticalOutline()
+{
+    VerticalLayout& l = *layout_;
+    TfrxCustomOutline& outline = pages_->Outline();
+    for (const VerticalLayout::OutlineStep& step : l.outline) {
+        if (step.up) {
+            outline.LevelUp();
+            continue;
+        }
+        pages_->CurPage = l.basePage + step.page;
+        outline.AddItem(step.text, step.top);
+    }
+    // Entries left open by a pass that stopped early are closed, so that
+    // the row's own outline goes on at its level.
+    for (size_t i = 0; i < l.outlineOpen.size(); ++i)
+        outline.LevelUp();
+    l.outline.clear();
+    l.outlineOpen.clear();
+}
+
 void TfrxEngine::startVerticalKeep(TfrxBand* band)
 {
     // Only placing moves cells; a row without further pages has nowhere to move them.
@@ -799,6 +871,7 @@ void TfrxEngine::startVerticalKeep(TfrxBand* band)
     l.keepHeaders = verticalHeaders_;
     l.keepX = l.x;
     l.keepPlaced = false;
+    l.keepOutline = l.outline.size();
 }
 
 void TfrxEngine::endVerticalKeep(TfrxBand* band)
@@ -853,6 +926,8 @@ bool TfrxEngine::moveVerticalKeep(TfrxBand* cause)
         pages_->PasteObjects(l.row->Left() + l.x + (l.keepPlacedX - l.keepX), l.row->Top());
     }
     l.x += blockWidth;
+    for (size_t i = l.keepOutline; i < l.outline.size(); ++i)
+        ++l.outline[i].page;
     // Moved once, the block is let go, as a kept block after a page break.
     endVerticalKeep(l.keepBand);
     return true;
