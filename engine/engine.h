@@ -157,6 +157,7 @@ private:
     void startVerticalKeep(TfrxBand* band);
     void endVerticalKeep(TfrxBand* band);
     bool moveVerticalKeep(TfrxBand* cause);
+    bool keptBlockSpilled() const;
 
     // Keeping together (engine_data.cpp).
     void startKeep(TfrxBand* band, int position = -1);
@@ -219,6 +220,7 @@ private:
     bool verticalSpilled_ = false;
     bool inVertical_ = false;
     std::vector<int> spillPages_; // pages the rows of the current page spilled onto
+    int spilledRowPosition_ = -1; // where the last of those rows stands on the current page
     // Pages opened for a spilling row show the page's own bands, not the data headers.
     bool dontShowHeaders_ = false;
     // Where the cells of the row being placed go: its vertical pages are the

@@ -275,8 +275,9 @@ void TfrxEngine::NewPage()
     if (keeping_) {
         const double blockHeight = curY_ - keepCurY_ + (keepBand_ ? keepBand_->Height() : 0);
         // A block that would not fit on an empty page either is let go, or it
-        // would be carried from page to page for ever.
-        if (blockHeight > pageHeight_ - FooterHeight() - HeaderHeight())
+        // would be carried from page to page for ever; so is one holding a
+        // row whose cells went on further pages, or they would stay behind.
+        if (blockHeight > pageHeight_ - FooterHeight() - HeaderHeight() || keptBlockSpilled())
             endKeep(keepBand_);
         else
             cutKept();
@@ -302,6 +303,8 @@ void TfrxEngine::NewColumn()
         NewPage();
         return;
     }
+    if (keptBlockSpilled())
+        endKeep(keepBand_);
     if (keeping_)
         cutKept();
     lastBandOnPage_ = curBand_;

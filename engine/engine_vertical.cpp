@@ -702,6 +702,7 @@ void TfrxEngine::runVertical(TfrxBand* band)
         return;
     inVertical_ = true;
     const int basePage = pages_->CurPage;
+    const int rowPosition = pages_->CurPosition() - 1; // the row was added just now
     const auto savedAction = pages_->AddPageAction;
     struct Restore {
         TfrxEngine& e;
@@ -737,6 +738,16 @@ void TfrxEngine::runVertical(TfrxBand* band)
     secondScriptCall_ = secondScriptCall_ || measured;
     walkVertical(band, true, [this](TfrxBand* vertical) { placeVertical(vertical); });
     flushVerticalOutline();
+    if (layout.page > 0 && !redirect_)
+        spilledRowPosition_ = rowPosition;
+}
+
+bool TfrxEngine::keptBlockSpilled() const
+{
+    // The rows of a page spill onto pages of their own, emptied only when a
+    // new page begins; a row among them that lies in the kept block has cells
+    // there that the block could not take along.
+    return keeping_ && !spillPages_.empty() && spilledRowPosition_ >= keepPosition_;
 }
 
 void TfrxEngine::placeVertical(TfrxBand* vertical)

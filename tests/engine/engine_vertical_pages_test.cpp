@@ -196,4 +196,52 @@ TEST(EngineVerticalPages, KeptBlockMovesWithTheBandThatTurnsThePage)
     expectCells(t.cells(), laidOut(2, steps));
 }
 
+TEST(EngineVerticalPages, RowWhoseCellsSpilledStaysWithThemWhenItsBlockWouldMove)
+{
+    // Rows of 300 with fourteen columns of 50 from 100: the twelfth ends at
+    // 700, the last two go on the next page. The band kept with the last row
+    // does not fit below it; moving the row would leave those two cells behind.
+    struct Case {
+        const char* why;
+        int rows;
+        std::vector<double> rowTops;
+        const char* kept; // the band kept with the row, which goes on alone
+        std::function<TfrxBand*(VerticalRow&)> build;
+    };
+    const Case cases[] = {
+        {"a child kept with its row", 2, {0, 600}, "RowChild",
+         [](VerticalRow& t) {
+             auto* child = t.r.band<TfrxChild>(QStringLiteral("RowChild"), 500, 300);
+             t.row->SetChild(child);
+             t.row->KeepChild = true;
+             return child;
+         }},
+        {"a footer kept with the last row", 3, {0, 300, 600}, "RowFooter",
+         [](VerticalRow& t) {
+             t.row->KeepFooter = true;
+             return t.r.band<TfrxFooter>(QStringLiteral("RowFooter"), 500, 500);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        VerticalRow t(c.rows);
+        t.row->SetHeight(300);
+        RowData cols(QStringLiteral("Cols"), 14);
+        t.r.use(cols);
+        t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols);
+        t.r.memo(c.build(t), QStringLiteral("KeptText"), QStringLiteral("k"));
+        ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
+        ASSERT_EQ(t.r.pageCount(), 3);
+        std::vector<Cell> expected;
+        for (double top : c.rowTops)
+            for (int col = 1; col <= 14; ++col)
+                expected.push_back({col <= 12 ? 0 : 1, kFirstColumn + (col <= 12 ? col - 1 : col - 13) * 50.0, top,
+                                    QStringLiteral("c%1").arg(col)});
+        expectCells(t.cells(), expected);
+        const auto kept = t.r.bands(2, QLatin1String(c.kept));
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_NEAR(kept[0].top, 0, kEps);
+    }
+}
+
 } // namespace
