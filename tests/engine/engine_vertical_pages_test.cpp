@@ -17,6 +17,7 @@ TEST(EngineVerticalPages, StartNewPageTurnsToTheNextPageOfTheRow)
         const char* why;
         std::function<void(VerticalRow&)> build;
         std::vector<Step> steps;
+        bool endlessWidth = false;
     };
     const Case cases[] = {
         {"a data band: every record but the first",
@@ -61,12 +62,20 @@ TEST(EngineVerticalPages, StartNewPageTurnsToTheNextPageOfTheRow)
              footer->SetVisible(false);
          },
          {{"c1", 50}, {"c2", 50}, {"c3", 50}}},
+        {"a page endless in width has no further pages: the row goes on",
+         [&](VerticalRow& t) {
+             t.add<TfrxMasterData>(QStringLiteral("Master"), 50, QStringLiteral("c[Cols.\"n\"]"), &cols)
+                 ->StartNewPage = true;
+         },
+         {{"c1", 50}, {"c2", 50}, {"c3", 50}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         VerticalRow t;
         t.r.use(cols);
         t.r.use(grouped);
+        t.r.page->EndlessWidth = c.endlessWidth;
         c.build(t);
         ASSERT_TRUE(t.r.prepare()) << t.r.errors().toStdString();
         EXPECT_EQ(t.r.pageCount(), pagesOf(c.steps));
