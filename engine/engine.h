@@ -220,7 +220,8 @@ private:
     bool verticalSpilled_ = false;
     bool inVertical_ = false;
     std::vector<int> spillPages_; // pages the rows of the current page spilled onto
-    int spilledRowPosition_ = -1; // where the last of those rows stands on the current page
+    // Where the last row that spilled stands: its page and its place there.
+    std::pair<int, int> spilledRow_{-1, -1};
     // Pages opened for a spilling row show the page's own bands, not the data headers.
     bool dontShowHeaders_ = false;
     // Where the cells of the row being placed go: its vertical pages are the

@@ -205,8 +205,10 @@ void TfrxEngine::collectVerticalAggregates(TfrxReportPage* page)
 
 void TfrxEngine::showVerticalPageObjects(TfrxReportPage* page)
 {
-    // A page sequence begins: its rows outline the vertical records afresh.
+    // A page sequence begins: its rows outline the vertical records afresh,
+    // and no row of it has spilled yet.
     verticalOutlined_.clear();
+    spilledRow_ = {-1, -1};
     const auto found = verticalPageObjects_.find(page);
     if (found == verticalPageObjects_.end() || found->second.empty())
         return;
@@ -739,15 +741,14 @@ void TfrxEngine::runVertical(TfrxBand* band)
     walkVertical(band, true, [this](TfrxBand* vertical) { placeVertical(vertical); });
     flushVerticalOutline();
     if (layout.page > 0 && !redirect_)
-        spilledRowPosition_ = rowPosition;
+        spilledRow_ = {basePage, rowPosition};
 }
 
 bool TfrxEngine::keptBlockSpilled() const
 {
-    // The rows of a page spill onto pages of their own, emptied only when a
-    // new page begins; a row among them that lies in the kept block has cells
-    // there that the block could not take along.
-    return keeping_ && !spillPages_.empty() && spilledRowPosition_ >= keepPosition_;
+    // A row that spilled and lies in the kept block has cells on further
+    // pages that the block could not take along.
+    return keeping_ && spilledRow_.first == pages_->CurPage && spilledRow_.second >= keepPosition_;
 }
 
 void TfrxEngine::placeVertical(TfrxBand* vertical)
