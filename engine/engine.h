@@ -120,6 +120,10 @@ private:
     void showGroupHeaders(TfrxDataBand* band, int from, bool initial);
     void showGroupFooters(TfrxDataBand* band, int from);
     void checkGroups(TfrxDataBand* band);
+    // The first group of the band's chain whose condition took a new value, or -1.
+    int changedGroup(TfrxDataBand* band);
+    // Runs show (the footers of a closing group) on the last record of that group.
+    void onLastRecordOfGroup(TfrxDataBand* band, const std::function<void()>& show);
     void applyDrillDown(TfrxDataBand* band, int from);
     void advanceColumn(TfrxDataBand* band);
     void resetSuppressed(TfrxBand* band);

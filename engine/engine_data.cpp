@@ -223,7 +223,7 @@ void TfrxEngine::showGroupFooters(TfrxDataBand* band, int from)
     }
 }
 
-void TfrxEngine::checkGroups(TfrxDataBand* band)
+int TfrxEngine::changedGroup(TfrxDataBand* band)
 {
     const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
     for (int i = 0; i < int(chain.size()); ++i) {
@@ -233,28 +233,40 @@ void TfrxEngine::checkGroups(TfrxDataBand* band)
         report_->CurObject = header->Name();
         const Variant value = report_->EvaluateExpression(header->Condition);
         report_->CurObject.clear();
-        if (sameValue(value, state_[header].lastValue))
-            continue;
-        if (band->Columns > 1 && band->CurColumn() > 1) {
-            band->SetCurColumn(band->Columns);
-            advanceColumn(band);
-            band->SetCurColumn(1);
-        }
-        // The footers see the last record of their group. A data set that
-        // cannot step back leaves them on the first record of the next one.
-        TfrxDataSet* dataSet = dataSetOf(band);
-        const int before = dataSet->RecNo();
-        dataSet->Prior();
-        const bool steppedBack = dataSet->RecNo() != before;
-        showGroupFooters(band, i);
-        if (steppedBack)
-            dataSet->Next();
-        showGroupHeaders(band, i, false);
-        state_[band].line = 1;
-        band->LineN = 1;
-        resetSuppressed(band);
-        return;
+        if (!sameValue(value, state_[header].lastValue))
+            return i;
     }
+    return -1;
+}
+
+void TfrxEngine::onLastRecordOfGroup(TfrxDataBand* band, const std::function<void()>& show)
+{
+    // A data set that cannot step back leaves the footers on the first
+    // record of the next group.
+    TfrxDataSet* dataSet = dataSetOf(band);
+    const int before = dataSet->RecNo();
+    dataSet->Prior();
+    const bool steppedBack = dataSet->RecNo() != before;
+    show();
+    if (steppedBack)
+        dataSet->Next();
+}
+
+void TfrxEngine::checkGroups(TfrxDataBand* band)
+{
+    const int changed = changedGroup(band);
+    if (changed < 0)
+        return;
+    if (band->Columns > 1 && band->CurColumn() > 1) {
+        band->SetCurColumn(band->Columns);
+        advanceColumn(band);
+        band->SetCurColumn(1);
+    }
+    onLastRecordOfGroup(band, [&] { showGroupFooters(band, changed); });
+    showGroupHeaders(band, changed, false);
+    state_[band].line = 1;
+    band->LineN = 1;
+    resetSuppressed(band);
 }
 
 void TfrxEngine::applyDrillDown(TfrxDataBand* band, int from)

@@ -482,31 +482,12 @@ void TfrxEngine::showVerticalGroupFooters(TfrxDataBand* band, int from)
 
 void TfrxEngine::checkVerticalGroups(TfrxDataBand* band)
 {
-    const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
-    for (int i = 0; i < int(chain.size()); ++i) {
-        TfrxGroupHeader* header = chain[size_t(i)];
-        if (header->Condition.isEmpty())
-            continue;
-        report_->CurObject = header->Name();
-        const Variant value = report_->EvaluateExpression(header->Condition);
-        report_->CurObject.clear();
-        const Variant& last = state_[header].lastValue;
-        const bool blankValue = value.isNull() || value.isEmpty();
-        const bool blankLast = last.isNull() || last.isEmpty();
-        if (blankValue == blankLast && (blankValue || value.toString() == last.toString()))
-            continue;
-        // The footers see the last record of their group when the data set can step back.
-        TfrxDataSet* data = dataSetOf(band);
-        const int before = data->RecNo();
-        data->Prior();
-        const bool steppedBack = data->RecNo() != before;
-        showVerticalGroupFooters(band, i);
-        if (steppedBack)
-            data->Next();
-        showVerticalGroupHeaders(band, i, false);
-        state_[band].line = 1;
+    const int changed = changedGroup(band);
+    if (changed < 0)
         return;
-    }
+    onLastRecordOfGroup(band, [&] { showVerticalGroupFooters(band, changed); });
+    showVerticalGroupHeaders(band, changed, false);
+    state_[band].line = 1;
 }
 
 double TfrxEngine::evaluateCell(TfrxBand* band, TfrxBand* vertical,

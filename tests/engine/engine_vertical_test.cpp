@@ -1,4 +1,4 @@
-#include "engine_fixture.h"
+#include "engine_vertical_fixture.h"
 
 #include "report/custom_engine.h"
 #include "report/subreport.h"
@@ -11,23 +11,12 @@
 
 namespace {
 
-constexpr double kEps = 0.01;
+using namespace vertical_fixture;
 
 // A4 less two 10 mm margins, each term multiplied on its own as the engine does.
 double printableWidth()
 {
     return 210 * fr01cm - 10 * fr01cm - 10 * fr01cm;
-}
-
-struct Cell {
-    int page;
-    double left, top;
-    QString text;
-};
-
-bool operator<(const Cell& a, const Cell& b)
-{
-    return std::tie(a.page, a.top, a.left) < std::tie(b.page, b.top, b.left);
 }
 
 // Every placed band whose text is a cell's (row titles print "r…", cells "c…" or "h").
@@ -40,19 +29,6 @@ std::vector<Cell> placedCells(BandedReport& r)
                 cells.push_back({p, b.left, b.top, b.text});
     std::sort(cells.begin(), cells.end());
     return cells;
-}
-
-void expectCells(std::vector<Cell> actual, std::vector<Cell> expected)
-{
-    std::sort(expected.begin(), expected.end());
-    ASSERT_EQ(actual.size(), expected.size());
-    for (size_t i = 0; i < actual.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(actual[i].page, expected[i].page);
-        EXPECT_NEAR(actual[i].left, expected[i].left, kEps);
-        EXPECT_NEAR(actual[i].top, expected[i].top, kEps);
-        EXPECT_EQ(actual[i].text, expected[i].text);
-    }
 }
 
 // A horizontal data band of rows crossed by a vertical data band of columns,
@@ -300,33 +276,7 @@ TEST(EngineVertical, HeaderWithoutVerticalDataIsReported)
     EXPECT_TRUE(r.errors().contains(QStringLiteral("LoneHeader"))) << r.errors().toStdString();
 }
 
-// A row band crossed by vertical bands laid out left to right; each vertical
-// band has one cell in the row that prints the band's text.
-struct VerticalTree {
-    BandedReport r;
-    RowData rows{QStringLiteral("Rows"), 2};
-    TfrxDataBand* row = nullptr;
-    double nextLeft = 100;
-
-    VerticalTree()
-    {
-        r.use(rows);
-        row = r.data(QStringLiteral("RowBand"), 100, 20, rows);
-    }
-
-    template <class Band>
-    Band* add(const QString& name, double width, const QString& text, RowData* data = nullptr)
-    {
-        auto* v = r.band<Band>(name, 0, 0);
-        v->Vertical = true;
-        v->SetBounds(nextLeft, 0, width, 1000);
-        if (auto* d = dynamic_cast<TfrxDataBand*>(v); d && data)
-            d->DataSetBinding().SetDataSet(&data->set);
-        r.memo(row, name + QStringLiteral("Cell"), text)->SetBounds(nextLeft + 2, 2, width - 4, 16);
-        nextLeft += width;
-        return v;
-    }
-};
+using VerticalTree = VerticalRow;
 
 // The cells the row band left on the pages, in page, row and column order.
 std::vector<Cell> rowCells(BandedReport& r)
