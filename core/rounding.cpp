@@ -32,22 +32,6 @@ Int checkedWhole(double whole)
 
 } // namespace
 
-double RoundHalfEvenValue(double x)
-{
-    // Done by hand rather than with nearbyint so that nobody's change of the
-    // floating-point rounding mode can move a page edge by a pixel. Beyond
-    // 2^52 every double is whole already, and below it x - floor(x) is exact.
-    if (!std::isfinite(x) || std::fabs(x) >= 4503599627370496.0)
-        return x;
-    const double floor = std::floor(x);
-    const double fraction = x - floor;
-    if (fraction > 0.5)
-        return floor + 1.0;
-    if (fraction < 0.5)
-        return floor;
-    return std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-}
-
 std::int64_t RoundHalfEven(double x)
 {
     return checkedWhole<std::int64_t>(RoundHalfEvenValue(x));

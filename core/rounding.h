@@ -6,7 +6,25 @@
 
 // Nearest whole number, halves to the even neighbour (0.5 -> 0, 1.5 -> 2,
 // -2.5 -> -2). Infinities and NaN come back unchanged.
-double RoundHalfEvenValue(double x);
+// Done by hand rather than with nearbyint so that nobody's change of the
+// floating-point rounding mode can move a page edge by a pixel, and inline
+// with integer arithmetic because the layout rounds every character's advance.
+inline double RoundHalfEvenValue(double x)
+{
+    // Beyond 2^52 every double is whole already (NaN fails the test too);
+    // below it the conversions are exact and x - floor is exact.
+    if (!(x < 4503599627370496.0 && x > -4503599627370496.0) || x == 0)
+        return x;
+    const std::int64_t truncated = std::int64_t(x);
+    const std::int64_t whole = truncated - (x < double(truncated) ? 1 : 0);
+    const double floor = double(whole);
+    const double fraction = x - floor;
+    if (fraction > 0.5)
+        return floor + 1.0;
+    if (fraction < 0.5)
+        return floor;
+    return (whole & 1) == 0 ? floor : floor + 1.0;
+}
 
 // As RoundHalfEvenValue, as an integer. A NaN, an infinity or a result outside
 // the integer type raises EInvalidOp rather than wrapping around.

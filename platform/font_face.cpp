@@ -1,6 +1,7 @@
 #include "platform/font_face.h"
 
 #include "core/exception.h"
+#include "core/rounding.h"
 
 #include <QFile>
 #include <QHash>
@@ -121,7 +122,8 @@ void FontFace::Advances(QStringView text, int ppem, int* advances) const
 
 int FontFace::Scaled(int designUnits, int ppem) const
 {
-    return int(std::nearbyint(double(designUnits) * ppem / unitsPerEm_));
+    // Halves to the even neighbour, whatever the floating-point rounding mode.
+    return int(RoundHalfEvenValue(double(designUnits) * ppem / unitsPerEm_));
 }
 
 int FontFace::EmPixels(int height) const

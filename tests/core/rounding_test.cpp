@@ -25,6 +25,10 @@ TEST(RoundingTest, HalvesGoToTheEvenNeighbour)
         {2.4999999999999996, 2, "just below a half is not a half"},
         {0.49999999999999994, 0, "largest double below 0.5 must not become 1 (floor(x + 0.5) would)"},
         {1122.52041, 1123, "A4 height in report pixels"},
+        {-0.3, 0, "a negative fraction above -0.5 goes up to zero"},
+        {-1.2, -1, "negative values round toward the nearer whole number"},
+        {-1.7, -2, "negative values past the half round away from zero"},
+        {4503599627370495.5, 4503599627370496, "the last half below 2^52 goes to the even neighbour"},
         {4503599627370497.0, 4503599627370497, "beyond 2^52 doubles are whole already"},
     };
     for (const Case& c : cases) {
