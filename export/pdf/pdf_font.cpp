@@ -167,7 +167,6 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
         hb_shape(hbFont_, buffer, nullptr, 0);
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         // A cluster stands for the characters up to the next cluster of the
         // run: a ligature maps to all the characters it joins.
         // Sorted vectors rather than node sets: every text of a long report
@@ -182,7 +181,11 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
         for (unsigned i = 0; i < count; ++i) {
             const int cluster = int(infos[i].cluster);
             const quint32 id = infos[i].codepoint;
-            const int advance = positions[i].x_advance;
+            // The glyph's own width, not the kerned advance of this
+            // occurrence: a reader moves on by the width the file lists for
+            // the glyph, so the writer must count with that width too and
+            // place every glyph it means to put elsewhere explicitly.
+            const int advance = hb_font_get_glyph_h_advance(hbFont_, id);
             result.push_back({id, cluster, advance});
             const auto at = std::lower_bound(starts.begin(), starts.end(), cluster);
             char& first = seen[size_t(at - starts.begin())];

@@ -85,11 +85,8 @@ TEST(PrintProtocol, PrintedWordsStandWhereTheExportPutsThem)
     // the screen layout does, in whole screen pixels (0.75 pt), and moves
     // the page by a twentieth of a point per millimetre of margin (0.5 pt
     // here); the printer puts it where its own 600-dpi layout does, from the
-    // paper's corner. A word late in a line can so stand a little over a
-    // point away: hence 1 pt for nearly every word and a quarter point more
-    // for the rest.
+    // paper's corner. Both stay well within a point.
     double worst = 0;
-    int overOnePoint = 0;
     for (const Word& w : expected) {
         double best = 1e9;
         for (const Word& g : got)
@@ -97,10 +94,8 @@ TEST(PrintProtocol, PrintedWordsStandWhereTheExportPutsThem)
                 best = std::min(best, std::max({std::abs(g.x0 - w.x0), std::abs(g.y0 - w.y0),
                                                 std::abs((g.x1 - g.x0) - (w.x1 - w.x0)),
                                                 std::abs((g.y1 - g.y0) - (w.y1 - w.y0))}));
-        EXPECT_LE(best, 1.25) << w.text.toStdString() << " at " << w.x0 << "," << w.y0;
-        overOnePoint += best > 1.0 ? 1 : 0;
+        EXPECT_LE(best, 1.0) << w.text.toStdString() << " at " << w.x0 << "," << w.y0;
         worst = std::max(worst, best);
     }
-    EXPECT_LE(overOnePoint, int(expected.size()) / 20) << "words more than a point away";
     RecordProperty("worst_offset_pt", QString::number(worst, 'f', 3).toStdString());
 }

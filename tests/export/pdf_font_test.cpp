@@ -35,4 +35,38 @@ TEST(PdfFont, GlyphsComeInVisualOrder)
     }
 }
 
+// Kerning narrows "A" before "V" and "1" before "1". A reader advances by the
+// width the file lists for a glyph, whatever text it first came in, so each
+// glyph must carry its own width: were the kerned advance of the first
+// occurrence kept, every later "A" or "1" would be drawn too narrow.
+TEST(PdfFont, GlyphsCarryTheirOwnWidthNotAKernedAdvance)
+{
+    TfrxPDFFont font(QStringLiteral("Liberation Sans"), 0, 1);
+    const std::vector<TfrxPDFFont::Glyph> alone = font.Shape(QStringLiteral("A 1"), false);
+    ASSERT_EQ(alone.size(), 3u);
+    const struct {
+        const char16_t* text;
+        const char* why;
+    } cases[] = {
+        {u"AVA", "A kerned before V"},
+        {u"111", "digit one kerned before another one"},
+        {u"To A1", "T kerned before o"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (const TfrxPDFFont::Glyph& g : font.Shape(QString::fromUtf16(c.text), false)) {
+            if (g.Id == alone[0].Id) {
+                EXPECT_EQ(g.Advance, alone[0].Advance);
+            }
+            if (g.Id == alone[2].Id) {
+                EXPECT_EQ(g.Advance, alone[2].Advance);
+            }
+            EXPECT_EQ(font.AdvanceOf(g.Id), g.Advance) << "the width listed for glyph " << g.Id;
+        }
+    }
+    // Liberation Sans' "A" is 667 and "1" 556 thousandths of an em wide.
+    EXPECT_EQ(alone[0].Advance, 667);
+    EXPECT_EQ(alone[2].Advance, 556);
+}
+
 } // namespace
