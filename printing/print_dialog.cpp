@@ -2,6 +2,7 @@
 
 #include "core/paper.h"
 #include "preview/preview_icons.h"
+#include "printing/print_dialog_pictures.h"
 #include "printing/printers.h"
 #include "report/custom_preview_pages.h"
 #include "report/report.h"
@@ -15,6 +16,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -56,7 +58,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
       printers_(new QComboBox), port_(new QLabel), propButton_(new QPushButton(resId(209))),
       fileCB_(new QCheckBox(resId(210))), allRB_(new QRadioButton(resId(3))), curPageRB_(new QRadioButton(resId(4))),
       pageNumbersRB_(new QRadioButton(resId(5))), pageNumbers_(new QLineEdit), copies_(new QSpinBox),
-      collateCB_(new QCheckBox(resId(204))), printMode_(new QComboBox), sheet_(new QComboBox),
+      collateCB_(new QCheckBox(resId(204))), collateImage_(new QLabel), printMode_(new PrintModeBox), sheet_(new QComboBox),
       printPages_(new QComboBox), duplex_(new QComboBox), order_(new QComboBox)
 {
     setWindowTitle(resId(200));
@@ -96,12 +98,16 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
     auto* copiesLayout = new QFormLayout(copiesBox);
     copies_->setRange(1, 1000);
     copiesLayout->addRow(resId(203), copies_);
-    copiesLayout->addRow(collateCB_);
+    auto* collateRow = new QHBoxLayout;
+    collateRow->addWidget(collateImage_);
+    collateRow->addWidget(collateCB_);
+    collateRow->addStretch();
+    copiesLayout->addRow(collateRow);
     collateCB_->setChecked(true);
+    ShowCollatePicture();
 
     auto* modeBox = new QGroupBox(resId(213));
     auto* modeLayout = new QFormLayout(modeBox);
-    addKeys(printMode_, {"pmDefault", "pmSplit", "pmJoin", "pmScale"});
     modeLayout->addRow(printMode_);
     modeLayout->addRow(resId(214), sheet_);
 
@@ -135,6 +141,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
     PrinterChanged(openingIndex_);
     connect(printers_, &QComboBox::currentIndexChanged, this, &TfrxPrintDialog::PrinterChanged);
     connect(printMode_, &QComboBox::currentIndexChanged, this, &TfrxPrintDialog::PrintModeChanged);
+    connect(collateCB_, &QCheckBox::toggled, this, &TfrxPrintDialog::ShowCollatePicture);
     connect(propButton_, &QPushButton::clicked, this, &TfrxPrintDialog::ShowProperties);
     connect(pageNumbers_, &QLineEdit::textEdited, this, [this] { pageNumbersRB_->setChecked(true); });
     connect(pageNumbersRB_, &QRadioButton::clicked, this, [this] { pageNumbers_->setFocus(); });
@@ -211,6 +218,11 @@ void TfrxPrintDialog::ShowProperties()
     default:
         break;
     }
+}
+
+void TfrxPrintDialog::ShowCollatePicture()
+{
+    collateImage_->setPixmap(CollatePicture(collateCB_->isChecked(), devicePixelRatioF()));
 }
 
 void TfrxPrintDialog::accept()

@@ -39,6 +39,8 @@ public:
     QLineEdit* PageNumbersE() const { return pageNumbers_; }
     QSpinBox* CopiesE() const { return copies_; }
     QCheckBox* CollateCB() const { return collateCB_; }
+    // The collated or uncollated sheets beside CollateCB.
+    QLabel* CollateImage() const { return collateImage_; }
     QComboBox* PrintModeCB() const { return printMode_; }
     QComboBox* SheetCB() const { return sheet_; }
     QComboBox* PrintPagesCB() const { return printPages_; }
@@ -52,6 +54,7 @@ private:
     void PrinterChanged(int index);
     void PrintModeChanged(int index);
     void ShowProperties();
+    void ShowCollatePicture();
 
     TfrxReport& report_;
     int duplexMode_;
@@ -66,6 +69,7 @@ private:
     QLineEdit* pageNumbers_;
     QSpinBox* copies_;
     QCheckBox* collateCB_;
+    QLabel* collateImage_;
     QComboBox* printMode_;
     QComboBox* sheet_;
     QComboBox* printPages_;

@@ -5,17 +5,26 @@
 #include "print_fixture.h"
 
 #include "printing/print_dialog.h"
+#include "printing/print_dialog_pictures.h"
 #include "printing/printers.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -26,6 +35,45 @@ protected:
 
     NoCupsServer none_;
 };
+
+// The runs of columns that hold any visible pixel, as [first, last] pairs:
+// the separate things a picture shows from left to right.
+std::vector<std::pair<int, int>> inkedColumns(const QImage& image, QRgb background)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < image.width(); ++x) {
+        bool inked = false;
+        for (int y = 0; y < image.height() && !inked; ++y) {
+            const QRgb pixel = image.pixel(x, y);
+            inked = qAlpha(pixel) > 0 && pixel != background;
+        }
+        if (!inked)
+            continue;
+        if (!runs.empty() && runs.back().second == x - 1)
+            runs.back().second = x;
+        else
+            runs.emplace_back(x, x);
+    }
+    return runs;
+}
+
+// The columns in which two renderings of the same widget differ.
+std::vector<int> differingColumns(const QImage& a, const QImage& b)
+{
+    std::vector<int> columns;
+    for (int x = 0; x < std::min(a.width(), b.width()); ++x)
+        for (int y = 0; y < std::min(a.height(), b.height()); ++y)
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                columns.push_back(x);
+                break;
+            }
+    return columns;
+}
+
+QImage shown(const QLabel* label)
+{
+    return label->pixmap().toImage();
+}
 
 } // namespace
 
@@ -150,4 +198,118 @@ TEST_F(PrintDialog, PrintToFile)
         EXPECT_EQ(fileName, c.fileName.isEmpty() ? QString() : dir.filePath(c.fileName));
         PrinterList().CurrentPrinter()->FileName.clear();
     }
+}
+
+TEST_F(PrintDialog, CollatePictureFollowsTheCheckBox)
+{
+    const QImage collated = CollatePicture(true).toImage();
+    const QImage uncollated = CollatePicture(false).toImage();
+    EXPECT_EQ(collated.size(), uncollated.size()) << "the label keeps its place when the picture changes";
+    EXPECT_NE(collated, uncollated);
+    EXPECT_EQ(inkedColumns(collated, 0).size(), 2u) << "two stacks \"1 2 3\"";
+    EXPECT_EQ(inkedColumns(uncollated, 0).size(), 3u) << "three stacks \"1 1\" \"2 2\" \"3 3\"";
+
+    for (const bool collate : {true, false}) {
+        SCOPED_TRACE(collate ? "shown collated" : "shown uncollated");
+        PrintFixture f(3);
+        f.report.PrintOptions().Collate = collate;
+        TfrxPrintDialog d(f.report, 0);
+        const qreal ratio = d.CollateImage()->pixmap().devicePixelRatio();
+        EXPECT_EQ(shown(d.CollateImage()), CollatePicture(collate, ratio).toImage());
+        d.CollateCB()->click();
+        EXPECT_EQ(shown(d.CollateImage()), CollatePicture(!collate, ratio).toImage()) << "after a click";
+        d.CollateCB()->setChecked(collate);
+        EXPECT_EQ(shown(d.CollateImage()), CollatePicture(collate, ratio).toImage()) << "after setting it back";
+    }
+}
+
+TEST_F(PrintDialog, ModeEntriesShowTheirPictureAndTextAfterIt)
+{
+    PrintFixture f(1);
+    TfrxPrintDialog d(f.report, 0);
+    QComboBox* modes = d.PrintModeCB();
+    auto* delegate = qobject_cast<PrintModeDelegate*>(modes->view()->itemDelegate());
+    ASSERT_NE(delegate, nullptr) << "the drop-down list draws its entries with the pictures";
+
+    const struct {
+        TfrxPrintMode mode;
+        const char* text;
+    } cases[] = {
+        {pmDefault, "По умолчанию"},
+        {pmSplit, "Разрезать большие страницы"},
+        {pmJoin, "Объединять маленькие страницы"},
+        {pmScale, "Масштабировать"},
+    };
+    std::vector<QImage> pictures;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QModelIndex index = modes->model()->index(int(c.mode), 0);
+        EXPECT_EQ(index.data().toString(), QString::fromUtf8(c.text));
+        const QIcon icon = index.data(Qt::DecorationRole).value<QIcon>();
+        ASSERT_FALSE(icon.isNull());
+        pictures.push_back(icon.pixmap(64, 32).toImage());
+        EXPECT_EQ(PrintModePicture(c.mode).pixmap(64, 32).toImage(), pictures.back());
+
+        // The entry drawn on white at some distance from the list's edge.
+        const int left = 10;
+        QStyleOptionViewItem option;
+        option.initFrom(modes->view());
+        option.widget = modes->view();
+        option.state = QStyle::State_Enabled;
+        const QSize hint = delegate->sizeHint(option, index);
+        EXPECT_GE(hint.height(), 32);
+        EXPECT_GE(hint.width(), 74 + option.fontMetrics.horizontalAdvance(index.data().toString()))
+            << "wide enough for the whole text after the picture";
+        option.rect = QRect(left, 0, hint.width(), hint.height());
+        EXPECT_EQ(delegate->TextRect(option).left(), left + 74);
+        EXPECT_LE(delegate->PictureRect(option).right(), left + 74);
+
+        QImage entry(left + hint.width(), hint.height(), QImage::Format_ARGB32);
+        entry.fill(Qt::white);
+        QPainter painter(&entry);
+        delegate->paint(&painter, option, index);
+        painter.end();
+        const auto runs = inkedColumns(entry, qRgb(255, 255, 255));
+        ASSERT_FALSE(runs.empty());
+        EXPECT_GE(runs.front().first, left) << "nothing is drawn left of the entry";
+        EXPECT_LT(runs.front().first, left + 74) << "the picture is at the left";
+        const auto text = std::find_if(runs.begin(), runs.end(), [&](auto run) { return run.second >= left + 70; });
+        ASSERT_NE(text, runs.end()) << "the text is drawn";
+        EXPECT_GE(text->first, left + 74) << "the text starts 74 pixels from the entry's edge";
+        EXPECT_LE(text->first, left + 77);
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j)
+            EXPECT_NE(pictures[i], pictures[j]) << "modes " << i << " and " << j << " have the same picture";
+}
+
+TEST_F(PrintDialog, ClosedModeBoxDrawsTheChosenEntryAsTheList)
+{
+    PrintFixture f(1);
+    TfrxPrintDialog d(f.report, 0);
+    auto* box = qobject_cast<PrintModeBox*>(d.PrintModeCB());
+    ASSERT_NE(box, nullptr);
+    box->setCurrentIndex(pmSplit);
+    box->resize(box->sizeHint());
+    const QRect entry = box->EntryRect();
+    int longest = 0;
+    for (int i = 0; i < box->count(); ++i)
+        longest = std::max(longest, box->fontMetrics().horizontalAdvance(box->itemText(i)));
+    EXPECT_GE(entry.width(), 74 + longest) << "the box asks for room for every entry";
+
+    // What the text and the picture each add to the face of the box.
+    const QImage face = box->grab().toImage();
+    const QString text = box->itemText(pmSplit);
+    box->setItemText(pmSplit, QString());
+    const std::vector<int> textColumns = differingColumns(face, box->grab().toImage());
+    box->setItemText(pmSplit, text);
+    box->setItemIcon(pmSplit, QIcon());
+    const std::vector<int> pictureColumns = differingColumns(face, box->grab().toImage());
+
+    ASSERT_FALSE(textColumns.empty());
+    EXPECT_GE(textColumns.front(), entry.left() + 74);
+    EXPECT_LE(textColumns.front(), entry.left() + 77);
+    ASSERT_FALSE(pictureColumns.empty());
+    EXPECT_GE(pictureColumns.front(), entry.left());
+    EXPECT_LT(pictureColumns.back(), entry.left() + 74);
 }
