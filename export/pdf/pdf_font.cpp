@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
 
@@ -61,6 +62,8 @@ TfrxPDFFont::TfrxPDFFont(const QString& name, TFontStyles style, int charset) : 
 
 TfrxPDFFont::~TfrxPDFFont()
 {
+    for (const auto& entry : substitutable_)
+        hb_set_destroy(entry.second);
     hb_buffer_destroy(buffer_);
     hb_font_destroy(hbFont_);
     hb_face_destroy(hbFace_);
@@ -155,6 +158,10 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
         slot.Valid = true;
         return result;
     }
+    if (!rtl && shapeDirectly(text, result)) {
+        slot.Valid = true;
+        return result;
+    }
     if (!buffer_)
         buffer_ = hb_buffer_create();
     hb_buffer_t* buffer = buffer_;
@@ -205,6 +212,86 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
     }
     slot.Valid = true;
     return result;
+}
+
+const hb_set_t* TfrxPDFFont::substitutableGlyphs(quint32 script)
+{
+    hb_set_t*& glyphs = substitutable_[script];
+    if (glyphs)
+        return glyphs;
+    glyphs = hb_set_create();
+    hb_segment_properties_t properties = HB_SEGMENT_PROPERTIES_DEFAULT;
+    properties.direction = HB_DIRECTION_LTR;
+    properties.script = hb_script_t(script);
+    properties.language = hb_language_get_default();
+    hb_shape_plan_t* plan = hb_shape_plan_create_cached(hbFace_, &properties, nullptr, 0, nullptr);
+    hb_set_t* lookups = hb_set_create();
+    hb_ot_shape_plan_collect_lookups(plan, HB_OT_TAG_GSUB, lookups);
+    for (hb_codepoint_t lookup = HB_SET_VALUE_INVALID; hb_set_next(lookups, &lookup);)
+        hb_ot_layout_lookup_collect_glyphs(hbFace_, HB_OT_TAG_GSUB, lookup, nullptr, glyphs, nullptr, nullptr);
+    hb_set_destroy(lookups);
+    hb_shape_plan_destroy(plan);
+    return glyphs;
+}
+
+// Most texts of a report are left-to-right words whose characters all have
+// glyphs that no substitution of the font touches (no ligature, no
+// contextual form): shaping them gives each character its own glyph, so the
+// character map answers without a shaping pass. Anything else (marks,
+// joiners and other invisible characters, controls, surrogates, characters
+// the font lacks, scripts other than Latin, Cyrillic and Greek) is left to
+// the shaper.
+bool TfrxPDFFont::shapeDirectly(const QString& text, std::vector<Glyph>& result)
+{
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    // The shaper takes the script of the first character that has one.
+    hb_script_t script = HB_SCRIPT_INVALID;
+    directGlyphs_.resize(size_t(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x2000 && c < 0x2070) ||
+            (c >= 0xD800 && c < 0xE000) || c >= 0xFB00)
+            return false;
+        if (c < 0x80) {
+            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+            if (letter && script == HB_SCRIPT_INVALID)
+                script = HB_SCRIPT_LATIN;
+        } else {
+            switch (hb_unicode_general_category(unicode, c)) {
+            case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+            case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+            case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+            case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+                return false;
+            default:
+                break;
+            }
+            const hb_script_t own = hb_unicode_script(unicode, c);
+            if (own == HB_SCRIPT_LATIN || own == HB_SCRIPT_CYRILLIC || own == HB_SCRIPT_GREEK) {
+                if (script == HB_SCRIPT_INVALID)
+                    script = own;
+            } else if (own != HB_SCRIPT_COMMON) {
+                return false; // another script, maybe written right to left
+            }
+        }
+        hb_codepoint_t glyph = 0;
+        if (!hb_font_get_nominal_glyph(hbFont_, c, &glyph) || glyph == 0)
+            return false;
+        directGlyphs_[size_t(i)] = glyph;
+    }
+    const hb_set_t* substitutable = substitutableGlyphs(quint32(script));
+    for (quint32 glyph : directGlyphs_)
+        if (hb_set_has(substitutable, glyph))
+            return false;
+    result.reserve(directGlyphs_.size());
+    for (size_t i = 0; i < directGlyphs_.size(); ++i) {
+        const quint32 id = directGlyphs_[i];
+        const int advance = hb_font_get_glyph_h_advance(hbFont_, id);
+        result.push_back({id, int(i), advance});
+        if (id >= seenGlyphs_.size() || !seenGlyphs_[id])
+            use(id, advance, text.mid(qsizetype(i), 1));
+    }
+    return true;
 }
 
 QByteArray TfrxPDFFont::PdfName(const QByteArray& subsetTag) const

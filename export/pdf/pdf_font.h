@@ -18,6 +18,7 @@ class FontFace;
 struct hb_face_t;
 struct hb_font_t;
 struct hb_buffer_t;
+struct hb_set_t;
 
 class TfrxPDFFont {
 public:
@@ -74,6 +75,10 @@ public:
 
 private:
     void use(quint32 glyph, int advance, const QString& text);
+    bool shapeDirectly(const QString& text, std::vector<Glyph>& result);
+    // The glyphs the substitutions of the font's shaping plan for a script
+    // (an OpenType script tag) may replace.
+    const hb_set_t* substitutableGlyphs(quint32 script);
     void loadMetrics();
 
     QString name_;
@@ -100,4 +105,6 @@ private:
     static constexpr size_t ShapedSlots = 16384;
     std::vector<Shaped> shaped_;
     hb_buffer_t* buffer_ = nullptr;
+    std::map<quint32, hb_set_t*> substitutable_;
+    std::vector<quint32> directGlyphs_;
 };
