@@ -139,6 +139,9 @@ void TfrxHTMLTagsList::ParseTags(QString& text)
 {
     // A text without tags stays as it is; only its records are added.
     if (!text.isEmpty() && (!AllowTags || !text.contains(QLatin1Char('<')))) {
+        if (lines_.empty())
+            lines_.emplace_back();
+        lines_.back().reserve(lines_.back().size() + size_t(text.size()));
         for (qsizetype i = 0; i < text.size(); ++i) {
             append();
             ++position_;
