@@ -1,6 +1,7 @@
 #include "report/component.h"
 
 #include "core/format.h"
+#include "report/page.h"
 #include "report/report.h"
 #include "report/serializer/diff.h"
 #include "report/serializer/xml_serializer.h"
@@ -279,18 +280,22 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
     return nullptr;
 }
 
+// Both walk up the parents comparing class records, not class names: every
+// component made asks for its report.
 TfrxReport* TfrxComponent::Report() const
 {
+    const ClassInfo& report = TfrxReport::staticClassInfo();
     for (const TfrxComponent* c = this; c; c = c->parent_)
-        if (c->InheritsFrom(QStringLiteral("TfrxReport")))
+        if (c->classInfo().inheritsFrom(report))
             return static_cast<TfrxReport*>(const_cast<TfrxComponent*>(c));
     return nullptr;
 }
 
 TfrxComponent* TfrxComponent::Page() const
 {
+    const ClassInfo& page = TfrxPage::staticClassInfo();
     for (const TfrxComponent* c = this; c; c = c->parent_)
-        if (c->InheritsFrom(QStringLiteral("TfrxPage")))
+        if (c->classInfo().inheritsFrom(page))
             return const_cast<TfrxComponent*>(c);
     return nullptr;
 }
