@@ -1,7 +1,6 @@
 #include "report/component.h"
 
 #include "core/format.h"
-#include "report/page.h"
 #include "report/report.h"
 #include "report/serializer/diff.h"
 #include "report/serializer/xml_serializer.h"
@@ -280,8 +279,8 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
     return nullptr;
 }
 
-// Both walk up the parents comparing class records, not class names: every
-// component made asks for its report.
+// Compares class records, not class names: every component made asks for its
+// report, and only the report class itself may be cast to one.
 TfrxReport* TfrxComponent::Report() const
 {
     const ClassInfo& report = TfrxReport::staticClassInfo();
@@ -293,9 +292,8 @@ TfrxReport* TfrxComponent::Report() const
 
 TfrxComponent* TfrxComponent::Page() const
 {
-    const ClassInfo& page = TfrxPage::staticClassInfo();
     for (const TfrxComponent* c = this; c; c = c->parent_)
-        if (c->classInfo().inheritsFrom(page))
+        if (c->InheritsFrom(QStringLiteral("TfrxPage")))
             return const_cast<TfrxComponent*>(c);
     return nullptr;
 }
