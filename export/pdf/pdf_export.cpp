@@ -778,13 +778,15 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
     double natural = 0;
     bool ordered = !rtl;
     for (size_t i = 0; i < glyphs.size(); ++i) {
-        natural += glyphs[i].Advance * ppem / 1000.0;
+        natural += glyphs[i].Shaped * ppem / 1000.0;
         if (i > 0 && glyphs[i].Cluster < glyphs[i - 1].Cluster)
             ordered = false;
     }
     // Left-to-right text puts every character where the preview puts it;
-    // text with right-to-left runs keeps its shaped order and natural
-    // advances across the extent the preview gives it.
+    // text with right-to-left runs keeps its shaped order and advances
+    // across the extent the preview gives it: where a glyph's shaped advance
+    // is not its width (kerning, a mark over its base), the difference is
+    // written, as a reader moves on by the width.
     const double slant = font.SyntheticItalic() ? SyntheticSlant : 0;
     QByteArray& s = content;
     setFont(font, rf.size);
@@ -830,6 +832,14 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         inHex = true;
         appendHex4(shown, glyph.Id);
         cursor += glyph.Advance * ppem / 1000.0;
+        if (!ordered && glyph.Shaped != glyph.Advance) {
+            shown += "> ";
+            inHex = false;
+            appendNum(shown, double(glyph.Advance - glyph.Shaped));
+            shown += ' ';
+            cursor += (glyph.Shaped - glyph.Advance) * ppem / 1000.0;
+            adjusted = true;
+        }
     }
     if (inHex)
         shown += '>';

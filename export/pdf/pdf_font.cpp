@@ -174,6 +174,7 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
         hb_shape(hbFont_, buffer, nullptr, 0);
         unsigned count = 0;
         const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
         // A cluster stands for the characters up to the next cluster of the
         // run: a ligature maps to all the characters it joins.
         // Sorted vectors rather than node sets: every text of a long report
@@ -193,7 +194,7 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
             // the glyph, so the writer must count with that width too and
             // place every glyph it means to put elsewhere explicitly.
             const int advance = hb_font_get_glyph_h_advance(hbFont_, id);
-            result.push_back({id, cluster, advance});
+            result.push_back({id, cluster, advance, int(positions[i].x_advance)});
             const auto at = std::lower_bound(starts.begin(), starts.end(), cluster);
             char& first = seen[size_t(at - starts.begin())];
             // Further glyphs of one cluster (marks) carry no text of their own.
@@ -287,7 +288,7 @@ bool TfrxPDFFont::shapeDirectly(const QString& text, std::vector<Glyph>& result)
     for (size_t i = 0; i < directGlyphs_.size(); ++i) {
         const quint32 id = directGlyphs_[i];
         const int advance = hb_font_get_glyph_h_advance(hbFont_, id);
-        result.push_back({id, int(i), advance});
+        result.push_back({id, int(i), advance, advance});
         if (id >= seenGlyphs_.size() || !seenGlyphs_[id])
             use(id, advance, text.mid(qsizetype(i), 1));
     }

@@ -25,7 +25,11 @@ public:
     struct Glyph {
         quint32 Id = 0;
         int Cluster = 0; // index of the first UTF-16 unit the glyph stands for
-        int Advance = 0; // 1/1000 em
+        int Advance = 0; // the glyph's own width, 1/1000 em: what a reader moves on by
+        // Its advance as shaped in this text (kerning, a mark on its base),
+        // 1/1000 em; a text taken from the character map is placed by the
+        // layout and keeps the width here.
+        int Shaped = 0;
     };
     // Design metrics scaled to 1000 units per em.
     struct FontMetrics {

@@ -222,6 +222,29 @@ TEST_F(PdfTest, LigaturesCopyAsAllTheirCharacters)
     EXPECT_TRUE(bytes.contains("> <006600660069>\r\n")) << "one glyph stands for f, f and i";
 }
 
+TEST_F(PdfTest, RightToLeftTextKeepsItsShapedAdvances)
+{
+    // In a right-to-left paragraph the glyphs keep their shaped advances: a
+    // reader moves on by each glyph's width, so where kerning narrows it
+    // (DejaVu Sans sets "A" 620 before "V" and 606 before "T", against its
+    // width of 684 thousandths of an em) the difference is written.
+    auto* memo = new TfrxMemoView(f.data);
+    memo->SetName(QStringLiteral("RightToLeft"));
+    memo->SetBounds(320, 5, 300, 20);
+    memo->Font().SetName(QStringLiteral("DejaVu Sans"));
+    memo->RTLReading = true;
+    memo->SetText(QString::fromUtf16(u"\u05E9\u05DC\u05D5\u05DD AVAT"));
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    pdf.Compressed = false;
+    const QString file = exportPages(1);
+    const QByteArray bytes = readFile(file);
+    EXPECT_TRUE(bytes.contains("0024> 64.00 <0039> 64.00 <0024> 78.00 <0037")) << "A, V, A kerned; T at its width";
+    const ProgramRun text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.out.contains(QStringLiteral("AVAT"))) << text.out.toStdString();
+}
+
 TEST_F(PdfTest, IdenticalPicturesShareOneObjectPerPage)
 {
     auto* picture = new TfrxPictureView(f.data);
