@@ -11,7 +11,6 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
-#include <cmath>
 #include <map>
 #include <mutex>
 
@@ -131,7 +130,7 @@ int FontFace::EmPixels(int height) const
     if (height <= 0)
         return -height;
     const int cell = ascent_ + descent_;
-    return cell > 0 ? int(std::nearbyint(double(height) * unitsPerEm_ / cell)) : height;
+    return cell > 0 ? int(RoundHalfEvenValue(double(height) * unitsPerEm_ / cell)) : height;
 }
 
 const QRawFont& FontFace::RawFont(int ppem) const
