@@ -11,6 +11,7 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_ADVANCES_H
 
+#include <climits>
 #include <map>
 #include <mutex>
 
@@ -34,6 +35,17 @@ struct FontFace::Impl {
     // Advances and glyphs are looked up once per character: a report measures
     // the same few dozen characters thousands of times.
     mutable QHash<uint, std::pair<int, quint32>> advances;
+    // Scaled advances of the characters below Common (Latin, Greek, Cyrillic
+    // and their punctuation) at the sizes in use, Unknown until measured: a
+    // layout measures every character of every line, at one or two sizes.
+    static constexpr uint Common = 0x800;
+    static constexpr int Unknown = INT_MIN;
+    struct SizeTable {
+        int ppem = 0;
+        std::vector<int> advances;
+    };
+    mutable std::vector<SizeTable> sizes;
+    mutable SizeTable* lastSize = nullptr;
     mutable std::map<int, QRawFont> rawFonts;
     mutable std::mutex mutex;
     QByteArray fileBytes;
@@ -107,8 +119,35 @@ void FontFace::Glyphs(QStringView text, std::vector<quint32>& glyphs) const
 void FontFace::Advances(QStringView text, int ppem, int* advances) const
 {
     std::lock_guard lock(impl_->mutex);
+    Impl::SizeTable* table = impl_->lastSize;
+    if (!table || table->ppem != ppem) {
+        table = nullptr;
+        for (Impl::SizeTable& size : impl_->sizes)
+            if (size.ppem == ppem)
+                table = &size;
+        if (!table) {
+            // A report uses a handful of sizes per face; past sixteen the
+            // oldest is dropped and measured afresh when it comes back.
+            if (impl_->sizes.capacity() == 0)
+                impl_->sizes.reserve(16);
+            if (impl_->sizes.size() == impl_->sizes.capacity())
+                impl_->sizes.erase(impl_->sizes.begin());
+            table = &impl_->sizes.emplace_back(Impl::SizeTable{ppem, std::vector<int>(Impl::Common, Impl::Unknown)});
+        }
+        impl_->lastSize = table;
+    }
+    int* known = table->advances.data();
     for (qsizetype i = 0; i < text.size(); ++i) {
         uint codePoint = text[i].unicode();
+        if (codePoint < Impl::Common) {
+            int& advance = known[codePoint];
+            if (advance == Impl::Unknown) {
+                quint32 glyph = 0;
+                advance = Scaled(designAdvance(codePoint, &glyph), ppem);
+            }
+            advances[i] = advance;
+            continue;
+        }
         const bool pair = QChar::isHighSurrogate(codePoint) && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         if (pair)
             codePoint = QChar::surrogateToUcs4(text[i], text[i + 1]);
