@@ -140,10 +140,17 @@ QString TfrxPDFFont::TextOf(quint32 glyph) const
 
 const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, bool rtl)
 {
-    // A table repeats many of its texts (units, signs, small numbers): the
-    // glyphs of a text are kept in a slot chosen by its hash, which the next
-    // text of that hash takes over. Every glyph of a kept text is already in
-    // the used list.
+    // Texts the character map answers are cheaper to read again than to
+    // look up.
+    if (!rtl) {
+        direct_.clear();
+        if (shapeDirectly(text, direct_))
+            return direct_;
+    }
+    // A table repeats many of its other texts as well: the glyphs of a
+    // shaped text are kept in a slot chosen by its hash, which the next text
+    // of that hash takes over. Every glyph of a kept text is already in the
+    // used list.
     if (shaped_.empty())
         shaped_.resize(ShapedSlots);
     Shaped& slot = shaped_[(qHash(text) ^ (rtl ? 1u : 0u)) % ShapedSlots];
@@ -155,10 +162,6 @@ const std::vector<TfrxPDFFont::Glyph>& TfrxPDFFont::Shape(const QString& text, b
     std::vector<Glyph>& result = slot.Glyphs;
     result.clear();
     if (text.isEmpty()) {
-        slot.Valid = true;
-        return result;
-    }
-    if (!rtl && shapeDirectly(text, result)) {
         slot.Valid = true;
         return result;
     }
@@ -235,59 +238,107 @@ const hb_set_t* TfrxPDFFont::substitutableGlyphs(quint32 script)
     return glyphs;
 }
 
+namespace {
+
+// The scripts a text may be written in and still be taken from the
+// character map; "none" is a text of digits and punctuation only.
+constexpr hb_script_t DirectScripts[] = {HB_SCRIPT_INVALID, HB_SCRIPT_LATIN, HB_SCRIPT_CYRILLIC, HB_SCRIPT_GREEK};
+
+// Index into DirectScripts of the script a character sets (0 when it sets
+// none), or -1 when a text holding it must be shaped.
+int directScriptOf(char16_t c)
+{
+    if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x2000 && c < 0x2070) ||
+        (c >= 0xD800 && c < 0xE000) || c >= 0xFB00)
+        return -1;
+    if (c < 0x80)
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? 1 : 0;
+    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
+    switch (hb_unicode_general_category(unicode, c)) {
+    case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
+    case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+        return -1;
+    default:
+        break;
+    }
+    const hb_script_t own = hb_unicode_script(unicode, c);
+    if (own == HB_SCRIPT_COMMON)
+        return 0;
+    for (int i = 1; i < 4; ++i)
+        if (own == DirectScripts[i])
+            return i;
+    return -1; // another script, maybe written right to left
+}
+
+} // namespace
+
+const TfrxPDFFont::DirectChar& TfrxPDFFont::directChar(char16_t c)
+{
+    if (directChars_.empty())
+        directChars_.resize(DirectChars);
+    DirectChar& d = directChars_[c];
+    if (d.Known)
+        return d;
+    d.Known = true;
+    d.Script = qint8(directScriptOf(c));
+    hb_codepoint_t glyph = 0;
+    if (d.Script < 0 || !hb_font_get_nominal_glyph(hbFont_, c, &glyph) || glyph == 0) {
+        d.Script = -1;
+        return d;
+    }
+    d.Glyph = glyph;
+    d.Advance = hb_font_get_glyph_h_advance(hbFont_, glyph);
+    for (int i = 0; i < 4; ++i)
+        if (hb_set_has(substitutableGlyphs(quint32(DirectScripts[i])), glyph))
+            d.SubstitutedIn |= quint8(1u << i);
+    return d;
+}
+
 // Most texts of a report are left-to-right words whose characters all have
 // glyphs that no substitution of the font touches (no ligature, no
 // contextual form): shaping them gives each character its own glyph, so the
 // character map answers without a shaping pass. Anything else (marks,
 // joiners and other invisible characters, controls, surrogates, characters
 // the font lacks, scripts other than Latin, Cyrillic and Greek) is left to
-// the shaper.
+// the shaper. What the test finds for each common character is kept.
 bool TfrxPDFFont::shapeDirectly(const QString& text, std::vector<Glyph>& result)
 {
-    hb_unicode_funcs_t* unicode = hb_unicode_funcs_get_default();
     // The shaper takes the script of the first character that has one.
-    hb_script_t script = HB_SCRIPT_INVALID;
+    int script = 0;
     directGlyphs_.resize(size_t(text.size()));
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t c = text[i].unicode();
-        if (c < 0x20 || (c >= 0x7F && c < 0xA0) || c == 0xAD || (c >= 0x2000 && c < 0x2070) ||
-            (c >= 0xD800 && c < 0xE000) || c >= 0xFB00)
-            return false;
-        if (c < 0x80) {
-            const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-            if (letter && script == HB_SCRIPT_INVALID)
-                script = HB_SCRIPT_LATIN;
-        } else {
-            switch (hb_unicode_general_category(unicode, c)) {
-            case HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK:
-            case HB_UNICODE_GENERAL_CATEGORY_SPACING_MARK:
-            case HB_UNICODE_GENERAL_CATEGORY_ENCLOSING_MARK:
-            case HB_UNICODE_GENERAL_CATEGORY_FORMAT:
+        if (c < DirectChars) {
+            const DirectChar& d = directChar(c);
+            if (d.Script < 0)
                 return false;
-            default:
-                break;
-            }
-            const hb_script_t own = hb_unicode_script(unicode, c);
-            if (own == HB_SCRIPT_LATIN || own == HB_SCRIPT_CYRILLIC || own == HB_SCRIPT_GREEK) {
-                if (script == HB_SCRIPT_INVALID)
-                    script = own;
-            } else if (own != HB_SCRIPT_COMMON) {
-                return false; // another script, maybe written right to left
-            }
+            if (script == 0)
+                script = d.Script;
+            directGlyphs_[size_t(i)] = d.Glyph;
+            continue;
         }
+        const int own = directScriptOf(c);
         hb_codepoint_t glyph = 0;
-        if (!hb_font_get_nominal_glyph(hbFont_, c, &glyph) || glyph == 0)
+        if (own < 0 || !hb_font_get_nominal_glyph(hbFont_, c, &glyph) || glyph == 0)
             return false;
+        if (script == 0)
+            script = own;
         directGlyphs_[size_t(i)] = glyph;
     }
-    const hb_set_t* substitutable = substitutableGlyphs(quint32(script));
-    for (quint32 glyph : directGlyphs_)
-        if (hb_set_has(substitutable, glyph))
+    const hb_set_t* substitutable = substitutableGlyphs(quint32(DirectScripts[script]));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < DirectChars ? (directChars_[c].SubstitutedIn >> script) & 1
+                            : hb_set_has(substitutable, directGlyphs_[size_t(i)]))
             return false;
+    }
     result.reserve(directGlyphs_.size());
     for (size_t i = 0; i < directGlyphs_.size(); ++i) {
         const quint32 id = directGlyphs_[i];
-        const int advance = hb_font_get_glyph_h_advance(hbFont_, id);
+        const char16_t c = text[qsizetype(i)].unicode();
+        const int advance = c < DirectChars ? directChars_[c].Advance : hb_font_get_glyph_h_advance(hbFont_, id);
         result.push_back({id, int(i), advance, advance});
         if (id >= seenGlyphs_.size() || !seenGlyphs_[id])
             use(id, advance, text.mid(qsizetype(i), 1));

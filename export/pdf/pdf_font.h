@@ -111,4 +111,16 @@ private:
     hb_buffer_t* buffer_ = nullptr;
     std::map<quint32, hb_set_t*> substitutable_;
     std::vector<quint32> directGlyphs_;
+    std::vector<Glyph> direct_;
+    // What shapeDirectly finds for each character below DirectChars.
+    struct DirectChar {
+        bool Known = false;
+        qint8 Script = -1;        // index of the script it sets, -1: must be shaped
+        quint8 SubstitutedIn = 0; // bit per script whose substitutions touch its glyph
+        quint32 Glyph = 0;
+        int Advance = 0;
+    };
+    static constexpr char16_t DirectChars = 0x800;
+    std::vector<DirectChar> directChars_;
+    const DirectChar& directChar(char16_t c);
 };
