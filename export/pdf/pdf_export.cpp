@@ -37,6 +37,7 @@
 #include <map>
 #include <mutex>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -48,10 +49,13 @@ constexpr double SyntheticSlant = 0.2;
 
 const QByteArray Eol = "\r\n";
 
-// Appenders for the hot paths: a page of a long report holds thousands of
+// Writers for the hot paths: a page of a long report holds thousands of
 // numbers, and building each through temporaries costs more than the rest
-// of the export.
-void appendNum(QByteArray& out, double value)
+// of the export. They write into a buffer of at least NumberRoom bytes and
+// return its new end; every operator goes to the content in one append.
+constexpr int NumberRoom = 64;
+
+char* putNum(char* out, double value)
 {
     // Page coordinates are far from the limits of a double, so hundredths
     // counted in an integer come out as the exact conversion would write
@@ -78,17 +82,60 @@ void appendNum(QByteArray& out, double value)
             } while (magnitude);
             if (whole < 0)
                 *--p = '-';
-            out.append(p, int(end - p));
-            return;
+            std::memcpy(out, p, size_t(end - p));
+            return out + (end - p);
         }
     }
-    char buffer[64];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-    const int length = int(result.ptr - buffer);
-    if (length == 5 && std::memcmp(buffer, "-0.00", 5) == 0)
-        out.append("0.00", 4);
-    else
-        out.append(buffer, length);
+    const auto result = std::to_chars(out, out + NumberRoom, value, std::chars_format::fixed, 2);
+    if (result.ptr - out == 5 && std::memcmp(out, "-0.00", 5) == 0) {
+        std::memcpy(out, "0.00", 4);
+        return out + 4;
+    }
+    return result.ptr;
+}
+
+char* putHex4(char* out, unsigned value)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    out[0] = digits[(value >> 12) & 15];
+    out[1] = digits[(value >> 8) & 15];
+    out[2] = digits[(value >> 4) & 15];
+    out[3] = digits[value & 15];
+    return out + 4;
+}
+
+void appendNum(QByteArray& out, double value)
+{
+    char buffer[NumberRoom];
+    out.append(buffer, putNum(buffer, value) - buffer);
+}
+
+// Numbers separated by spaces, then the operator and the line end.
+void appendOp(QByteArray& out, std::initializer_list<double> numbers, const char* op)
+{
+    char buffer[8 * (NumberRoom + 1) + 32];
+    char* p = buffer;
+    // No operator takes more than six numbers; more are written in parts.
+    for (double value : numbers) {
+        if (p - buffer > 6 * (NumberRoom + 1)) {
+            out.append(buffer, p - buffer);
+            p = buffer;
+        }
+        p = putNum(p, value);
+        *p++ = ' ';
+    }
+    const size_t length = std::strlen(op);
+    if (length + 2 > sizeof buffer - size_t(p - buffer)) {
+        out.append(buffer, p - buffer);
+        out.append(op);
+        out.append("\r\n", 2);
+        return;
+    }
+    std::memcpy(p, op, length);
+    p += length;
+    *p++ = '\r';
+    *p++ = '\n';
+    out.append(buffer, p - buffer);
 }
 
 // Two decimals, "." as separator, whatever the locale.
@@ -101,21 +148,21 @@ QByteArray num(double value)
 
 void appendHex4(QByteArray& out, unsigned value)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    const char text[4] = {digits[(value >> 12) & 15], digits[(value >> 8) & 15], digits[(value >> 4) & 15],
-                          digits[value & 15]};
-    out.append(text, 4);
+    char text[4];
+    out.append(text, putHex4(text, value) - text);
 }
 
-// Numbers separated by spaces, then the operator and the line end.
-void appendOp(QByteArray& out, std::initializer_list<double> numbers, const char* op)
+// A glyph string is built in a standard string, whose appends are inline.
+void appendNum(std::string& out, double value)
 {
-    for (double value : numbers) {
-        appendNum(out, value);
-        out.append(' ');
-    }
-    out.append(op);
-    out.append("\r\n", 2);
+    char buffer[NumberRoom];
+    out.append(buffer, size_t(putNum(buffer, value) - buffer));
+}
+
+void appendHex4(std::string& out, unsigned value)
+{
+    char text[4];
+    out.append(text, size_t(putHex4(text, value) - text));
 }
 
 QByteArray colorText(TColor color)
@@ -277,7 +324,7 @@ struct TfrxPDFExport::Writer {
     State state, savedState;
     TfrxPDFTextCanvas textCanvas{TextDpi};
     std::vector<qint64> penScratch;
-    QByteArray glyphScratch;
+    std::string glyphScratch;
     const FontFace* lastFace = nullptr;
     QString lastFaceName;
     TFontStyles lastFaceStyle = 0;
@@ -802,8 +849,8 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         appendOp(s, {X(originX), Y(originY)}, "Td");
     else
         appendOp(s, {cosT, sinT, slant * cosT - sinT, slant * sinT + cosT, X(originX), Y(originY)}, "Tm");
-    QByteArray& shown = glyphScratch;
-    shown.resize(0);
+    std::string& shown = glyphScratch;
+    shown.clear();
     shown += '[';
     bool adjusted = false;
     double cursor = ordered ? 0 : (rtl ? total - natural : 0);
@@ -845,11 +892,11 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         shown += '>';
     // A line set at its own advances needs no array of positions.
     if (adjusted) {
-        s += shown;
-        s += "] TJ\r\n";
+        shown += "] TJ\r\n";
+        s.append(shown.data(), qsizetype(shown.size()));
     } else {
-        s.append(shown.constData() + 1, shown.size() - 1);
-        s += " Tj\r\n";
+        shown += " Tj\r\n";
+        s.append(shown.data() + 1, qsizetype(shown.size()) - 1);
     }
     s += "ET\r\n";
     if (font.SyntheticBold())
