@@ -25,10 +25,13 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <condition_variable>
 #include <exception>
 #include <list>
 #include <map>
+#include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 // The attributes of a template that change a new object of its class under
@@ -40,14 +43,28 @@ struct TemplateRecipe {
     TFont ParentFont;
 };
 
-// The page being rebuilt on the second thread, and what came of it.
+// The page being rebuilt on the second thread, and what came of it. The
+// thread lives as long as the store once started: one thread per page would
+// start every page with the allocator's per-thread caches empty.
 struct TfrxPreviewPages::ReadAhead {
     bool On = false;
     std::thread Thread;
+    std::mutex Mutex;
+    std::condition_variable Wake; // a page to build, or the end
+    std::condition_variable Done; // the page is built
+    bool Busy = false;            // a page is asked for or being built
+    bool Quit = false;
+    // Owned by the thread while Busy, by the store otherwise.
     int Index = -1;
     std::unique_ptr<TfrxReportPage> Built;
     std::exception_ptr Failure;
     std::vector<std::unique_ptr<TfrxReportPage>> Unused; // pages left the cache, freed by the thread
+
+    void wait()
+    {
+        std::unique_lock lock(Mutex);
+        Done.wait(lock, [this] { return !Busy; });
+    }
 };
 
 struct TfrxPreviewPages::Content {
@@ -60,6 +77,9 @@ struct TfrxPreviewPages::Content {
     std::map<const TfrxComponent*, QString> AliasOfTemplate;
     std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
     std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
+    // The properties of each source page, converted once: every rebuilt
+    // page starts as a copy of its source page.
+    std::map<const TfrxComponent*, std::vector<TfrxXMLSerializer::CompiledAttribute>> PageRecipes;
     qint64 XMLSize = 0;
     double LastY = 0;
     int FirstPassPage = -1;
@@ -202,6 +222,14 @@ TfrxPreviewPages::TfrxPreviewPages(TfrxReport* report)
 TfrxPreviewPages::~TfrxPreviewPages()
 {
     DiscardReadAhead();
+    if (ahead_->Thread.joinable()) {
+        {
+            std::lock_guard lock(ahead_->Mutex);
+            ahead_->Quit = true;
+        }
+        ahead_->Wake.notify_one();
+        ahead_->Thread.join();
+    }
 }
 
 void TfrxPreviewPages::SetReadAhead(bool on)
@@ -213,8 +241,7 @@ void TfrxPreviewPages::SetReadAhead(bool on)
 
 void TfrxPreviewPages::DiscardReadAhead()
 {
-    if (ahead_->Thread.joinable())
-        ahead_->Thread.join();
+    ahead_->wait();
     ahead_->Unused.clear();
     ahead_->Index = -1;
     ahead_->Built.reset();
@@ -223,8 +250,7 @@ void TfrxPreviewPages::DiscardReadAhead()
 
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::TakeReadAhead(int index)
 {
-    if (ahead_->Thread.joinable())
-        ahead_->Thread.join();
+    ahead_->wait();
     const bool mine = ahead_->Index == index && index >= 0;
     std::unique_ptr<TfrxReportPage> page = mine ? std::move(ahead_->Built) : nullptr;
     const std::exception_ptr failure = mine ? ahead_->Failure : nullptr;
@@ -244,15 +270,35 @@ void TfrxPreviewPages::StartReadAhead(int index)
     // A page unloaded to the file cache is read back by the main thread only.
     if (!PageItem(index).Loaded())
         return;
-    ahead_->Index = index;
-    ahead_->Thread = std::thread([this, index] {
-        ahead_->Unused.clear();
-        try {
-            ahead_->Built = BuildPage(index);
-        } catch (...) {
-            ahead_->Failure = std::current_exception();
-        }
-    });
+    ReadAhead& ahead = *ahead_;
+    if (!ahead.Thread.joinable())
+        ahead.Thread = std::thread([this, &ahead] {
+            std::unique_lock lock(ahead.Mutex);
+            for (;;) {
+                ahead.Wake.wait(lock, [&ahead] { return ahead.Busy || ahead.Quit; });
+                if (!ahead.Busy)
+                    return;
+                lock.unlock();
+                try {
+                    ahead.Built = BuildPage(ahead.Index);
+                } catch (...) {
+                    ahead.Failure = std::current_exception();
+                }
+                // Freed after the build: the memory of a page freed first
+                // lies at the end of the heap, which the allocator gives back
+                // to the system only to ask for it again page by page.
+                ahead.Unused.clear();
+                lock.lock();
+                ahead.Busy = false;
+                ahead.Done.notify_all();
+            }
+        });
+    {
+        std::lock_guard lock(ahead.Mutex);
+        ahead.Index = index;
+        ahead.Busy = true;
+    }
+    ahead.Wake.notify_one();
 }
 
 TfrxXMLItem& TfrxPreviewPages::Element(const char* name) const
@@ -745,7 +791,18 @@ QByteArray reducedTemplate(const ClassInfo& info, const QByteArray& text, TfrxCo
 
 // What the rebuilding of one page looks up per object, found once per name or class.
 struct BuildLookups {
-    std::map<QByteArray, TfrxDictionary::Entry*> Entries;
+    // Aliases are a few bytes long: a plain byte hash finds them faster than
+    // an ordered map or a seeded hash.
+    struct AliasHash {
+        size_t operator()(const QByteArray& alias) const
+        {
+            size_t h = 1469598103934665603ULL;
+            for (char c : alias)
+                h = (h ^ uchar(c)) * 1099511628211ULL;
+            return h;
+        }
+    };
+    std::unordered_map<QByteArray, TfrxDictionary::Entry*, AliasHash> Entries;
     std::map<const ClassInfo*, bool> HasPicture;
 
     TfrxDictionary::Entry* entry(TfrxDictionary& dictionary, const QByteArray& alias)
@@ -869,7 +926,19 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
         page.reset(dynamic_cast<TfrxReportPage*>(create(source->classInfo(), nullptr)));
         if (!page)
             page = std::make_unique<TfrxReportPage>(nullptr);
-        page->Assign(*source);
+        auto recipe = c_->PageRecipes.find(source);
+        if (recipe == c_->PageRecipes.end()) {
+            // What copying the page through its text would read.
+            TfrxXMLSerializer writer;
+            writer.SerializeDefaultValues = true;
+            recipe = c_->PageRecipes.emplace(source, writer.CompileAttributes(writer.ObjToXML(*source), *page)).first;
+        }
+        TfrxXMLSerializer reader;
+        reader.Owner = page.get();
+        page->SetLoading(true);
+        reader.ApplyAttributes(recipe->second, *page);
+        reader.ResolveFixups();
+        page->SetLoading(false);
         page->SetName(source->Name());
         TfrxXMLSerializer serializer;
         buildObjects(serializer, item, page.get(), c_->Dictionary, c_->PictureCache, false, c_->Recipes, lookups);
@@ -1028,6 +1097,7 @@ void TfrxPreviewPages::UpdatePageDimensions(TfrxReportPage* page, double width, 
         source->SetPaperWidth(width / fr01cm);
         source->SetPaperHeight(height / fr01cm);
         source->UpdateDimensions();
+        c_->PageRecipes.erase(source);
         ClearPageCache();
     }
 }

@@ -635,8 +635,24 @@ std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttr
         // XMLToObj treats on its own stays text.
         const bool special = (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) ||
                              ((name == "u" || name == "x" || name == "Text") && memo) || name == "PropData" ||
-                             name.compare("Name", Qt::CaseInsensitive) == 0 || name.contains('.');
-        const PropertyInfo* p = special ? nullptr : FindProperty(object, name);
+                             name.compare("Name", Qt::CaseInsensitive) == 0;
+        const Persistent* owner = &object;
+        QByteArrayView last = name;
+        if (!special && name.contains('.')) {
+            // Only a walk through owned sub-objects to a plain property of
+            // the last one is resolved ahead, as XMLToObj walks it.
+            const QList<QByteArray> steps = name.toByteArray().split('.');
+            for (qsizetype step = 0; owner && step + 1 < steps.size(); ++step) {
+                const PropertyInfo* p = FindProperty(*owner, steps[step]);
+                const bool walkable = p && p->kind == PropertyKind::Object && p->getObject &&
+                                      p->getObject(*owner);
+                owner = walkable ? p->getObject(*owner) : nullptr;
+                if (owner)
+                    attribute.Path.push_back(p);
+            }
+            last = steps.last() == "PropData" ? QByteArrayView() : QByteArrayView(name).sliced(name.lastIndexOf('.') + 1);
+        }
+        const PropertyInfo* p = special || !owner || last.isEmpty() ? nullptr : FindProperty(*owner, last);
         if (p && !p->readOnly && p->set && Convertible(*p)) {
             try {
                 attribute.Value = ConvertProperty(*p, raw);
@@ -645,6 +661,8 @@ std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttr
                 // Read as text when applied, so that the failure is reported then.
             }
         }
+        if (!attribute.Property)
+            attribute.Path.clear();
         compiled.push_back(std::move(attribute));
     }
     return compiled;
@@ -657,8 +675,16 @@ void TfrxXMLSerializer::ApplyAttributes(const std::vector<CompiledAttribute>& at
             XMLToObj(attribute.Text, object);
             continue;
         }
+        Persistent* owner = &object;
+        for (const PropertyInfo* step : attribute.Path)
+            if (owner)
+                owner = step->getObject(*owner);
+        if (!owner) {
+            XMLToObj(attribute.Text, object);
+            continue;
+        }
         try {
-            attribute.Property->set(object, attribute.Value);
+            attribute.Property->set(*owner, attribute.Value);
         } catch (const Exception& e) {
             Errors.Add(e.message());
         }

@@ -73,6 +73,9 @@ public:
         const PropertyInfo* Property = nullptr;
         Variant Value;
         QByteArray Text; // the attribute with its leading space
+        // A dotted name ("Frame.Typ"): the owned sub-objects walked to reach
+        // the property's object.
+        std::vector<const PropertyInfo*> Path;
     };
     std::vector<CompiledAttribute> CompileAttributes(const QByteArray& text, const Persistent& object);
     void ApplyAttributes(const std::vector<CompiledAttribute>& attributes, Persistent& object);
