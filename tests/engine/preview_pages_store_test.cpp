@@ -299,6 +299,27 @@ TEST(PreviewPagesStore, PageCacheKeepsTheMostRecentPages)
     EXPECT_EQ(f.pages.PagesInCache(), QList<int>({0, 3})) << "the page just built is never the one evicted";
 }
 
+TEST(PreviewPagesStore, RebuiltPagesFollowTheSourcePageAndItsNewDimensions)
+{
+    PagesFixture f;
+    f.page->SetOrientation(poLandscape);
+    f.page->LeftMargin = 15;
+    f.restart();
+    f.addPage(0, QStringLiteral("a"));
+    f.addPage(0, QStringLiteral("b"));
+    const TfrxReportPage* first = f.pages.Page(0);
+    EXPECT_EQ(first->Orientation(), poLandscape);
+    EXPECT_EQ(first->LeftMargin, 15);
+    EXPECT_EQ(first->Name(), f.page->Name());
+
+    // A page rebuilt after the source page changed size has the new size.
+    f.pages.UpdatePageDimensions(f.page, 1000, 2000);
+    const TfrxReportPage* second = f.pages.Page(1);
+    EXPECT_NEAR(second->Width(), 1000, 0.5);
+    EXPECT_NEAR(second->Height(), 2000, 0.5);
+    EXPECT_EQ(second->LeftMargin, 15);
+}
+
 TEST(PreviewPagesStore, FileCacheUnloadsAllButTheFirstTwoPages)
 {
     QTemporaryDir dir;

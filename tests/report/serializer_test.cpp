@@ -395,6 +395,8 @@ TEST(Serializer, CompiledAttributesDoWhatReadingTheTextDoes)
         {R"( HAlign="haRight" WordWrap="False" Color="255")", 0, "enumerations, Booleans and numbers convert ahead"},
         {R"( GapX="2,5" CharSpacing="1.25" Width="80")", 0, "floats read either separator"},
         {R"( Frame.Typ="15" Frame.Width="2" Font.Name="Courier New")", 0, "dotted names go down into sub-objects"},
+        {R"( Frame.Width="wide" Font.Size="12")", 1, "a bad value under a dotted name is reported as read"},
+        {R"( Memo.Text="a" Frame.Nothing="1" Width.Typ="2")", 0, "names that lead into no sub-object stay text"},
         {R"( Width="80" u="Счётчик № 1" Left="12")", 0, "the text of a text object and the geometry"},
         {R"( Tag="x1" HAlign="haNowhere" GapY="2")", 2, "bad values are reported where they stand and the rest applies"},
         {R"( NoSuchThing="1" Name="Other")", 0, "unknown names are skipped and the name is set as in a file"},
