@@ -14,10 +14,6 @@ namespace {
 // to int64 without overflow, so this is the whole range test.
 constexpr double kTwoPow63 = 9223372036854775808.0;
 
-[[noreturn]] void throwInvalidOp()
-{
-    throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
-}
 
 template <typename Int>
 Int checkedWhole(double whole)
@@ -26,20 +22,20 @@ Int checkedWhole(double whole)
     const double lowest = double(std::numeric_limits<Int>::min());
     const double pastHighest = std::is_same_v<Int, std::int64_t> ? kTwoPow63 : double(std::numeric_limits<Int>::max()) + 1.0;
     if (!(whole >= lowest && whole < pastHighest))
-        throwInvalidOp();
+        ThrowNotWhole();
     return Int(whole);
 }
 
 } // namespace
 
+void ThrowNotWhole()
+{
+    throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+}
+
 std::int64_t RoundHalfEven(double x)
 {
     return checkedWhole<std::int64_t>(RoundHalfEvenValue(x));
-}
-
-std::int32_t RoundHalfEvenToInt(double x)
-{
-    return checkedWhole<std::int32_t>(RoundHalfEvenValue(x));
 }
 
 std::int64_t Trunc(double x)

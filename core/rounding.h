@@ -26,10 +26,21 @@ inline double RoundHalfEvenValue(double x)
     return (whole & 1) == 0 ? floor : floor + 1.0;
 }
 
+// Raises EInvalidOp for a value that is no whole number of the target type.
+[[noreturn]] void ThrowNotWhole();
+
 // As RoundHalfEvenValue, as an integer. A NaN, an infinity or a result outside
 // the integer type raises EInvalidOp rather than wrapping around.
 std::int64_t RoundHalfEven(double x);
-std::int32_t RoundHalfEvenToInt(double x);
+// Inline: layout rounds every box edge and line position through it.
+inline std::int32_t RoundHalfEvenToInt(double x)
+{
+    const double whole = RoundHalfEvenValue(x);
+    // Written as "not inside" so that NaN fails the test too.
+    if (!(whole >= -2147483648.0 && whole < 2147483648.0))
+        ThrowNotWhole();
+    return std::int32_t(whole);
+}
 
 // The whole part, cut toward zero; same range checks as RoundHalfEven.
 std::int64_t Trunc(double x);

@@ -43,10 +43,11 @@ QStringList linesOf(const QString& text)
 TRect TfrxCustomMemoView::textBoxAt(double scaleX, double scaleY, double offsetX, double offsetY) const
 {
     const TfrxFrame& frame = Frame();
-    int left = rnd(offsetX + scaleX * AbsLeft());
-    int top = rnd(offsetY + scaleY * AbsTop());
-    int right = rnd(offsetX + scaleX * (AbsLeft() + Width()));
-    int bottom = rnd(offsetY + scaleY * (AbsTop() + Height()));
+    const double absLeft = AbsLeft(), absTop = AbsTop();
+    int left = rnd(offsetX + scaleX * absLeft);
+    int top = rnd(offsetY + scaleY * absTop);
+    int right = rnd(offsetX + scaleX * (absLeft + Width()));
+    int bottom = rnd(offsetY + scaleY * (absTop + Height()));
     if (frame.DropShadow) {
         right -= rnd(scaleX * frame.ShadowWidth);
         bottom -= rnd(scaleY * frame.ShadowWidth);
@@ -126,14 +127,14 @@ void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
                 Parent()->AlignChildren();
         }
 
-        const TRect deviceBox = textBoxAt(scaleX, scaleY, offsetX, offsetY);
+        // Sets the text box on the device as well.
+        SetupDraw(canvas, scaleX, scaleY, offsetX, offsetY);
         const TRect box = textBoxAt(1, 1, 0, 0);
-        text.AssignBounds(box, deviceBox, IsPrinting ? PrintScale : 1, scaleX, scaleY);
+        text.AssignBounds(box, textBox_, IsPrinting ? PrintScale : 1, scaleX, scaleY);
         text.LoadText(lines);
         text.MarkParagraphBreaks(FirstParaBreak, LastParaBreak);
 
         // The frame lies under the text.
-        SetupDraw(canvas, scaleX, scaleY, offsetX, offsetY);
         DrawBackground();
         DrawFrame();
 
