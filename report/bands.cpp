@@ -8,7 +8,7 @@ template <class T>
 ClassInfo bandClass(const char* name, std::initializer_list<const char*> shared)
 {
     ClassInfo info(QString::fromLatin1(name), &TfrxBand::staticClassInfo(),
-                   [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                   [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
     for (const char* property : shared)
         AddBandProperty(info, property);
     return info;

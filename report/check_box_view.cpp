@@ -145,7 +145,7 @@ const ClassInfo& TfrxCheckBoxView::staticClassInfo()
     using T = TfrxCheckBoxView;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxCheckBoxView"), &TfrxView::staticClassInfo(),
-                    [](Persistent* owner) { return new TfrxCheckBoxView(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new TfrxCheckBoxView(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<TfrxView> v(i);
         PropertyBuilder<T> b(i);
         v.enumeration("BrushStyle", brushStyleEnum(), &TfrxView::BrushStyle, &TfrxView::BrushStyle, bsSolid);

@@ -6,7 +6,7 @@ template <class T>
 ClassInfo dataLevelClass(const char* name)
 {
     return ClassInfo(QString::fromLatin1(name), &TfrxDataBand::staticClassInfo(),
-                     [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                     [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
 }
 
 } // namespace
@@ -34,7 +34,7 @@ const ClassInfo& TfrxDataBand::staticClassInfo()
     using T = TfrxDataBand;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxDataBand"), &TfrxBand::staticClassInfo(),
-                    [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         AddBandProperty(i, "AllowSplit");
         AddBandProperty(i, "Child");

@@ -11,7 +11,7 @@ const ClassInfo& TfrxDataPage::staticClassInfo()
     using T = TfrxDataPage;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxDataPage"), &TfrxPage::staticClassInfo(),
-                    [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.floating("Height", &T::Height, &T::SetHeight);
         b.floating("Left", &T::Left, &T::SetLeft);

@@ -132,7 +132,7 @@ const ClassInfo& TfrxDataSet::staticClassInfo()
     using T = TfrxDataSet;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxDataSet"), &TfrxDialogComponent::staticClassInfo(),
-                    [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.boolean("Enabled", &T::Enabled, &T::Enabled, true);
         b.enumeration("RangeBegin", rangeBeginEnum(), &T::RangeBegin, &T::RangeBegin, rbFirst);
@@ -164,7 +164,7 @@ const ClassInfo& TfrxUserDataSet::staticClassInfo()
     using T = TfrxUserDataSet;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxUserDataSet"), &TfrxDataSet::staticClassInfo(),
-                    [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.lines("Fields", &T::Fields, &T::Fields);
         return i;

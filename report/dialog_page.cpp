@@ -40,7 +40,7 @@ const ClassInfo& TfrxDialogPage::staticClassInfo()
     using T = TfrxDialogPage;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxDialogPage"), &TfrxPage::staticClassInfo(),
-                    [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.enumeration("BorderStyle", formBorderStyleEnum(), &T::BorderStyle, &T::BorderStyle, bsSizeable);
         b.text("Caption", &T::Caption, &T::Caption);

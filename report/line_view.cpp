@@ -125,7 +125,7 @@ const ClassInfo& TfrxLineView::staticClassInfo()
     using T = TfrxCustomLineView;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxLineView"), &TfrxCustomLineView::staticClassInfo(),
-                    [](Persistent* owner) { return new TfrxLineView(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new TfrxLineView(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.boolean("ArrowEnd", &T::ArrowEnd, &T::ArrowEnd, false);
         b.integer("ArrowLength", &T::ArrowLength, &T::ArrowLength, 20);

@@ -104,7 +104,7 @@ template <class T>
 ClassInfo memoClass(const char* name, std::initializer_list<const char*> published)
 {
     ClassInfo info(QString::fromLatin1(name), &TfrxCustomMemoView::staticClassInfo(),
-                   [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                   [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
     for (const char* property : published)
         addMemoProperty(info, QLatin1String(property));
     return info;
@@ -228,7 +228,7 @@ const ClassInfo& TfrxCustomMemoView::staticClassInfo()
     using T = TfrxCustomMemoView;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxCustomMemoView"), &TfrxStretcheable::staticClassInfo(),
-                    [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.boolean("FirstParaBreak", &T::FirstParaBreak, &T::FirstParaBreak, false);
         b.boolean("LastParaBreak", &T::LastParaBreak, &T::LastParaBreak, false);

@@ -218,7 +218,7 @@ const ClassInfo& TfrxPictureView::staticClassInfo()
     using T = TfrxPictureView;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxPictureView"), &TfrxView::staticClassInfo(),
-                    [](Persistent* owner) { return new TfrxPictureView(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new TfrxPictureView(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<TfrxView> v(i);
         PropertyBuilder<T> b(i);
         v.integer("Cursor", &TfrxView::Cursor, &TfrxView::Cursor, 0);

@@ -118,7 +118,7 @@ const ClassInfo& TfrxReport::staticClassInfo()
     using T = TfrxReport;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxReport"), &TfrxComponent::staticClassInfo(),
-                    [](Persistent* owner) { return new TfrxReport(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new TfrxReport(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.text("Version", &T::Version, &T::SetVersion);
         b.text("ParentReport", &T::ParentReport, &T::SetParentReport);

@@ -175,7 +175,7 @@ void TfrxReportPage::AlignChildren()
     SetHeight((paperHeight_ - TopMargin - BottomMargin) * fr01cm);
     AlignViews(*this);
     for (TfrxComponent* child : Objects()) {
-        if (!child->InheritsFrom(QStringLiteral("TfrxBand")))
+        if (!child->classInfo().inheritsFrom(TfrxBand::staticClassInfo()))
             continue;
         auto* band = static_cast<TfrxBand*>(child);
         if (band->Vertical)
@@ -194,7 +194,7 @@ const ClassInfo& TfrxReportPage::staticClassInfo()
     using T = TfrxReportPage;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxReportPage"), &TfrxPage::staticClassInfo(),
-                    [](Persistent* owner) { return new T(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new T(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.enumeration("Orientation", printerOrientationEnum(), &T::Orientation, &T::SetOrientation, poPortrait);
         b.floating("PaperWidth", &T::PaperWidth, &T::SetPaperWidth);

@@ -159,7 +159,7 @@ const ClassInfo& TfrxShapeView::staticClassInfo()
     using T = TfrxShapeView;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxShapeView"), &TfrxView::staticClassInfo(),
-                    [](Persistent* owner) { return new TfrxShapeView(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new TfrxShapeView(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<TfrxView> v(i);
         PropertyBuilder<T> b(i);
         v.enumeration("BrushStyle", brushStyleEnum(), &TfrxView::BrushStyle, &TfrxView::BrushStyle, bsSolid);

@@ -56,7 +56,7 @@ const ClassInfo& TfrxSubreport::staticClassInfo()
     using T = TfrxSubreport;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxSubreport"), &TfrxView::staticClassInfo(),
-                    [](Persistent* owner) { return new TfrxSubreport(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new TfrxSubreport(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.reference<TfrxReportPage>("Page", &T::ReportPage, &T::SetReportPage);
         b.boolean("PrintOnParent", &T::PrintOnParent, &T::PrintOnParent, false);

@@ -42,7 +42,8 @@ void AlignViews(TfrxComponent& parent)
     // here, and the ordering below costs a formatted key per view.
     bool aligned = false;
     for (TfrxComponent* child : parent.Objects()) {
-        const auto* view = dynamic_cast<const TfrxView*>(child);
+        const bool isView = child->classInfo().inheritsFrom(TfrxView::staticClassInfo());
+        const auto* view = isView ? static_cast<const TfrxView*>(child) : nullptr;
         if (view && view->Align != baNone) {
             aligned = true;
             break;
@@ -52,7 +53,7 @@ void AlignViews(TfrxComponent& parent)
         return;
     std::vector<Entry> list;
     for (TfrxComponent* child : parent.Objects())
-        if (child->InheritsFrom(QStringLiteral("TfrxView"))) {
+        if (child->classInfo().inheritsFrom(TfrxView::staticClassInfo())) {
             auto* view = static_cast<TfrxView*>(child);
             list.push_back({sortKey(view->Left()), view, view->AbsTop(), view->Height()});
         }

@@ -427,7 +427,7 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
 {
     // What depends on the object alone is found once, not per attribute:
     // a rebuilt page reads a few attributes for each of thousands of objects.
-    auto* component = dynamic_cast<TfrxComponent*>(&object);
+    auto* component = ClassCast<TfrxComponent>(&object);
     const PropertyInfo* memo = nullptr;
     bool memoKnown = false;
     auto memoOf = [&] {
