@@ -4,6 +4,7 @@
 #include "core/exception.h"
 #include "core/rounding.h"
 #include "engine/preview_pages.h"
+#include "export/pdf/pdf_deflate.h"
 #include "export/pdf/pdf_font.h"
 #include "export/pdf/pdf_text_canvas.h"
 #include "platform/font_service.h"
@@ -27,7 +28,6 @@
 #include <QPainter>
 #include <QUuid>
 
-#include <libdeflate.h>
 
 #include <charconv>
 #include <cstring>
@@ -329,14 +329,8 @@ struct TfrxPDFExport::Writer {
     QString lastFaceName;
     TFontStyles lastFaceStyle = 0;
     int lastFaceCharset = 0;
-    libdeflate_compressor* zip = nullptr;
 
     explicit Writer(TfrxPDFExport& filter) : f(filter) {}
-    ~Writer()
-    {
-        if (zip)
-            libdeflate_free_compressor(zip);
-    }
     Writer(const Writer&) = delete;
     Writer& operator=(const Writer&) = delete;
 
@@ -397,21 +391,8 @@ struct TfrxPDFExport::Writer {
     // are not assumed.
     void forgetState() { state = savedState = State(); }
 
-    // Streams are deflated in the zlib format that FlateDecode reads, by one
-    // compressor kept for the whole export; its fastest level compresses a
-    // page's content about as well as the general library's, in half the time.
-    QByteArray deflate(const QByteArray& data)
-    {
-        if (!zip && !(zip = libdeflate_alloc_compressor(1)))
-            throw Exception(QStringLiteral("Cannot compress a PDF stream"));
-        QByteArray result(qsizetype(libdeflate_zlib_compress_bound(zip, std::size_t(data.size()))), Qt::Uninitialized);
-        const std::size_t size =
-            libdeflate_zlib_compress(zip, data.constData(), std::size_t(data.size()), result.data(), std::size_t(result.size()));
-        if (size == 0)
-            throw Exception(QStringLiteral("Cannot compress a PDF stream"));
-        result.truncate(qsizetype(size));
-        return result;
-    }
+    PdfDeflater deflater;
+    PdfBackgroundDeflater pageDeflater;
 
     double X(double x) const { return x * 0.75 + offsetX; }
     double Y(double y) const { return pageHeight - offsetY - y * 0.75; }
@@ -444,19 +425,33 @@ struct TfrxPDFExport::Writer {
     // A stream object: deflated when asked, then encrypted with the object's key.
     void writeStream(int number, const QByteArray& raw, const QByteArray& extra, bool withLength1, bool compress)
     {
-        QByteArray data = compress ? deflate(raw) : raw;
+        writeStreamData(number, compress ? deflater.Deflate(raw) : raw, raw.size(), extra, withLength1, compress);
+    }
+    void writeStreamData(int number, QByteArray data, qsizetype rawSize, const QByteArray& extra, bool withLength1,
+                         bool compressed)
+    {
         if (protectedDoc)
             data = security.Encrypt(number, data);
         beginObject(number);
         QByteArray dict = "<< " + extra;
-        if (compress)
+        if (compressed)
             dict += "/Filter /FlateDecode ";
         dict += "/Length " + QByteArray::number(data.size());
         if (withLength1)
-            dict += " /Length1 " + QByteArray::number(raw.size());
+            dict += " /Length1 " + QByteArray::number(rawSize);
         write(dict + " >>" + Eol + "stream" + Eol);
         write(data);
         write(Eol + "endstream" + Eol + "endobj" + Eol);
+    }
+    // Writes the page content handed to the background deflater, if any,
+    // and gives back its buffer.
+    QByteArray writeDeflatedContent()
+    {
+        if (!pageDeflater.Holding())
+            return QByteArray();
+        PdfBackgroundDeflater::Stream stream = pageDeflater.Take();
+        writeStreamData(stream.Number, std::move(stream.Packed), stream.Raw.size(), QByteArray(), false, true);
+        return std::move(stream.Raw);
     }
     QByteArray textString(int number, const QString& text) const
     {
@@ -1290,8 +1285,15 @@ void TfrxPDFExport::EndExportPage(TfrxReportPage* /*page*/, int /*index*/)
 {
     Writer& w = *w_;
     const int contentNumber = w.reserve();
-    w.writeStream(contentNumber, w.content, QByteArray(), false, Compressed);
-    // The buffer keeps its size for the next page.
+    if (Compressed) {
+        // The content is deflated while the next page is drawn; the buffer
+        // of the page before comes back for it.
+        QByteArray previous = w.writeDeflatedContent();
+        w.pageDeflater.Give(contentNumber, std::move(w.content));
+        w.content = std::move(previous);
+    } else {
+        w.writeStream(contentNumber, w.content, QByteArray(), false, false);
+    }
     w.content.resize(0);
     for (const auto& font : w.fonts) {
         if (!font->ObjectNumber)
@@ -1336,6 +1338,7 @@ void TfrxPDFExport::EndExport()
         SetCancelled(true);
         return;
     }
+    w.writeDeflatedContent();
     w.writeFonts();
 
     QByteArray kids;
@@ -1442,7 +1445,7 @@ const ClassInfo& TfrxPDFExport::staticClassInfo()
     using T = TfrxPDFExport;
     static const ClassInfo info = [] {
         ClassInfo i(QStringLiteral("TfrxPDFExport"), &TfrxCustomExportFilter::staticClassInfo(),
-                    [](Persistent* owner) { return new TfrxPDFExport(dynamic_cast<TfrxComponent*>(owner)); });
+                    [](Persistent* owner) { return new TfrxPDFExport(ClassCast<TfrxComponent>(owner)); });
         PropertyBuilder<T> b(i);
         b.boolean("Compressed", &T::Compressed, &T::Compressed, true);
         b.boolean("EmbeddedFonts", &T::EmbeddedFonts, &T::EmbeddedFonts, false);
