@@ -24,8 +24,10 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <exception>
 #include <list>
 #include <map>
@@ -43,27 +45,41 @@ struct TemplateRecipe {
     TFont ParentFont;
 };
 
-// The page being rebuilt on the second thread, and what came of it. The
-// thread lives as long as the store once started: one thread per page would
-// start every page with the allocator's per-thread caches empty.
+// The pages being rebuilt on the second thread, and what came of them. The
+// thread lives as long as the store once started, and keeps a few pages
+// ahead of the one handed out: one thread per page would start every page
+// with the allocator's per-thread caches empty, and a page at a time would
+// leave both threads waiting on each other at every page.
 struct TfrxPreviewPages::ReadAhead {
-    bool On = false;
+    static constexpr int Depth = 3; // pages asked for, being built or built
+
+    struct Built {
+        int Index = -1;
+        std::unique_ptr<TfrxReportPage> Page;
+        std::exception_ptr Failure;
+    };
+
+    bool On = false; // the store's thread only
     std::thread Thread;
+    // Everything below is guarded by Mutex.
     std::mutex Mutex;
     std::condition_variable Wake; // a page to build, or the end
-    std::condition_variable Done; // the page is built
-    bool Busy = false;            // a page is asked for or being built
+    std::condition_variable Done; // a page is built
+    std::deque<int> Wanted;       // to build, in order
+    int Building = -1;
+    std::deque<Built> Ready;
     bool Quit = false;
-    // Owned by the thread while Busy, by the store otherwise.
-    int Index = -1;
-    std::unique_ptr<TfrxReportPage> Built;
-    std::exception_ptr Failure;
     std::vector<std::unique_ptr<TfrxReportPage>> Unused; // pages left the cache, freed by the thread
 
-    void wait()
+    // Pages in the pipeline, and the last of them (-1 when empty).
+    int pending() const { return int(Wanted.size() + Ready.size()) + (Building >= 0 ? 1 : 0); }
+    int last() const
     {
-        std::unique_lock lock(Mutex);
-        Done.wait(lock, [this] { return !Busy; });
+        if (!Wanted.empty())
+            return Wanted.back();
+        if (Building >= 0)
+            return Building;
+        return Ready.empty() ? -1 : Ready.back().Index;
     }
 };
 
@@ -153,7 +169,7 @@ const ClassInfo* objectClass(const QByteArray& name)
 TfrxComponent* create(const ClassInfo& info, TfrxComponent* parent)
 {
     Persistent* p = info.factory()(parent);
-    auto* c = dynamic_cast<TfrxComponent*>(p);
+    auto* c = ClassCast<TfrxComponent>(p);
     if (!c) {
         delete p;
         throw Exception(QStringLiteral("Class %1 cannot stand on a prepared page").arg(info.name()));
@@ -241,62 +257,98 @@ void TfrxPreviewPages::SetReadAhead(bool on)
 
 void TfrxPreviewPages::DiscardReadAhead()
 {
-    ahead_->wait();
-    ahead_->Unused.clear();
-    ahead_->Index = -1;
-    ahead_->Built.reset();
-    ahead_->Failure = nullptr;
+    ReadAhead& ahead = *ahead_;
+    std::deque<ReadAhead::Built> ready;
+    std::vector<std::unique_ptr<TfrxReportPage>> unused;
+    {
+        std::unique_lock lock(ahead.Mutex);
+        ahead.Wanted.clear();
+        ahead.Done.wait(lock, [&ahead] { return ahead.Building < 0; });
+        ready.swap(ahead.Ready);
+        unused.swap(ahead.Unused);
+    }
 }
 
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::TakeReadAhead(int index)
 {
-    ahead_->wait();
-    const bool mine = ahead_->Index == index && index >= 0;
-    std::unique_ptr<TfrxReportPage> page = mine ? std::move(ahead_->Built) : nullptr;
-    const std::exception_ptr failure = mine ? ahead_->Failure : nullptr;
-    DiscardReadAhead();
-    if (failure)
-        std::rethrow_exception(failure);
-    return page;
+    ReadAhead& ahead = *ahead_;
+    ReadAhead::Built built;
+    {
+        std::unique_lock lock(ahead.Mutex);
+        const bool coming = index >= 0 && index <= ahead.last() &&
+                            (ahead.Building == index ||
+                             std::find(ahead.Wanted.begin(), ahead.Wanted.end(), index) != ahead.Wanted.end() ||
+                             std::any_of(ahead.Ready.begin(), ahead.Ready.end(),
+                                         [index](const ReadAhead::Built& b) { return b.Index == index; }));
+        if (coming) {
+            // Pages asked for before it are not wanted any more.
+            while (!ahead.Wanted.empty() && ahead.Wanted.front() < index)
+                ahead.Wanted.pop_front();
+            ahead.Done.wait(lock, [&ahead, index] {
+                return std::any_of(ahead.Ready.begin(), ahead.Ready.end(),
+                                   [index](const ReadAhead::Built& b) { return b.Index == index; });
+            });
+            while (ahead.Ready.front().Index != index)
+                ahead.Ready.pop_front();
+            built = std::move(ahead.Ready.front());
+            ahead.Ready.pop_front();
+        }
+    }
+    if (built.Index < 0) {
+        DiscardReadAhead();
+        return nullptr;
+    }
+    if (built.Failure)
+        std::rethrow_exception(built.Failure);
+    return std::move(built.Page);
 }
 
 void TfrxPreviewPages::StartReadAhead(int index)
 {
-    if (!ahead_->On || index < 0 || index >= Count() || (Engine && Engine->Running()))
-        return;
-    for (const auto& cached : c_->PageCache)
-        if (cached.first == index)
-            return;
-    // A page unloaded to the file cache is read back by the main thread only.
-    if (!PageItem(index).Loaded())
+    if (!ahead_->On || index < 0 || (Engine && Engine->Running()))
         return;
     ReadAhead& ahead = *ahead_;
     if (!ahead.Thread.joinable())
         ahead.Thread = std::thread([this, &ahead] {
             std::unique_lock lock(ahead.Mutex);
             for (;;) {
-                ahead.Wake.wait(lock, [&ahead] { return ahead.Busy || ahead.Quit; });
-                if (!ahead.Busy)
+                ahead.Wake.wait(lock, [&ahead] { return !ahead.Wanted.empty() || ahead.Quit; });
+                if (ahead.Wanted.empty())
                     return;
+                ReadAhead::Built built;
+                built.Index = ahead.Building = ahead.Wanted.front();
+                ahead.Wanted.pop_front();
                 lock.unlock();
                 try {
-                    ahead.Built = BuildPage(ahead.Index);
+                    built.Page = BuildPage(built.Index);
                 } catch (...) {
-                    ahead.Failure = std::current_exception();
+                    built.Failure = std::current_exception();
                 }
+                lock.lock();
+                ahead.Ready.push_back(std::move(built));
+                ahead.Building = -1;
                 // Freed after the build: the memory of a page freed first
                 // lies at the end of the heap, which the allocator gives back
                 // to the system only to ask for it again page by page.
-                ahead.Unused.clear();
-                lock.lock();
-                ahead.Busy = false;
+                std::vector<std::unique_ptr<TfrxReportPage>> unused;
+                unused.swap(ahead.Unused);
                 ahead.Done.notify_all();
+                lock.unlock();
+                unused.clear();
+                lock.lock();
             }
         });
-    {
-        std::lock_guard lock(ahead.Mutex);
-        ahead.Index = index;
-        ahead.Busy = true;
+    std::lock_guard lock(ahead.Mutex);
+    const int count = Count();
+    for (int next = std::max(index, ahead.last() + 1); next < count && ahead.pending() < ReadAhead::Depth; ++next) {
+        // Only pages in a row that are neither cached nor unloaded to the
+        // file cache, which the main thread alone reads back.
+        bool cached = false;
+        for (const auto& entry : c_->PageCache)
+            cached = cached || entry.first == next;
+        if (cached || !PageItem(next).Loaded())
+            break;
+        ahead.Wanted.push_back(next);
     }
     ahead.Wake.notify_one();
 }
@@ -973,8 +1025,10 @@ TfrxReportPage* TfrxPreviewPages::Page(int index)
         const int evicted = cache.back().first;
         // Freeing a page costs as much as a good part of building one: the
         // thread that reads ahead frees it before building the next.
-        if (ahead_->On)
+        if (ahead_->On) {
+            std::lock_guard lock(ahead_->Mutex);
             ahead_->Unused.push_back(std::move(cache.back().second));
+        }
         cache.pop_back();
         TfrxXMLItem& item = PageItem(evicted);
         if (FileCacheOn() && item.Unloadable() && item.Loaded())

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -493,6 +495,31 @@ TEST(PreviewPagesStore, RebuiltObjectsTakeTheirTemplateWhateverPageIsBuiltFirst)
             EXPECT_DOUBLE_EQ(own->Width(), 100);
         }
     }
+}
+
+TEST(PreviewPagesStore, ReadingAheadHandsOutTheRightPageInAnyOrder)
+{
+    PagesFixture f;
+    f.report.PreviewOptions().PagesInCache = 1; // every page handed out pushes one out
+    const int count = 8;
+    for (int i = 0; i < count; ++i)
+        f.addPage(0, QStringLiteral("Страница %1").arg(i + 1));
+    f.pages.SetReadAhead(true);
+    // Skipping pages being read ahead, past them, back, and the same again.
+    for (int i : {0, 2, 3, 7, 4, 5, 5, 1, 6}) {
+        SCOPED_TRACE(i);
+        // Time for the pages ahead to be built, so that the ones skipped
+        // are there to be passed over.
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        TfrxReportPage* built = f.pages.Page(i);
+        ASSERT_NE(built, nullptr);
+        ASSERT_NE(memoOf(built, "Memo1"), nullptr);
+        EXPECT_EQ(memoOf(built, "Memo1")->Memo(), QStringList{QStringLiteral("Страница %1").arg(i + 1)});
+    }
+    // A page added while pages are read ahead is read like the others.
+    f.addPage(0, QStringLiteral("Страница %1").arg(count + 1));
+    EXPECT_EQ(memoOf(f.pages.Page(count), "Memo1")->Memo(), QStringList{QStringLiteral("Страница %1").arg(count + 1)});
+    f.pages.SetReadAhead(false);
 }
 
 TEST(PreviewPagesStore, ReadingAheadHandsOutTheSamePagesAndRaisesAFailureWhenItsPageIsAskedFor)
