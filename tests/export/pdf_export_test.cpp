@@ -174,7 +174,8 @@ TEST_F(PdfTest, RenderedPageMatchesThePreviewDrawing)
 TEST_F(PdfTest, PinnedSourceDateGivesTheSameBytes)
 {
     qputenv("SOURCE_DATE_EPOCH", "1700000000");
-    const QString first = exportPages(1);
+    // Several pages: each page's content is deflated while the next is drawn.
+    const QString first = exportPages(6);
     const QByteArray a = readFile(first);
     pdf.FileName = dir.filePath(QStringLiteral("again.pdf"));
     ASSERT_TRUE(f.report.Export(&pdf));
