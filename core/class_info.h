@@ -35,18 +35,17 @@ public:
     bool InheritsFrom(const QString& className) const;
 };
 
-// `object` as a T, or null. The class records answer in a few pointer
-// comparisons where dynamic_cast compares type names at every level of the
-// class tree, and every object a rebuilt page makes is cast several times.
-// An object whose record does not derive from T's is left to dynamic_cast.
+// `object` as a T, or null, by the class records: a few pointer comparisons
+// where dynamic_cast compares type names at every level of the class tree,
+// and every object of a long report is cast several times on its way to a
+// page and to an export. A class's record derives from the records of its
+// C++ bases (a test holds every registered class to that).
 template <typename T, typename From>
 T* ClassCast(From* object)
 {
-    if (!object)
-        return nullptr;
-    if (object->classInfo().inheritsFrom(std::remove_const_t<T>::staticClassInfo()))
-        return static_cast<T*>(object);
-    return dynamic_cast<T*>(object);
+    return object && object->classInfo().inheritsFrom(std::remove_const_t<T>::staticClassInfo())
+        ? static_cast<T*>(object)
+        : nullptr;
 }
 
 // Declares the class-info accessors; the class's .cpp defines staticClassInfo().

@@ -74,15 +74,17 @@ public:
             background.SetBounds(page->Left(), page->Top(),
                                  page->Width() - (page->LeftMargin + page->RightMargin) * PixelsPerMillimetre,
                                  page->Height() - (page->TopMargin + page->BottomMargin) * PixelsPerMillimetre);
-            exportObject(&background, count);
+            // A picture of no band: only its passing to the filter applies.
+            if (!filter_.DataOnly)
+                passToFilter(&background);
 
             // A copy of the list: text objects that size themselves realign their band.
             const QList<TfrxComponent*> children = page->Objects();
             for (TfrxComponent* child : children) {
                 if (filter_.SuppressPageHeadersFooters) {
-                    if (dynamic_cast<TfrxPageHeader*>(child) && index != 0)
+                    if (ClassCast<TfrxPageHeader>(child) && index != 0)
                         continue;
-                    if (dynamic_cast<TfrxPageFooter*>(child) && index != count - 1)
+                    if (ClassCast<TfrxPageFooter>(child) && index != count - 1)
                         continue;
                 }
                 exportObject(child, count);
@@ -100,9 +102,9 @@ public:
 private:
     void exportObject(TfrxComponent* object, int count)
     {
-        if (filter_.DataOnly && !dynamic_cast<TfrxDataBand*>(object->Parent()))
+        if (filter_.DataOnly && !ClassCast<TfrxDataBand>(object->Parent()))
             return;
-        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
+        if (auto* memo = ClassCast<TfrxCustomMemoView>(object)) {
             if (memo->Highlight().Active)
                 memo->SetFont(memo->Highlight().Font());
             memo->TotalPages = count;
@@ -114,6 +116,11 @@ private:
                 memo->Draw(canvas, 1, 1, 0, 0);
             }
         }
+        passToFilter(object);
+    }
+
+    void passToFilter(TfrxComponent* object)
+    {
         filter_.ExportComponent(object);
         if (report_.Terminated())
             throw EExportTerminated();

@@ -1250,7 +1250,7 @@ void TfrxPDFExport::StartExportPage(TfrxReportPage* page, int index)
 
 void TfrxPDFExport::ExportComponent(TfrxComponent* component)
 {
-    auto* view = dynamic_cast<TfrxView*>(component);
+    auto* view = ClassCast<TfrxView>(component);
     if (!view || !(ExportNotPrintable || view->Printable))
         return;
     const bool background = view->Name() == QStringLiteral("_pagebackground");
@@ -1263,7 +1263,7 @@ void TfrxPDFExport::ExportComponent(TfrxComponent* component)
         w.addLink(*view, x1, y1, x2, y2);
 
     std::lock_guard lock(pdfLock());
-    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
+    if (auto* memo = ClassCast<TfrxCustomMemoView>(view)) {
         const bool hatched = memo->BrushStyle >= bsHorizontal;
         const bool markup = memo->AllowHTMLTags && HTMLTags && memo->Text().contains(QLatin1Char('<'));
         if (!hatched && !markup) {
@@ -1271,11 +1271,11 @@ void TfrxPDFExport::ExportComponent(TfrxComponent* component)
             return;
         }
     }
-    if (auto* line = dynamic_cast<TfrxCustomLineView*>(view))
+    if (auto* line = ClassCast<TfrxCustomLineView>(view))
         w.drawLine(*line, x1, y1, x2, y2);
-    else if (auto* shape = dynamic_cast<TfrxShapeView*>(view))
+    else if (auto* shape = ClassCast<TfrxShapeView>(view))
         w.drawShape(*shape, x1, y1, x2, y2);
-    else if (auto* box = dynamic_cast<TfrxCheckBoxView*>(view))
+    else if (auto* box = ClassCast<TfrxCheckBoxView>(view))
         w.drawCheckBox(*box, x1, y1, x2, y2);
     else
         w.drawPicture(*view, x1, y1, x2, y2);
