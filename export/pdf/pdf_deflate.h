@@ -33,7 +33,7 @@ class PdfBackgroundDeflater {
 public:
     struct Stream {
         int Number = 0;     // the object the stream belongs to
-        QByteArray Raw;     // as given, for the caller to reuse
+        QByteArray Raw;     // as given
         QByteArray Packed;  // deflated
     };
 

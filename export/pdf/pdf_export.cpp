@@ -61,13 +61,15 @@ char* putNum(char* out, double value)
     // counted in an integer come out as the exact conversion would write
     // them, unless the value sits so close to a rounding tie that the
     // product's own rounding could tip it: those few take the exact way.
+    // Below 2^31 hundredths the whole part and the fraction are exact.
     const double hundredths = value * 100;
-    if (std::abs(hundredths) < 1e12) {
-        const double fraction = std::abs(hundredths - std::trunc(hundredths));
+    const double size = std::abs(hundredths);
+    if (size < 2147483648.0) {
+        const long long cut = static_cast<long long>(size);
+        const double fraction = size - double(cut);
         if (std::abs(fraction - 0.5) > 1e-4) {
-            const long long whole = std::llround(hundredths);
-            unsigned long long magnitude = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole)
-                                                     : static_cast<unsigned long long>(whole);
+            unsigned long long magnitude = static_cast<unsigned long long>(cut) + (fraction > 0.5 ? 1 : 0);
+            const bool negative = hundredths < 0 && magnitude != 0;
             char buffer[32];
             char* end = buffer + sizeof buffer;
             char* p = end;
@@ -80,7 +82,7 @@ char* putNum(char* out, double value)
                 *--p = char('0' + magnitude % 10);
                 magnitude /= 10;
             } while (magnitude);
-            if (whole < 0)
+            if (negative)
                 *--p = '-';
             std::memcpy(out, p, size_t(end - p));
             return out + (end - p);
@@ -104,14 +106,44 @@ char* putHex4(char* out, unsigned value)
     return out + 4;
 }
 
-void appendNum(QByteArray& out, double value)
+// A page's content stream while it is drawn: appends of a few bytes at a
+// time, which a standard string makes inline.
+class PdfContent {
+public:
+    PdfContent& operator+=(const QByteArray& bytes)
+    {
+        text_.append(bytes.constData(), size_t(bytes.size()));
+        return *this;
+    }
+    PdfContent& operator+=(const char* bytes)
+    {
+        text_.append(bytes);
+        return *this;
+    }
+    PdfContent& operator+=(char c)
+    {
+        text_.push_back(c);
+        return *this;
+    }
+    void append(const char* bytes, qsizetype size) { text_.append(bytes, size_t(size)); }
+    void append(const char* bytes) { text_.append(bytes); }
+    void clear() { text_.clear(); }
+    QByteArray bytes() const { return QByteArray(text_.data(), qsizetype(text_.size())); }
+
+private:
+    std::string text_;
+};
+
+template <typename Out>
+void appendNum(Out& out, double value)
 {
     char buffer[NumberRoom];
     out.append(buffer, putNum(buffer, value) - buffer);
 }
 
 // Numbers separated by spaces, then the operator and the line end.
-void appendOp(QByteArray& out, std::initializer_list<double> numbers, const char* op)
+template <typename Out>
+void appendOp(Out& out, std::initializer_list<double> numbers, const char* op)
 {
     char buffer[8 * (NumberRoom + 1) + 32];
     char* p = buffer;
@@ -299,7 +331,7 @@ struct TfrxPDFExport::Writer {
     std::vector<std::unique_ptr<TfrxPDFFont>> fonts;
     std::vector<Annot> annots;
     std::vector<OutlineNode> outline;
-    QByteArray content;
+    PdfContent content;
     QByteArray annotRefs;
     std::vector<std::pair<int, int>> pageImages; // image index, object number
     std::map<QByteArray, std::pair<int, int>> imageCache;
@@ -443,15 +475,13 @@ struct TfrxPDFExport::Writer {
         write(data);
         write(Eol + "endstream" + Eol + "endobj" + Eol);
     }
-    // Writes the page content handed to the background deflater, if any,
-    // and gives back its buffer.
-    QByteArray writeDeflatedContent()
+    // Writes the page content handed to the background deflater, if any.
+    void writeDeflatedContent()
     {
         if (!pageDeflater.Holding())
-            return QByteArray();
+            return;
         PdfBackgroundDeflater::Stream stream = pageDeflater.Take();
         writeStreamData(stream.Number, std::move(stream.Packed), stream.Raw.size(), QByteArray(), false, true);
-        return std::move(stream.Raw);
     }
     QByteArray textString(int number, const QString& text) const
     {
@@ -492,7 +522,7 @@ struct TfrxPDFExport::Writer {
     {
         if (frame.Typ == 0 || frame.Color() == clNone)
             return;
-        QByteArray& s = content;
+        PdfContent& s = content;
         const TfrxFrameLine& top = frame.TopLine();
         // A cell framed all round in one line is one rectangle: a quarter of
         // the operators, and the corners join instead of butting.
@@ -595,7 +625,7 @@ void TfrxPDFExport::Writer::drawLine(TfrxCustomLineView& line, double x1, double
 {
     const TfrxFrame& frame = line.Frame();
     const QByteArray color = colorText(frame.Color());
-    QByteArray& s = content;
+    PdfContent& s = content;
     s += "q" + Eol + dashPattern(frame.Style(), frame.Width()) + Eol + color + " RG" + Eol + num(frame.Width() * 0.75) +
          " w" + Eol + num(x1) + ' ' + num(y1) + " m" + Eol + num(x2) + ' ' + num(y2) + " l" + Eol + "S" + Eol;
     auto arrow = [&](double tipX, double tipY, double fromX, double fromY) {
@@ -625,7 +655,7 @@ void TfrxPDFExport::Writer::drawLine(TfrxCustomLineView& line, double x1, double
 void TfrxPDFExport::Writer::drawShape(TfrxShapeView& shape, double x1, double y1, double x2, double y2)
 {
     const TfrxFrame& frame = shape.Frame();
-    QByteArray& s = content;
+    PdfContent& s = content;
     const bool filled = shape.Color != clNone;
     s += "q" + Eol + dashPattern(frame.Style(), frame.Width()) + Eol + colorText(frame.Color()) + " RG" + Eol +
          num(frame.Width() * 0.75) + " w" + Eol;
@@ -700,7 +730,7 @@ void TfrxPDFExport::Writer::drawCheckBox(TfrxCheckBoxView& box, double x1, doubl
         return;
     const TfrxFrame& frame = box.Frame();
     const double width = x2 - x1, height = y1 - y2;
-    QByteArray& s = content;
+    PdfContent& s = content;
     auto point = [&](double x, double y, const char* op) { s += num(x) + ' ' + num(y) + ' ' + op + Eol; };
     s += "q" + Eol + "[] 0 d" + Eol + colorText(frame.Color()) + " RG" + Eol + num(frame.Width() * 1.5) + " w" + Eol;
     if (box.Color != clNone)
@@ -830,7 +860,7 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
     // is not its width (kerning, a mark over its base), the difference is
     // written, as a reader moves on by the width.
     const double slant = font.SyntheticItalic() ? SyntheticSlant : 0;
-    QByteArray& s = content;
+    PdfContent& s = content;
     setFont(font, rf.size);
     setFill(run.Font.Color);
     if (font.SyntheticBold()) {
@@ -927,7 +957,7 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, doub
     canvas.Runs.clear();
     memo.Draw(canvas, TextScale, TextScale, 0, 0);
 
-    QByteArray& s = content;
+    PdfContent& s = content;
     auto clip = [&] {
         push();
         appendOp(s, {X(left - fw), Y(top + height + fw), (2 * fw + width) * 0.75, (2 * fw + height) * 0.75}, "re");
@@ -1228,7 +1258,7 @@ void TfrxPDFExport::StartExportPage(TfrxReportPage* page, int index)
     w.pageImages.clear();
     w.imageCache.clear();
     w.annotRefs.clear();
-    w.content.resize(0);
+    w.content.clear();
     w.forgetState();
     w.pageWidth = page->Width() * 0.75;
     w.pageHeight = page->Height() * 0.75;
@@ -1286,15 +1316,13 @@ void TfrxPDFExport::EndExportPage(TfrxReportPage* /*page*/, int /*index*/)
     Writer& w = *w_;
     const int contentNumber = w.reserve();
     if (Compressed) {
-        // The content is deflated while the next page is drawn; the buffer
-        // of the page before comes back for it.
-        QByteArray previous = w.writeDeflatedContent();
-        w.pageDeflater.Give(contentNumber, std::move(w.content));
-        w.content = std::move(previous);
+        // The content is deflated while the next page is drawn.
+        w.writeDeflatedContent();
+        w.pageDeflater.Give(contentNumber, w.content.bytes());
     } else {
-        w.writeStream(contentNumber, w.content, QByteArray(), false, false);
+        w.writeStream(contentNumber, w.content.bytes(), QByteArray(), false, false);
     }
-    w.content.resize(0);
+    w.content.clear();
     for (const auto& font : w.fonts) {
         if (!font->ObjectNumber)
             font->ObjectNumber = w.reserve();
