@@ -18,6 +18,9 @@ public:
     virtual int DpiY() const = 0;
     // Printers get their own font heights in the text layout.
     virtual bool IsPrinter() const { return false; }
+    // False for a canvas that keeps only the text written on it: views then
+    // skip working out frames and fills that would draw nothing.
+    virtual bool DrawsGraphics() const { return true; }
 
     virtual void SetPen(const CanvasPen& pen) = 0;
     virtual void SetBrush(const CanvasBrush& brush) = 0;

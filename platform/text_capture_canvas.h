@@ -12,6 +12,7 @@ public:
 
     int DpiX() const override { return dpi_; }
     int DpiY() const override { return dpi_; }
+    bool DrawsGraphics() const override { return false; }
 
     void SetPen(const CanvasPen& pen) override { pen_ = pen; }
     void SetBrush(const CanvasBrush& brush) override { brush_ = brush; }

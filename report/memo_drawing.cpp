@@ -138,7 +138,7 @@ void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
         DrawBackground();
         DrawFrame();
 
-        if (Underlines && Rotation() == 0) {
+        if (Underlines && Rotation() == 0 && canvas.DrawsGraphics()) {
             CanvasPen pen;
             pen.Color = Frame().Color();
             pen.Width = FrameWidth;

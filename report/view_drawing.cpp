@@ -53,6 +53,8 @@ void TfrxView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX
 void TfrxView::DrawBackground()
 {
     Canvas& canvas = *DrawCanvas;
+    if (!canvas.DrawsGraphics())
+        return;
     if (Color != clNone) {
         canvas.SetBrush({Color, BrushStyle::Solid});
         canvas.FillRect({X0, Y0, X1, Y1});
@@ -80,6 +82,8 @@ void TfrxView::ThickLine(int x, int y, int x1, int y1, int w)
 void TfrxView::DrawFrame()
 {
     Canvas& canvas = *DrawCanvas;
+    if (!canvas.DrawsGraphics())
+        return;
     const TfrxFrame& frame = Frame();
     if (frame.DropShadow) {
         const int sx = rnd(frame.ShadowWidth * ScaleX);

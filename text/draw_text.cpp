@@ -150,7 +150,8 @@ void TfrxDrawText::LoadText(const QStringList& sourceLines)
     const int w = across ? textBox_.Height() : textBox_.Width();
     for (const QString& line : sourceLines) {
         const QString s = line.isEmpty() ? QStringLiteral(" ") : line;
-        source_ += s + QStringLiteral("\r\n");
+        source_ += s;
+        source_ += u"\r\n";
         const size_t before = lines_.size();
         wrapParagraph(s, rnd(w * Ratio), rnd(charSpacing_ * Ratio), rnd((w - paragraphGap_) * Ratio));
         if (lines_.size() == before)

@@ -46,6 +46,11 @@ int Saturated(qint64 value)
 
 void TfrxHTMLTagsList::Reset(TColor baseColor, int baseSize, TFontStyles baseStyle)
 {
+    // The records' storage is kept: every text of a report starts here.
+    for (TfrxHTMLTags& line : lines_) {
+        line.clear();
+        spare_.push_back(std::move(line));
+    }
     lines_.clear();
     baseColor_ = color_ = baseColor;
     baseSize_ = size_ = baseSize;
@@ -56,10 +61,20 @@ void TfrxHTMLTagsList::Reset(TColor baseColor, int baseSize, TFontStyles baseSty
     havePrevious_ = false;
 }
 
+void TfrxHTMLTagsList::addLine()
+{
+    if (spare_.empty()) {
+        lines_.emplace_back();
+        return;
+    }
+    lines_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+}
+
 void TfrxHTMLTagsList::NewLine()
 {
     if (!lines_.empty())
-        lines_.emplace_back();
+        addLine();
 }
 
 // Length of the tag that starts `rest` with its effect applied, or 0 when
@@ -113,7 +128,7 @@ int TfrxHTMLTagsList::tagLength(QStringView rest)
 void TfrxHTMLTagsList::append()
 {
     if (lines_.empty())
-        lines_.emplace_back();
+        addLine();
     TfrxHTMLTag tag;
     tag.SourcePos = position_;
     tag.FontSize = size_;
@@ -140,7 +155,7 @@ void TfrxHTMLTagsList::ParseTags(QString& text)
     // A text without tags stays as it is; only its records are added.
     if (!text.isEmpty() && (!AllowTags || !text.contains(QLatin1Char('<')))) {
         if (lines_.empty())
-            lines_.emplace_back();
+            addLine();
         lines_.back().reserve(lines_.back().size() + size_t(text.size()));
         for (qsizetype i = 0; i < text.size(); ++i) {
             append();

@@ -72,8 +72,10 @@ public:
 private:
     int tagLength(QStringView rest);
     void append();
+    void addLine();
 
     std::vector<TfrxHTMLTags> lines_;
+    std::vector<TfrxHTMLTags> spare_; // emptied lines, kept for their storage
     TColor baseColor_ = clBlack;
     int baseSize_ = 10;
     TFontStyles baseStyle_ = 0;

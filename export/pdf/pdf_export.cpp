@@ -954,7 +954,7 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, doub
     // The layout first: the look of its first run is set before the
     // clipping group, where the next cell of the same look finds it.
     TfrxPDFTextCanvas& canvas = textCanvas;
-    canvas.Runs.clear();
+    canvas.Clear();
     memo.Draw(canvas, TextScale, TextScale, 0, 0);
 
     PdfContent& s = content;
@@ -1001,7 +1001,7 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, doub
         background(x1, y1, x2, y2);
         frameRule(frame, x1, y1, x2, y2);
         rules(x1, x2);
-        for (const TfrxPDFTextCanvas::Run& run : canvas.Runs)
+        for (const TfrxPDFTextCanvas::Run& run : canvas)
             writeRun(run);
         pop();
         return;
@@ -1012,7 +1012,7 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, doub
     background(x1, y1, x2, y2);
     frameRule(frame, x1, y1, x2, y2);
     bool drawn = false;
-    for (const TfrxPDFTextCanvas::Run& run : canvas.Runs) {
+    for (const TfrxPDFTextCanvas::Run& run : canvas) {
         RunFont rf;
         if (runFont(run, rf)) {
             setFont(*rf.font, rf.size);
@@ -1025,7 +1025,7 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, doub
         return;
     clip();
     rules(x1, x2);
-    for (const TfrxPDFTextCanvas::Run& run : canvas.Runs)
+    for (const TfrxPDFTextCanvas::Run& run : canvas)
         writeRun(run);
     pop();
 }

@@ -6,18 +6,20 @@ void TfrxPDFTextCanvas::TextOut(int x, int y, int options, const TRect& /*clip*/
 {
     if (text.isEmpty())
         return;
-    Run run;
+    if (used_ == runs_.size())
+        runs_.emplace_back();
+    Run& run = runs_[used_++];
     run.Font = Font();
     run.X = x;
     run.Y = y;
     run.Options = options;
-    run.Text = text.toString();
+    run.Text.resize(text.size());
+    std::copy(text.begin(), text.end(), run.Text.begin());
     run.Advances.resize(size_t(text.size()));
     if (advances)
         std::copy(advances, advances + text.size(), run.Advances.begin());
     else
         TextAdvances(text, run.Advances.data());
-    Runs.push_back(std::move(run));
 }
 
 void TfrxPDFTextCanvas::TextAdvances(QStringView text, int* advances) const

@@ -29,9 +29,15 @@ public:
     // the layout measures each line of each text object here.
     void TextAdvances(QStringView text, int* advances) const override;
 
-    std::vector<Run> Runs;
+    // The runs written since the last Clear.
+    const Run* begin() const { return runs_.data(); }
+    const Run* end() const { return runs_.data() + used_; }
+    // Forgets the runs; their storage is kept for the next text.
+    void Clear() { used_ = 0; }
 
 private:
+    std::vector<Run> runs_;
+    size_t used_ = 0;
     mutable const FontFace* face_ = nullptr;
     mutable CanvasFont faceFont_;
 };
