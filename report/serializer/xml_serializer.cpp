@@ -147,22 +147,23 @@ QString nameText(const QByteArray& name)
 
 // Either decimal separator reads, and blanks inside the number are dropped,
 // so files written under any locale load alike.
-double parseFloat(QByteArray value)
+double parseFloat(QByteArrayView text)
 {
     // A plain number as this system writes it converts directly, the same
     // way the general reading below ends.
-    if (!value.isEmpty() && value.size() < 64 && value[0] != '+') {
+    if (!text.isEmpty() && text.size() < 64 && text[0] != '+') {
         bool plain = true;
-        for (char c : value)
+        for (char c : text)
             plain = plain && ((c >= '0' && c <= '9') || c == '.' || c == '-' || c == 'e' || c == 'E');
-        if (plain && value.count('.') <= 1) {
+        if (plain && text.count('.') <= 1) {
             double number = 0;
-            const auto result = std::from_chars(value.constData(), value.constData() + value.size(), number,
-                                                std::chars_format::general);
-            if (result.ec == std::errc() && result.ptr == value.constData() + value.size())
+            const auto result =
+                std::from_chars(text.data(), text.data() + text.size(), number, std::chars_format::general);
+            if (result.ec == std::errc() && result.ptr == text.data() + text.size())
                 return number;
         }
     }
+    QByteArray value = text.toByteArray();
     value.replace(',', '.');
     value.replace(' ', QByteArray());
     const auto number = TextToFloat(QString::fromLatin1(value), fileNumberSettings());
@@ -193,7 +194,7 @@ void CheckComplete(const QByteArray& bytes, const TfrxXMLItem& root)
 // The next attribute of an attribute text from position `at`: its name,
 // its raw (still escaped) value and where the attribute starts; false at the
 // end. An attribute whose value is not closed runs to the end of the text.
-bool nextAttribute(const QByteArray& text, qsizetype& at, QByteArrayView& name, QByteArray& raw, qsizetype& start)
+bool nextAttribute(const QByteArray& text, qsizetype& at, QByteArrayView& name, QByteArrayView& raw, qsizetype& start)
 {
     const qsizetype n = text.size();
     qsizetype i = at;
@@ -209,7 +210,7 @@ bool nextAttribute(const QByteArray& text, qsizetype& at, QByteArrayView& name, 
     if (open < 0)
         return false;
     const qsizetype close = text.indexOf('"', open + 1);
-    raw = close < 0 ? text.mid(open + 1) : text.mid(open + 1, close - open - 1);
+    raw = QByteArrayView(text).sliced(open + 1, (close < 0 ? n : close) - open - 1);
     start = i;
     at = close < 0 ? n : close + 1;
     return true;
@@ -439,12 +440,12 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
     };
     qsizetype i = 0;
     QByteArrayView name;
-    QByteArray raw;
+    QByteArrayView raw;
     qsizetype start = 0;
     while (nextAttribute(text, i, name, raw, start)) {
         try {
             if (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) {
-                const double value = parseFloat(XMLToStr(raw));
+                const double value = raw.contains('&') ? parseFloat(XMLToStr(raw.toByteArray())) : parseFloat(raw);
                 switch (name[0]) {
                 case 'l': component->SetLeft(value); break;
                 case 't': component->SetTop(value); break;
@@ -455,14 +456,15 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
             }
             if ((name == "u" || name == "x" || name == "Text") && memoOf()) {
                 if (memo->setLines) {
-                    const QByteArray value = XMLToStr(raw);
+                    const QByteArray unescaped = raw.contains('&') ? XMLToStr(raw.toByteArray()) : QByteArray();
+                    const QByteArrayView value = raw.contains('&') ? QByteArrayView(unescaped) : raw;
                     memo->setLines(object,
                                    splitLines(name != "x" ? QString::fromUtf8(value) : ToUnicode(value, AnsiCodePage)));
                 }
                 continue;
             }
             if (name == "PropData") {
-                ReadPropData(raw, object);
+                ReadPropData(raw.toByteArray(), object);
                 continue;
             }
             if (name.compare("Name", Qt::CaseInsensitive) == 0 && dynamic_cast<TfrxReport*>(&object))
@@ -471,7 +473,7 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
             if (!name.contains('.')) {
                 const PropertyInfo* p = FindProperty(object, name);
                 if (p && !p->readOnly)
-                    SetProperty(object, *p, raw);
+                    SetProperty(object, *p, raw.toByteArray());
                 continue;
             }
             // Walk down owned sub-objects; the first step that is not one
@@ -490,7 +492,7 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
                     && steps.last().compare("Text", Qt::CaseInsensitive) == 0) {
                     // The text of a text object's own lines is kept in the ANSI code page.
                     const bool utf8 = !OldFormat && p != MemoProperty(*current);
-                    p->setLines(*current, splitLines(decodeText(XMLToStr(raw), utf8)));
+                    p->setLines(*current, splitLines(decodeText(XMLToStr(raw.toByteArray()), utf8)));
                     done = true;
                 }
                 break;
@@ -499,12 +501,12 @@ void TfrxXMLSerializer::XMLToObj(const QByteArray& text, Persistent& object)
                 continue;
             const QByteArray rest = steps.mid(step).join('.');
             if (rest == "PropData" && current != &object) {
-                ReadPropData(raw, *current);
+                ReadPropData(raw.toByteArray(), *current);
                 continue;
             }
             const PropertyInfo* p = FindProperty(*current, rest);
             if (p && !p->readOnly)
-                SetProperty(*current, *p, raw);
+                SetProperty(*current, *p, raw.toByteArray());
         } catch (const Exception& e) {
             Errors.Add(e.message());
         }
@@ -611,7 +613,7 @@ std::vector<QByteArray> TfrxXMLSerializer::SplitAttributes(const QByteArray& tex
     std::vector<QByteArray> attributes;
     qsizetype i = 0;
     QByteArrayView name;
-    QByteArray raw;
+    QByteArrayView raw;
     qsizetype start = 0;
     while (nextAttribute(text, i, name, raw, start))
         attributes.push_back(' ' + text.mid(start, i - start));
@@ -626,7 +628,7 @@ std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttr
     const bool memo = MemoProperty(object) != nullptr;
     qsizetype i = 0;
     QByteArrayView name;
-    QByteArray raw;
+    QByteArrayView raw;
     qsizetype start = 0;
     while (nextAttribute(text, i, name, raw, start)) {
         CompiledAttribute attribute;
@@ -655,7 +657,7 @@ std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttr
         const PropertyInfo* p = special || !owner || last.isEmpty() ? nullptr : FindProperty(*owner, last);
         if (p && !p->readOnly && p->set && Convertible(*p)) {
             try {
-                attribute.Value = ConvertProperty(*p, raw);
+                attribute.Value = ConvertProperty(*p, raw.toByteArray());
                 attribute.Property = p;
             } catch (const Exception&) {
                 // Read as text when applied, so that the failure is reported then.
