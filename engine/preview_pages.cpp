@@ -885,6 +885,7 @@ void buildObjects(TfrxXMLSerializer& serializer, const TfrxXMLItem& parentItem, 
                   TfrxDictionary& dictionary, TfrxPictureCache& pictures, bool wholePage,
                   std::map<const TfrxDictionary::Entry*, TemplateRecipe>& recipes, BuildLookups& lookups)
 {
+    parent->ReserveObjects(parent->Objects().size() + parentItem.Count());
     for (int i = 0; i < parentItem.Count(); ++i) {
         const TfrxXMLItem& item = parentItem.Items(i);
         TfrxDictionary::Entry* entry = wholePage ? nullptr : lookups.entry(dictionary, item.Name());

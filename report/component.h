@@ -75,6 +75,8 @@ public:
     TfrxComponent* Parent() const { return parent_; }
     virtual void SetParent(TfrxComponent* parent);
     const QList<TfrxComponent*>& Objects() const { return objects_; }
+    // Room for `count` children in all, for a caller about to add many.
+    void ReserveObjects(qsizetype count) { objects_.reserve(count); }
     virtual const QList<TfrxComponent*>& GetContainedObjects() const { return objects_; }
     // Moves a child to another place in Objects (the drawing and file order).
     void MoveChild(TfrxComponent* child, int index);

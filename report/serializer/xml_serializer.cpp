@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QIODevice>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -70,6 +71,9 @@ void appendAttribute(QByteArray& out, const QString& name, const QByteArray& esc
 // CR or LF, with no empty line after a final break.
 QStringList splitLines(const QString& text)
 {
+    // Most texts are a single line.
+    if (std::none_of(text.cbegin(), text.cend(), [](QChar c) { return c == u'\r' || c == u'\n'; }))
+        return text.isEmpty() ? QStringList() : QStringList{text};
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
