@@ -10,11 +10,6 @@
 
 namespace {
 
-int rnd(double x)
-{
-    return RoundHalfEvenToInt(x);
-}
-
 enum class Mark { None, Cross, Check, LineCross, Plus, Minus };
 
 // A stroke of thickness t between two points, as a filled quadrilateral.
@@ -25,8 +20,9 @@ QPolygon stroke(QPointF a, QPointF b, double t)
     if (length == 0)
         return {};
     const double nx = -dy / length * t / 2, ny = dx / length * t / 2;
-    return QPolygon({QPoint(rnd(a.x() + nx), rnd(a.y() + ny)), QPoint(rnd(b.x() + nx), rnd(b.y() + ny)),
-                     QPoint(rnd(b.x() - nx), rnd(b.y() - ny)), QPoint(rnd(a.x() - nx), rnd(a.y() - ny))});
+    auto point = [](double x, double y) { return QPoint(RoundHalfEvenToInt(x), RoundHalfEvenToInt(y)); };
+    return QPolygon({point(a.x() + nx, a.y() + ny), point(b.x() + nx, b.y() + ny), point(b.x() - nx, b.y() - ny),
+                     point(a.x() - nx, a.y() - ny)});
 }
 
 } // namespace
@@ -118,7 +114,7 @@ void TfrxCheckBoxView::DrawMark()
     // symbol characters they replace; they are drawn as filled strokes so
     // that no symbol font is needed.
     const double h = bottom - top;
-    const int cellWidth = rnd(h * 0.8);
+    const int cellWidth = RoundHalfEvenToInt(h * 0.8);
     const double cellLeft = left + (right - left - cellWidth) / 2;
     const double t = std::max(1.0, h / 8);
     CanvasPen none;

@@ -7,11 +7,6 @@
 
 namespace {
 
-int rnd(double x)
-{
-    return RoundHalfEvenToInt(x);
-}
-
 PenStyle penStyleOf(TfrxFrameStyle style)
 {
     switch (style) {
@@ -93,9 +88,9 @@ void TfrxCustomLineView::DrawArrow(double x1, double y1, double x2, double y2)
         bx = x2 + w;
         by = py;
     }
-    const QPoint tip(rnd(x2), rnd(y2));
-    const QPoint a(rnd(ax), rnd(ay));
-    const QPoint b(rnd(bx), rnd(by));
+    const QPoint tip(RoundHalfEvenToInt(x2), RoundHalfEvenToInt(y2));
+    const QPoint a(RoundHalfEvenToInt(ax), RoundHalfEvenToInt(ay));
+    const QPoint b(RoundHalfEvenToInt(bx), RoundHalfEvenToInt(by));
     CanvasPen pen;
     pen.Color = Frame().Color();
     if (ArrowSolid) {
@@ -103,7 +98,7 @@ void TfrxCustomLineView::DrawArrow(double x1, double y1, double x2, double y2)
         canvas.SetBrush({Frame().Color(), BrushStyle::Solid});
         canvas.Polygon(QPolygon({tip, a, b, tip}));
     } else {
-        pen.Width = rnd(Frame().Width() * ScaleX);
+        pen.Width = RoundHalfEvenToInt(Frame().Width() * ScaleX);
         canvas.SetPen(pen);
         canvas.Line(a, tip);
         canvas.Line(tip, b);

@@ -9,11 +9,6 @@
 
 namespace {
 
-int rnd(double x)
-{
-    return RoundHalfEvenToInt(x);
-}
-
 // The box that measuring uses when the width is still to be found.
 constexpr TRect UnboundedBox{0, 0, 10000, 10000};
 
@@ -44,25 +39,25 @@ TRect TfrxCustomMemoView::textBoxAt(double scaleX, double scaleY, double offsetX
 {
     const TfrxFrame& frame = Frame();
     const double absLeft = AbsLeft(), absTop = AbsTop();
-    int left = rnd(offsetX + scaleX * absLeft);
-    int top = rnd(offsetY + scaleY * absTop);
-    int right = rnd(offsetX + scaleX * (absLeft + Width()));
-    int bottom = rnd(offsetY + scaleY * (absTop + Height()));
+    int left = RoundHalfEvenToInt(offsetX + scaleX * absLeft);
+    int top = RoundHalfEvenToInt(offsetY + scaleY * absTop);
+    int right = RoundHalfEvenToInt(offsetX + scaleX * (absLeft + Width()));
+    int bottom = RoundHalfEvenToInt(offsetY + scaleY * (absTop + Height()));
     if (frame.DropShadow) {
-        right -= rnd(scaleX * frame.ShadowWidth);
-        bottom -= rnd(scaleY * frame.ShadowWidth);
+        right -= RoundHalfEvenToInt(scaleX * frame.ShadowWidth);
+        bottom -= RoundHalfEvenToInt(scaleY * frame.ShadowWidth);
     }
     const double f = frame.Width();
     if (frame.Typ & ftLeft)
-        left += rnd((f * scaleX - 1) / 2);
+        left += RoundHalfEvenToInt((f * scaleX - 1) / 2);
     if (frame.Typ & ftRight)
-        right -= rnd(f * scaleX / 2);
+        right -= RoundHalfEvenToInt(f * scaleX / 2);
     if (frame.Typ & ftTop)
-        top += rnd((f * scaleY - 1) / 2);
+        top += RoundHalfEvenToInt((f * scaleY - 1) / 2);
     if (frame.Typ & ftBottom)
-        bottom -= rnd(f * scaleY / 2);
-    const int gx = rnd(GapX * scaleX);
-    const int gy = rnd(GapY * scaleY);
+        bottom -= RoundHalfEvenToInt(f * scaleY / 2);
+    const int gx = RoundHalfEvenToInt(GapX * scaleX);
+    const int gy = RoundHalfEvenToInt(GapY * scaleY);
     return {left + gx, top + gy, right - gx + 1, bottom - gy + 1};
 }
 
@@ -146,8 +141,8 @@ void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
             const double step = text.LineStep() * ScaleY;
             // A step of no height would rule the same line forever.
             if (step > 0) {
-                for (double y = Y0 + (GapY - LineSpacing + 1) * ScaleY + step; rnd(y) < Y1; y += step)
-                    canvas.Line({X0, rnd(y)}, {X1, rnd(y)});
+                for (double y = Y0 + (GapY - LineSpacing + 1) * ScaleY + step; RoundHalfEvenToInt(y) < Y1; y += step)
+                    canvas.Line({X0, RoundHalfEvenToInt(y)}, {X1, RoundHalfEvenToInt(y)});
             }
         }
         text.Render(canvas, static_cast<TextHAlign>(int(HAlign)), static_cast<TextVAlign>(int(VAlign)));
@@ -162,7 +157,7 @@ double TfrxCustomMemoView::CalcHeight()
     const TRect box = AutoWidth ? UnboundedBox : textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
     text.LoadText(Memo());
-    return rnd(text.MeasureHeight() + verticalInsets());
+    return RoundHalfEvenToInt(text.MeasureHeight() + verticalInsets());
 }
 
 double TfrxCustomMemoView::CalcWidth()
@@ -171,7 +166,7 @@ double TfrxCustomMemoView::CalcWidth()
     TfrxDrawText& text = prepare(*this);
     text.AssignBounds(UnboundedBox, UnboundedBox, 1, 1, 1);
     text.LoadText(Memo());
-    return rnd(text.MeasureWidth() + horizontalInsets());
+    return RoundHalfEvenToInt(text.MeasureWidth() + horizontalInsets());
 }
 
 void TfrxCustomMemoView::StartParts()

@@ -11,11 +11,6 @@
 
 namespace {
 
-int rnd(double x)
-{
-    return RoundHalfEvenToInt(x);
-}
-
 // Data beyond this is refused before it is read: no picture the size
 // limits allow needs more, and a blob field can hold anything.
 constexpr qint64 kMaxPictureBytes = 256LL * 1024 * 1024;
@@ -141,9 +136,9 @@ void TfrxPictureView::Draw(Canvas& canvas, double scaleX, double scaleY, double 
                 const double kx = double(DX) / pw;
                 const double ky = double(DY) / ph;
                 if (ky > kx)
-                    r.Bottom = r.Top + rnd(ph * kx);
+                    r.Bottom = r.Top + RoundHalfEvenToInt(ph * kx);
                 else
-                    r.Right = r.Left + rnd(pw * ky);
+                    r.Right = r.Left + RoundHalfEvenToInt(pw * ky);
                 if (Center) {
                     const int shiftX = (DX - r.Width()) / 2;
                     const int shiftY = (DY - r.Height()) / 2;
@@ -153,8 +148,8 @@ void TfrxPictureView::Draw(Canvas& canvas, double scaleX, double scaleY, double 
             DrawPictureInto(r);
         } else {
             canvas.SetClipRect({X0, Y0, X1, Y1});
-            const int w = rnd(ScaleX * pw);
-            const int h = rnd(ScaleY * ph);
+            const int w = RoundHalfEvenToInt(ScaleX * pw);
+            const int h = RoundHalfEvenToInt(ScaleY * ph);
             if (Center) {
                 r.Left += (DX - w) / 2;
                 r.Top += (DY - h) / 2;

@@ -8,11 +8,6 @@
 
 namespace {
 
-int rnd(double x)
-{
-    return RoundHalfEvenToInt(x);
-}
-
 // The outline of a rounded rectangle with corner ellipses r x r, inclusive
 // corners; the canvas has no rounded rectangle of its own.
 QPolygon roundRectangle(int left, int top, int right, int bottom, int r)
@@ -32,7 +27,8 @@ QPolygon roundRectangle(int left, int top, int right, int bottom, int r)
     for (const auto& c : corners) {
         for (int k = 0; k <= steps; ++k) {
             const double a = (c.start + 90.0 * k / steps) * std::numbers::pi / 180;
-            points << QPoint(rnd(c.cx + radius * std::cos(a)), rnd(c.cy + radius * std::sin(a)));
+            points << QPoint(RoundHalfEvenToInt(c.cx + radius * std::cos(a)),
+                             RoundHalfEvenToInt(c.cy + radius * std::sin(a)));
         }
     }
     return points;
@@ -129,7 +125,7 @@ void TfrxShapeView::DrawGeometry()
         canvas.Rectangle({X0, Y0, X1 + 1, Y1 + 1});
         break;
     case skRoundRectangle: {
-        const int r = Curve == 0 ? std::min(DX, DY) / 4 : rnd(Curve * ScaleX * 10);
+        const int r = Curve == 0 ? std::min(DX, DY) / 4 : RoundHalfEvenToInt(Curve * ScaleX * 10);
         canvas.Polygon(roundRectangle(X0, Y0, X1, Y1, r));
         break;
     }

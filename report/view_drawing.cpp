@@ -5,11 +5,6 @@
 
 namespace {
 
-int rnd(double x)
-{
-    return RoundHalfEvenToInt(x);
-}
-
 CanvasPen solidPen(TColor color, int width = 1)
 {
     CanvasPen pen;
@@ -29,18 +24,18 @@ void TfrxView::SetupDraw(Canvas& canvas, double scaleX, double scaleY, double of
     ScaleY = scaleY;
     OffsetX = offsetX;
     OffsetY = offsetY;
-    X0 = rnd(offsetX + scaleX * AbsLeft());
-    Y0 = rnd(offsetY + scaleY * AbsTop());
-    X1 = rnd(offsetX + scaleX * (AbsLeft() + Width()));
-    Y1 = rnd(offsetY + scaleY * (AbsTop() + Height()));
+    X0 = RoundHalfEvenToInt(offsetX + scaleX * AbsLeft());
+    Y0 = RoundHalfEvenToInt(offsetY + scaleY * AbsTop());
+    X1 = RoundHalfEvenToInt(offsetX + scaleX * (AbsLeft() + Width()));
+    Y1 = RoundHalfEvenToInt(offsetY + scaleY * (AbsTop() + Height()));
     // The shadow takes its strip from inside the view's own rectangle.
     if (Frame().DropShadow) {
-        X1 -= rnd(scaleX * Frame().ShadowWidth);
-        Y1 -= rnd(scaleY * Frame().ShadowWidth);
+        X1 -= RoundHalfEvenToInt(scaleX * Frame().ShadowWidth);
+        Y1 -= RoundHalfEvenToInt(scaleY * Frame().ShadowWidth);
     }
     DX = X1 - X0;
     DY = Y1 - Y0;
-    FrameWidth = rnd(scaleX * Frame().Width());
+    FrameWidth = RoundHalfEvenToInt(scaleX * Frame().Width());
 }
 
 void TfrxView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
@@ -86,8 +81,8 @@ void TfrxView::DrawFrame()
         return;
     const TfrxFrame& frame = Frame();
     if (frame.DropShadow) {
-        const int sx = rnd(frame.ShadowWidth * ScaleX);
-        const int sy = rnd(frame.ShadowWidth * ScaleY);
+        const int sx = RoundHalfEvenToInt(frame.ShadowWidth * ScaleX);
+        const int sy = RoundHalfEvenToInt(frame.ShadowWidth * ScaleY);
         canvas.SetPen(solidPen(frame.ShadowColor));
         ThickLine(X1 + sx / 2, Y0 + sx, X1 + sx / 2, Y1, sx);
         ThickLine(X0 + sy, Y1 + sy / 2, X1 + sy, Y1 + sy / 2, sy);
@@ -102,7 +97,7 @@ void TfrxView::DrawFrame()
         if (!has[side])
             continue;
         const TfrxFrameLine& line = *lines[side];
-        const int w = rnd(line.Width * ScaleX);
+        const int w = RoundHalfEvenToInt(line.Width * ScaleX);
         const bool vertical = side == sideLeft || side == sideRight;
         int x = side == sideRight ? X1 : X0;
         int y = side == sideBottom ? Y1 : Y0;

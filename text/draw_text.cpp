@@ -12,11 +12,6 @@ namespace {
 
 constexpr double Ratio = double(TfrxDrawText::MeasureDpi) / TfrxDrawText::ScreenDpi; // 6.25
 
-int rnd(double x)
-{
-    return RoundHalfEvenToInt(x);
-}
-
 int sign(int x)
 {
     return x > 0 ? 1 : x < 0 ? -1 : 0;
@@ -90,7 +85,7 @@ void TfrxDrawText::AssignFont(const TFont& font)
     measureFont_.Style = font.Style();
     measureFont_.Charset = font.Charset();
     measureFont_.Color = font.Color();
-    measureFont_.Height = -rnd(fontSize_ * double(MeasureDpi) / 72);
+    measureFont_.Height = -RoundHalfEvenToInt(fontSize_ * double(MeasureDpi) / 72);
 }
 
 void TfrxDrawText::AssignOptions(bool wordWrap, bool tagsEnabled, int rotation, bool wysiwyg, bool clipped,
@@ -153,7 +148,8 @@ void TfrxDrawText::LoadText(const QStringList& sourceLines)
         source_ += s;
         source_ += u"\r\n";
         const size_t before = lines_.size();
-        wrapParagraph(s, rnd(w * Ratio), rnd(charSpacing_ * Ratio), rnd((w - paragraphGap_) * Ratio));
+        wrapParagraph(s, RoundHalfEvenToInt(w * Ratio), RoundHalfEvenToInt(charSpacing_ * Ratio),
+                      RoundHalfEvenToInt((w - paragraphGap_) * Ratio));
         if (lines_.size() == before)
             continue;
         lines_[before].Flags |= ParaStart;
@@ -409,9 +405,9 @@ CanvasFont TfrxDrawText::deviceFont(const Canvas& canvas, int sizePoints, TFontS
     // with square dots).
     if (canvas.IsPrinter()) {
         const int dpi = forRun ? (canvas.DpiX() > 0 ? canvas.DpiX() : 96) : canvas.DpiY();
-        font.Height = -rnd(sizePoints * dpi * printScale_ / 72);
+        font.Height = -RoundHalfEvenToInt(sizePoints * dpi * printScale_ / 72);
     } else {
-        font.Height = -rnd(sizePoints * scaleY_ * 96 / 72);
+        font.Height = -RoundHalfEvenToInt(sizePoints * scaleY_ * 96 / 72);
     }
     return font;
 }
@@ -431,11 +427,11 @@ void TfrxDrawText::Render(Canvas& canvas, TextHAlign hAlign, TextVAlign vAlign)
     int T = 0;
     if (printer) {
         const double k = double(MeasureDpi) / dpiY / printScale_;
-        T = rnd((lineSpacing_ * scaleY_ * k * n + double(H) * n) / k);
+        T = RoundHalfEvenToInt((lineSpacing_ * scaleY_ * k * n + double(H) * n) / k);
     } else {
-        T = rnd((lineSpacing_ * Ratio * n + double(H) * n) / Ratio * scaleY_);
+        T = RoundHalfEvenToInt((lineSpacing_ * Ratio * n + double(H) * n) / Ratio * scaleY_);
     }
-    const int spacingY = rnd(lineSpacing_ * scaleY_);
+    const int spacingY = RoundHalfEvenToInt(lineSpacing_ * scaleY_);
     const int excess = wysiwyg_ ? T - (spacingY * n + Hd * n) : 0;
 
     // Start point, line length and available height for the rotation.
@@ -447,37 +443,37 @@ void TfrxDrawText::Render(Canvas& canvas, TextHAlign hAlign, TextVAlign vAlign)
     const double S = std::abs(sinT);
     const int L = deviceBox_.Left, T0 = deviceBox_.Top, R = deviceBox_.Right, B = deviceBox_.Bottom;
     int x = L, y = T0, w = R - L, A = B - T0;
-    auto obliqueWidth = [&] { return rnd((R - L - S * T) / C); };
+    auto obliqueWidth = [&] { return RoundHalfEvenToInt((R - L - S * T) / C); };
     if (theta == 0) {
     } else if (theta < 90) {
         w = obliqueWidth();
-        y = T0 + rnd(w * S);
-        A = B - y - rnd(C * T) + T;
+        y = T0 + RoundHalfEvenToInt(w * S);
+        A = B - y - RoundHalfEvenToInt(C * T) + T;
     } else if (theta == 90) {
         y = B;
         w = B - T0;
         A = R - L;
     } else if (theta < 180) {
         w = obliqueWidth();
-        x = L + rnd(w * C);
+        x = L + RoundHalfEvenToInt(w * C);
         y = B;
-        A = (B - T0) - rnd(C * T + w * S) + T;
+        A = (B - T0) - RoundHalfEvenToInt(C * T + w * S) + T;
     } else if (theta == 180) {
         x = R;
         y = B;
     } else if (theta < 270) {
         w = obliqueWidth();
         x = R;
-        y = B - rnd(w * S);
-        A = y - T0 - rnd(C * T) + T;
+        y = B - RoundHalfEvenToInt(w * S);
+        A = y - T0 - RoundHalfEvenToInt(C * T) + T;
     } else if (theta == 270) {
         x = R;
         w = B - T0;
         A = R - L;
     } else {
-        x = L + rnd(T * S);
+        x = L + RoundHalfEvenToInt(T * S);
         w = obliqueWidth();
-        A = (B - T0) - rnd(w * S + C * T) + T;
+        A = (B - T0) - RoundHalfEvenToInt(w * S + C * T) + T;
     }
     if (vAlign != TextVAlign::Top) {
         const double d = vAlign == TextVAlign::Bottom ? double(A - T) : (A - T) / 2.0;
@@ -489,8 +485,8 @@ void TfrxDrawText::Render(Canvas& canvas, TextHAlign hAlign, TextVAlign vAlign)
         case 270: s = -1; break;
         default: c = (theta > 90 && theta < 270) ? -1 : 1; break;
         }
-        y += rnd(d * c);
-        x += rnd(d * s);
+        y += RoundHalfEvenToInt(d * c);
+        x += RoundHalfEvenToInt(d * s);
     }
 
     std::vector<int> steps(size_t(std::max(n - 1, 0)), spacingY + Hd);
@@ -510,14 +506,14 @@ void TfrxDrawText::Render(Canvas& canvas, TextHAlign hAlign, TextVAlign vAlign)
     for (int j = 0; j < n; ++j) {
         const WrappedLine& line = lines_[size_t(j)];
         const bool indented = (line.Flags & ParaStart) && (hAlign == TextHAlign::Left || hAlign == TextHAlign::Block);
-        const int gap = indented ? rnd(paragraphGap_ * scaleX_) : 0;
+        const int gap = indented ? RoundHalfEvenToInt(paragraphGap_ * scaleX_) : 0;
         TextHAlign align = hAlign;
         if ((line.Flags & ParaEnd) && hAlign == TextHAlign::Block)
             align = rtlReading_ ? TextHAlign::Right : TextHAlign::Left;
         drawLine(canvas, line.Text, align, j, w - gap, y, x + gap);
         if (j < n - 1) {
-            y += rnd(steps[size_t(j)] * cosT);
-            x += rnd(steps[size_t(j)] * sinT);
+            y += RoundHalfEvenToInt(steps[size_t(j)] * cosT);
+            x += RoundHalfEvenToInt(steps[size_t(j)] * sinT);
         }
     }
 }
@@ -536,7 +532,7 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TextHAlign alig
     const double cosT = std::cos(radians);
     const double sinT = std::sin(radians);
 
-    const int spacing600 = rnd(charSpacing_ * Ratio);
+    const int spacing600 = RoundHalfEvenToInt(charSpacing_ * Ratio);
     auto at600 = [this](TFontStyles style, QStringView t, int* advances) { measureAt600(style, t, advances); };
     // A line that is a whole paragraph was measured just so while wrapping.
     const int known = lines_[size_t(index)].Width600;
@@ -550,12 +546,13 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TextHAlign alig
         canvas.SetFont(font);
         canvas.TextAdvances(t, advances);
     };
-    const int spacingDevice = rnd(charSpacing_ * scaleX_);
+    const int spacingDevice = RoundHalfEvenToInt(charSpacing_ * scaleX_);
     std::vector<int>& advances = advances_;
     const int Wdev = tags_.MeasureAdvances(text, index, spacingDevice, onDevice, false, advances) - spacingDevice;
 
     const int dpiX = canvas.DpiX() > 0 ? canvas.DpiX() : 96;
-    int t = canvas.IsPrinter() ? rnd(W600 * printScale_ / (double(MeasureDpi) / dpiX)) : rnd(W600 / Ratio * scaleX_);
+    int t = canvas.IsPrinter() ? RoundHalfEvenToInt(W600 * printScale_ / (double(MeasureDpi) / dpiX))
+                               : RoundHalfEvenToInt(W600 / Ratio * scaleX_);
     if (!wysiwyg_)
         t = Wdev;
     int difference = t - Wdev;
@@ -571,14 +568,14 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TextHAlign alig
     }
     if (align == TextHAlign::Right) {
         const int f = width - t + 1;
-        x += rnd(f * cosT) - 1;
-        y -= rnd(f * sinT);
+        x += RoundHalfEvenToInt(f * cosT) - 1;
+        y -= RoundHalfEvenToInt(f * sinT);
         if (rotation_ == 0 && (S0 & (fsBold | fsItalic)))
             x -= 1;
     } else if (align == TextHAlign::Center) {
         const double f = (width - t) / 2.0;
-        x += rnd(f * cosT);
-        y -= rnd(f * sinT);
+        x += RoundHalfEvenToInt(f * cosT);
+        y -= RoundHalfEvenToInt(f * sinT);
     }
 
     if (align == TextHAlign::Block) {
@@ -605,18 +602,18 @@ void TfrxDrawText::drawLine(Canvas& canvas, const QString& text, TextHAlign alig
         int runEnd = runStart + 1;
         while (runEnd < n && !(runEnd < recordCount && !records[size_t(runEnd)].SameAsPrevious))
             ++runEnd;
-        const int dy = rnd(record.Lowered * record.FontSize * scaleY_);
+        const int dy = RoundHalfEvenToInt(record.Lowered * record.FontSize * scaleY_);
         canvas.SetFont(deviceFont(canvas, record.FontSize, record.FontStyle, record.FontColor, true));
         const QStringView run = QStringView(text).mid(runStart, runEnd - runStart);
-        canvas.TextOut(x + rnd(dy * sinT), y + rnd(dy * cosT), options_, deviceBox_, run,
+        canvas.TextOut(x + RoundHalfEvenToInt(dy * sinT), y + RoundHalfEvenToInt(dy * cosT), options_, deviceBox_, run,
                        wysiwyg_ || align == TextHAlign::Block ? advances.data() + runStart : nullptr);
         qint64 sum = 0;
         for (int i = runStart; i < runEnd; ++i)
             sum += advances[size_t(i)];
         const int r = Saturated(sum);
         if (rotation_ != 0) {
-            x += rnd(r * cosT);
-            y -= rnd(r * sinT);
+            x += RoundHalfEvenToInt(r * cosT);
+            y -= RoundHalfEvenToInt(r * sinT);
         } else {
             x += r;
         }
