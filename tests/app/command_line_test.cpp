@@ -17,12 +17,14 @@ TEST(CommandLineTest, Parsing)
 {
     const ParseCase cases[] = {
         {{}, Action::Run, {}, "no arguments runs with the default data file"},
-        {{"data.ini", "extra"}, Action::Run, {"data.ini", "extra"}, "every non-option is kept, in order"},
+        {{"data.ini"}, Action::Run, {"data.ini"}, "the data file is kept"},
+        {{"data.ini", "extra"}, Action::UsageError, {}, "a second data file is a mistake, not something to drop"},
         {{"--help"}, Action::Help, {}, "long help"},
         {{"data.ini", "-h"}, Action::Help, {}, "options may follow the data file"},
         {{"--version", "--help"}, Action::Version, {}, "the first of help and version wins"},
         {{"-x"}, Action::UsageError, {}, "unknown short option"},
-        {{"--", "--help", "-x"}, Action::Run, {"--help", "-x"}, "after -- everything is a name"},
+        {{"--", "--help"}, Action::Run, {"--help"}, "after -- everything is a name"},
+        {{"--", "--help", "-x"}, Action::UsageError, {}, "so two of them are two data files"},
         {{"-"}, Action::Run, {"-"}, "a lone dash is a name"},
         {{"d.ini", "--export", "pdf"}, Action::UsageError, {}, "an export needs an output file"},
         {{"--output", "p.pdf"}, Action::UsageError, {}, "an output file needs a format"},
@@ -34,6 +36,8 @@ TEST(CommandLineTest, Parsing)
         {{"d.ini", "--open", "r.fp3", "--save", "s.fp3"}, Action::UsageError, {}, "a prepared report has no data file"},
         {{"--save", "a.fp3", "--save", "b.fp3"}, Action::UsageError, {}, "one file per option"},
         {{"d.ini", "--print", "--pages", "1,3-"}, Action::Run, {"d.ini"}, "a print run keeps the data file"},
+        {{"--print", "--pages", "1-x"}, Action::UsageError, {}, "a page range that cannot be read"},
+        {{"--print", "--pages", "0"}, Action::Run, {}, "one that reads is checked against the report later"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
