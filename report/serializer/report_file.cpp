@@ -3,6 +3,7 @@
 #include "core/codepage.h"
 #include "core/xml/xml_exception.h"
 #include "platform/output_file.h"
+#include "report/picture_view.h"
 #include "report/report.h"
 #include "report/serializer/xml_serializer.h"
 #include "resources/resources.h"
@@ -93,6 +94,12 @@ void TfrxReport::LoadFromStream(QIODevice& stream)
             Errors.Add(e.message());
         }
     }
+
+    // A picture whose data cannot be read is left empty; the operator is told
+    // which one, rather than finding a blank on the page.
+    for (TfrxComponent* c : AllObjects())
+        if (auto* view = ClassCast<TfrxPictureView>(c); view && !view->Picture().LastError().isEmpty())
+            Errors.Add(QStringLiteral("%1: %2").arg(view->Name(), view->Picture().LastError()));
 
     // Every report has a data page, first among its pages; dialog components
     // of older files move onto it in a row.

@@ -64,6 +64,13 @@ TEST(ProgramTest, ExitCodesAndOutput)
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("<?xml version=\"1.0\"?><preparedreport><pages><page");
     garbage.close();
+    // A text far beyond any page: drawing it overflows the device's numbers.
+    QFile huge(dir.filePath("huge.fr3"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\">"
+               "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\"><TfrxMemoView Name=\"Memo1\" Left=\"1e308\" "
+               "Width=\"1e308\" Height=\"18\" Text=\"x\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    huge.close();
     const ProgramCase cases[] = {
         {{"--help"}, Setting::Offscreen, 0, usage, "", "help goes to standard output"},
         {{"-h", "--bogus"}, Setting::Offscreen, 0, usage, "", "the short form, which wins over what follows"},
@@ -94,6 +101,8 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a range without a page of the report prints nothing: an error, not success"},
         {{kExample, "--export", "pdf", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "/dev/full",
          "a full device is a failed export"},
+        {{kExample, "--template", huge.fileName(), "--export", "pdf", "--output", dir.filePath("h.pdf")},
+         Setting::NoDisplay, 1, "", "Memo1: Invalid floating point operation", "a fault in an object names the object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
