@@ -561,12 +561,13 @@ void TfrxEngine::splitBand(TfrxBand* band)
                     }
                     // The rest of the text starts the next part, so what lies below
                     // it moves down by the room it leaves unused here. The last part
-                    // is as tall as what is left of the object, or as its lines when
-                    // those need more (each part has its own gaps), and what lies
-                    // below moves down by the difference.
+                    // is as tall as what is left of the object, or, after earlier
+                    // parts of a text, as its lines when those need more (each part
+                    // has its own gaps); what lies below moves down by the difference.
                     const double need = std::max(room - unused, 0.0);
                     if (finished) {
-                        const double height = std::min(std::max(need, remaining[o]), room);
+                        const double left = std::min(remaining[o], room);
+                        const double height = memo && outputSome[o] ? std::max(need, left) : left;
                         if (height > remaining[o])
                             moveBelow(o, height - remaining[o]);
                         view->SetHeight(height);
