@@ -272,10 +272,10 @@ void TfrxEngine::startColumn()
 
 void TfrxEngine::NewPage()
 {
-    // The bands shown at the end and start of the page are output inside the
-    // current band's output: after the break it is still the band being output,
-    // and a further break it causes (a band split over several pages) must not
-    // take the page header just shown for the band that caused it.
+    // The footers and headers a break shows are output within the current
+    // band's output and do not replace it: when that band breaks again (a band
+    // split over several pages), the page header just shown must not be taken
+    // for the band that caused the break, or the next page would go without it.
     TfrxBand* const current = curBand_;
     if (keeping_) {
         const double blockHeight = curY_ - keepCurY_ + (keepBand_ ? keepBand_->Height() : 0);
