@@ -507,6 +507,10 @@ void TfrxEngine::splitBand(TfrxBand* band)
     } restore{visibility};
     for (auto& [c, visible] : visibility)
         c->SetVisible(false);
+    // Top to bottom: an object's part decides where the objects below it go
+    // before they are placed.
+    std::stable_sort(pending.begin(), pending.end(),
+                     [](TfrxComponent* a, TfrxComponent* b) { return a->Top() < b->Top(); });
 
     bool forceNext = false;
     while (!pending.empty() && !report_->Terminated()) {
@@ -555,9 +559,22 @@ void TfrxEngine::splitBand(TfrxBand* band)
                         ++i;
                         continue;
                     }
-                    view->SetHeight(finished ? std::min(remaining[o], room) : std::max(room - unused, 0.0));
-                    if (!finished)
-                        moveBelow(o, -unused);
+                    // The rest of the text starts the next part, so what lies below
+                    // it moves down by the room it leaves unused here. The last part
+                    // is as tall as what is left of the object, or, after earlier
+                    // parts of a text, as its lines when those need more (each part
+                    // has its own gaps); what lies below moves down by the difference.
+                    const double need = std::max(room - unused, 0.0);
+                    if (finished) {
+                        const double left = std::min(remaining[o], room);
+                        const double height = memo && outputSome[o] ? std::max(need, left) : left;
+                        if (height > remaining[o])
+                            moveBelow(o, height - remaining[o]);
+                        view->SetHeight(height);
+                    } else {
+                        view->SetHeight(need);
+                        moveBelow(o, unused);
+                    }
                     done = finished;
                 }
                 part.push_back(o);

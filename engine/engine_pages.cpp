@@ -272,6 +272,11 @@ void TfrxEngine::startColumn()
 
 void TfrxEngine::NewPage()
 {
+    // The footers and headers a break shows are output within the current
+    // band's output and do not replace it: when that band breaks again (a band
+    // split over several pages), the page header just shown must not be taken
+    // for the band that caused the break, or the next page would go without it.
+    TfrxBand* const current = curBand_;
     if (keeping_) {
         const double blockHeight = curY_ - keepCurY_ + (keepBand_ ? keepBand_->Height() : 0);
         // A block that would not fit on an empty page either is let go, or it
@@ -295,6 +300,7 @@ void TfrxEngine::NewPage()
     if (keeping_)
         endKeep(keepBand_);
     addPageOutline();
+    curBand_ = current;
 }
 
 void TfrxEngine::NewColumn()
@@ -307,12 +313,15 @@ void TfrxEngine::NewColumn()
         endKeep(keepBand_);
     if (keeping_)
         cutKept();
+    // As on a new page, the column's footer and headers do not replace the current band.
+    TfrxBand* const current = curBand_;
     lastBandOnPage_ = curBand_;
     endColumn();
     startColumn();
     lastBandOnPage_ = nullptr;
     if (keepCut_)
         pasteKept(false);
+    curBand_ = current;
 }
 
 void TfrxEngine::addPageOutline()

@@ -816,15 +816,19 @@ int TfrxPreviewPages::LogicalTotalPages() const
 namespace {
 
 // Applies the template's attributes one by one to a probe object under the
-// same parent and keeps those after which the probe's stored state (every
-// published property, defaults included) changed. Attributes whose effect
-// the state does not show (references, picture data, failures) are kept.
+// same parent and keeps those after which the probe's state (every published
+// property, defaults included) changed. The state takes in what a file would
+// leave out as well: a highlight's font and colour come before its condition,
+// and while the probe has no condition they would seem to change nothing.
+// Attributes whose effect the state does not show (references, picture data,
+// failures) are kept.
 QByteArray reducedTemplate(const ClassInfo& info, const QByteArray& text, TfrxComponent* parent)
 {
     const std::unique_ptr<TfrxComponent> probe(create(info, parent));
     TfrxXMLSerializer reader;
     TfrxXMLSerializer state;
     state.SerializeDefaultValues = true;
+    state.SerializeUnstoredValues = true;
     QByteArray before = state.ObjToXML(*probe);
     QByteArray kept;
     for (const QByteArray& attribute : TfrxXMLSerializer::SplitAttributes(text)) {

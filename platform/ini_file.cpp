@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
@@ -15,7 +16,8 @@
 namespace {
 
 constexpr qint64 kChunkBytes = 64 * 1024;
-constexpr qsizetype kMaxLineBytes = 1024 * 1024;
+// Of a longer line only this much is held; see DroppedRest.
+constexpr qsizetype kKeptLineBytes = 1024 * 1024;
 constexpr QByteArrayView kUtf8Bom("\xEF\xBB\xBF");
 
 bool isBlank(char c)
@@ -23,20 +25,62 @@ bool isBlank(char c)
     return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-QByteArrayView trimmed(QByteArrayView text)
+QByteArrayView trimmedStart(QByteArrayView text)
 {
     qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isBlank(text[begin]))
+    while (begin < text.size() && isBlank(text[begin]))
         ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
+    return text.sliced(begin);
 }
 
-QByteArrayView unquoted(QByteArrayView value)
+QByteArrayView trimmed(QByteArrayView text)
 {
-    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+    text = trimmedStart(text);
+    qsizetype end = text.size();
+    while (end > 0 && isBlank(text[end - 1]))
+        --end;
+    return text.first(end);
+}
+
+bool isQuote(char c)
+{
+    return c == '"' || c == '\'';
+}
+
+// What a line longer than kKeptLineBytes had beyond the part held. A name that
+// long can match nothing and a value is cut to kIniValueMaxBytes anyway, so
+// the rest only decides two things: whether the line ends in a closing quote,
+// and whether a ']' there makes it a section header. Only blanks there leave
+// the held part as good as the whole line.
+struct DroppedRest {
+    bool nonBlank = false;
+    char last = 0; // the last byte that is not a blank
+    bool bracket = false;
+
+    void scan(QByteArrayView bytes)
+    {
+        for (const char c : bytes) {
+            if (!isBlank(c)) {
+                nonBlank = true;
+                last = c;
+            }
+            if (c == ']')
+                bracket = true;
+        }
+    }
+};
+
+// The text after '=' with the blanks around it and one pair of enclosing quotes removed.
+QByteArrayView valueText(QByteArrayView afterEquals, const DroppedRest& rest)
+{
+    if (rest.nonBlank) {
+        const QByteArrayView value = trimmedStart(afterEquals);
+        if (!value.isEmpty() && isQuote(value.front()) && rest.last == value.front())
+            return value.sliced(1);
+        return value;
+    }
+    const QByteArrayView value = trimmed(afterEquals);
+    if (value.size() >= 2 && isQuote(value.front()) && value.back() == value.front())
         return value.sliced(1, value.size() - 2);
     return value;
 }
@@ -122,21 +166,22 @@ public:
     bool done() const { return state_ == State::Done; }
     const std::optional<QString>& value() const { return value_; }
 
-    void takeLine(QByteArrayView line, bool firstLine)
+    // `line` is the held part of the line, `rest` what was beyond it.
+    void takeLine(QByteArrayView line, const DroppedRest& rest, bool firstLine)
     {
         if (done())
             return;
         if (firstLine && encoding_ == Encoding::Utf8 && line.startsWith(kUtf8Bom))
             line = line.sliced(kUtf8Bom.size());
-        const QByteArrayView text = trimmed(line);
+        const QByteArrayView text = rest.nonBlank ? trimmedStart(line) : trimmed(line);
         if (text.isEmpty() || text.front() == ';')
             return;
         if (text.front() == '[') {
             const qsizetype close = text.lastIndexOf(']');
-            if (close > 0) {
+            if (close > 0 || rest.bracket) {
                 if (state_ == State::InSection)
                     state_ = State::Done;
-                else if (sameName(trimmed(text.sliced(1, close - 1)), section_))
+                else if (!rest.bracket && sameName(trimmed(text.sliced(1, close - 1)), section_))
                     state_ = State::InSection;
                 return;
             }
@@ -144,12 +189,14 @@ public:
         if (state_ != State::InSection)
             return;
         const qsizetype equals = text.indexOf('=');
+        if (equals < 0 && rest.nonBlank)
+            return; // a name running on past the held part
         const QByteArrayView name = trimmed(equals < 0 ? text : text.first(equals));
         if (!sameName(name, key_))
             return;
         state_ = State::Done;
         if (equals >= 0)
-            value_ = decoded(cutToLimit(unquoted(trimmed(text.sliced(equals + 1))), encoding_), encoding_);
+            value_ = decoded(cutToLimit(valueText(text.sliced(equals + 1), rest), encoding_), encoding_);
     }
 
 private:
@@ -252,18 +299,19 @@ private:
 
     void append(QByteArrayView part)
     {
-        if (line_.size() + part.size() > kMaxLineBytes)
-            fail(filePath_, QStringLiteral("line %1 is longer than %2 bytes").arg(lineNumber_).arg(kMaxLineBytes));
-        line_.append(part);
+        const qsizetype held = std::min(std::max(kKeptLineBytes - line_.size(), qsizetype(0)), part.size());
+        line_.append(part.first(held));
+        rest_.scan(part.sliced(held));
     }
 
     void takeLine()
     {
         const bool firstLine = lineNumber_ == 1;
         if (utf8_.valid())
-            lookups_[0].takeLine(line_, firstLine);
-        lookups_[1].takeLine(line_, firstLine);
+            lookups_[0].takeLine(line_, rest_, firstLine);
+        lookups_[1].takeLine(line_, rest_, firstLine);
         line_.clear();
+        rest_ = DroppedRest();
         ++lineNumber_;
         decide();
     }
@@ -287,6 +335,7 @@ private:
     std::array<Lookup, 2> lookups_;
     Utf8Check utf8_;
     QByteArray line_;
+    DroppedRest rest_;
     qint64 lineNumber_ = 1;
     bool lastWasCr_ = false;
     bool onlyValidating_ = false;

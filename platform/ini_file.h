@@ -22,12 +22,15 @@ inline constexpr int kIniValueMaxBytes = 2047;
 //   value is cut to kIniValueMaxBytes bytes, never inside a UTF-8 sequence;
 // - lines end with CR LF, LF or CR; lines starting with ';' are comments; lines
 //   before the first section header belong to no section;
+// - a line of any length is read: of one longer than 1 MiB the name and the
+//   start of the value must lie in its first MiB (a longer name matches
+//   nothing), and its value is cut as any other;
 // - the text is UTF-8 when the whole file is valid UTF-8 (a leading byte-order
 //   mark is skipped), otherwise Windows-1251.
 //
 // Nothing is cached: every call reads the file again, and reading stops as soon
 // as the answer cannot change. Throws Exception when the file cannot be opened or
-// read, when a NUL byte in the part read shows it is not a text file (UTF-16
-// included), or when a line that has to be parsed is longer than 1 MiB.
+// read, or when a NUL byte in the part read shows it is not a text file (UTF-16
+// included).
 QString readIniValue(const QString& filePath, const QString& section, const QString& key,
                      const QString& defaultValue = QString());

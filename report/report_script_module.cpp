@@ -571,8 +571,9 @@ void TfrxReportFunctions::defineDataSetMembers()
         {u"procedure Prior", &TfrxDataSet::Prior},
     };
     for (const auto& [declaration, action] : actions) {
+        // An init-capture: clang before version 16 rejects capturing a structured binding.
         d->DefineClassMethod(QString::fromUtf16(declaration),
-                             [action](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                             [action = action](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper&) {
                                  if (auto* self = as<TfrxDataSet>(o))
                                      (self->*action)();
                                  return Variant();

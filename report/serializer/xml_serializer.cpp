@@ -264,7 +264,8 @@ void TfrxXMLSerializer::WriteProperties(QByteArray& out, const Persistent& objec
     const PropertyInfo* memo = memoProperty(object);
 
     for (const PropertyInfo* p : object.classInfo().properties()) {
-        if ((isComponent && p == componentNameProperty()) || p == memo || !p->isStored(object))
+        if ((isComponent && p == componentNameProperty()) || p == memo ||
+            (!SerializeUnstoredValues && !p->isStored(object)))
             continue;
         const QString name = prefix + p->name;
         switch (p->kind) {

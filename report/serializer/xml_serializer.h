@@ -46,6 +46,10 @@ public:
     // Names are resolved against it; the root being read or written when none.
     TfrxComponent* Owner = nullptr;
     bool SerializeDefaultValues = false;
+    // Writes the properties a file leaves out by their stored condition too
+    // (a highlight without a condition, the font of an object that takes its
+    // parent's): the whole state of an object, for telling two states apart.
+    bool SerializeUnstoredValues = false;
     // The counterpart of an inherited component in its base report, or none.
     std::function<const Persistent*(const TfrxComponent&)> OnGetAncestor;
 

@@ -337,19 +337,23 @@ TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
 {
     struct Case {
         bool allowSplit;
-        double titleHeight;
+        double titleHeight, headerHeight;
         const char* why;
     };
     const Case cases[] = {
-        {true, 100, "a splittable band starts below the title and continues"},
-        {false, 100, "a band taller than a page is cut even without AllowSplit"},
+        {true, 100, 0, "a splittable band starts below the title and continues"},
+        {false, 100, 0, "a band taller than a page is cut even without AllowSplit"},
+        {true, 0, 30, "every page the band continues on starts with the page header, the third and later too"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         BandedReport r;
         RowData rows(QStringLiteral("Rows"), 1);
         r.use(rows);
-        r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, c.titleHeight);
+        if (c.titleHeight > 0)
+            r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, c.titleHeight);
+        if (c.headerHeight > 0)
+            r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, c.headerHeight);
         auto* data = r.data(QStringLiteral("MasterData1"), 200, 20, rows);
         data->AllowSplit = c.allowSplit;
         data->Stretched = true;
@@ -359,16 +363,19 @@ TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
         TfrxMemoView* memo = r.memo(data, QStringLiteral("Long"), lines.join(QStringLiteral("\r\n")));
         memo->StretchMode = smActualHeight;
         ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
-        ASSERT_GE(r.pageCount(), 2);
+        ASSERT_GE(r.pageCount(), 3);
 
         QStringList printed;
         for (int p = 0; p < r.pageCount(); ++p) {
+            SCOPED_TRACE(p);
+            if (c.headerHeight > 0) {
+                const auto header = r.bands(p, QStringLiteral("PageHeader1"));
+                ASSERT_EQ(header.size(), 1u);
+                EXPECT_NEAR(header[0].top, 0, kEps);
+            }
             for (const auto& b : r.bands(p, QStringLiteral("MasterData1"))) {
                 EXPECT_LE(b.top + b.height, BandedReport::printableHeight() + kEps);
-                if (p == 0)
-                    EXPECT_NEAR(b.top, c.titleHeight, kEps);
-                else
-                    EXPECT_NEAR(b.top, 0, kEps);
+                EXPECT_NEAR(b.top, (p == 0 ? c.titleHeight : 0) + c.headerHeight, kEps);
                 printed << b.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
             }
         }
@@ -377,6 +384,39 @@ TEST(EngineSplit, StretchedTextContinuesOnTheNextPages)
             words << line.split(QLatin1Char(' '));
         EXPECT_EQ(printed, words) << "every line once, in order";
     }
+}
+
+TEST(EngineSplit, AnObjectBelowASplitTextFollowsItsLastLines)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 1);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 0, 40, rows);
+    data->AllowSplit = true;
+    data->Stretched = true;
+    QStringList lines;
+    for (int i = 1; i <= 150; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    TfrxMemoView* memo = r.memo(data, QStringLiteral("Long"), lines.join(QStringLiteral("\r\n")));
+    memo->StretchMode = smActualHeight;
+    r.memo(data, QStringLiteral("Below"), QStringLiteral("End"), 22);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    ASSERT_GE(r.pageCount(), 3);
+
+    const int last = r.pageCount() - 1;
+    TfrxCustomMemoView *text = nullptr, *below = nullptr;
+    for (TfrxComponent* band : r.report.PreviewPages()->Page(last)->Objects())
+        for (TfrxComponent* c : band->Objects()) {
+            if (c->Name() == QLatin1String("Long"))
+                text = dynamic_cast<TfrxCustomMemoView*>(c);
+            if (c->Name() == QLatin1String("Below"))
+                below = dynamic_cast<TfrxCustomMemoView*>(c);
+        }
+    ASSERT_TRUE(text && below) << "the text's last part and the object below it share the last page";
+    EXPECT_EQ(text->Memo().last(), QStringLiteral("Line 150"));
+    const double needed = text->CalcHeight();
+    EXPECT_GE(text->Height(), needed - kEps) << "the last part is as tall as its lines";
+    EXPECT_NEAR(below->Top(), text->Top() + needed + 4, 1) << "the object keeps its 4 pixels below the text's end";
 }
 
 TEST(EngineSplit, AFirstLineTallerThanThePageStillMakesProgress)

@@ -546,3 +546,39 @@ TEST(PreviewPagesStore, ReadingAheadHandsOutTheSamePagesAndRaisesAFailureWhenIts
     ASSERT_NE(f.pages.Page(1), nullptr);
     EXPECT_EQ(memoOf(f.pages.Page(1), "Memo1")->Memo(), QStringList{QStringLiteral("Страница 2")});
 }
+
+TEST(PreviewPagesStore, AnActiveHighlightComesBackWithItsFontAndFill)
+{
+    // The element records only that the highlight is on; its font and fill
+    // come from the template, in memory and from a prepared-report file alike.
+    PagesFixture f;
+    f.memo1->Highlight().Condition = QStringLiteral("Value > 0");
+    f.memo1->Highlight().Color = clYellow;
+    f.memo1->Highlight().Font() = font(QStringLiteral("Times New Roman"), 12, clRed, fsBold);
+    f.restart();
+    f.memo1->Highlight().Active = true;
+    f.addPage(0, QStringLiteral("12"));
+    EXPECT_TRUE(pageElement(f.pages, 0).Items(0).Items(0).Text().contains("Highlight.Active=\"1\""));
+
+    QBuffer file;
+    file.open(QIODevice::ReadWrite);
+    f.pages.SaveToStream(file);
+    file.seek(0);
+    TfrxReport other;
+    TfrxPreviewPages loaded(&other);
+    loaded.LoadFromStream(file);
+
+    for (TfrxPreviewPages* pages : {&f.pages, &loaded}) {
+        SCOPED_TRACE(pages == &loaded ? "loaded from a file" : "in memory");
+        TfrxMemoView* memo = memoOf(pages->Page(0), "Memo1");
+        ASSERT_NE(memo, nullptr);
+        EXPECT_TRUE(memo->Highlight().Active);
+        EXPECT_EQ(memo->Highlight().Color, clYellow);
+        const TFont& highlight = memo->Highlight().Font();
+        EXPECT_EQ(highlight.Name(), QStringLiteral("Times New Roman"));
+        EXPECT_EQ(highlight.Size(), 12);
+        EXPECT_EQ(highlight.Style(), fsBold);
+        EXPECT_EQ(highlight.Color(), clRed);
+        EXPECT_EQ(memo->Highlight().Condition, QStringLiteral("Value > 0"));
+    }
+}

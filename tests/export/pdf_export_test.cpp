@@ -4,6 +4,7 @@
 // and the exact content-stream text where readers depend on it.
 #include "export_fixture.h"
 
+#include "engine/engine_services.h"
 #include "export/pdf/pdf_export.h"
 #include "platform/painter_canvas.h"
 #include "report/custom_outline.h"
@@ -412,5 +413,61 @@ TEST_F(PdfTest, FramesAndRepeatedLooksAreWrittenOnce)
         EXPECT_EQ(bytes.count("0 0 0 rg\r\n"), 1) << "and one colour";
         EXPECT_EQ(bytes.count("1.00 0.00 0.00 RG\r\n"), c.rightColor == clRed ? 1 : 0);
         EXPECT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf.FileName}).code, 0);
+    }
+}
+
+TEST_F(PdfTest, AnActiveHighlightFillsTheTextAndSetsItsFont)
+{
+    // Prepared by the engine from a report file: the condition holds, so the
+    // text prints red and bold on yellow, in the PDF and in the preview alike.
+    const QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?>
+<TfrxReport Version="4.15">
+  <TfrxReportPage Name="Page1" PaperWidth="210" PaperHeight="297" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxReportTitle Name="ReportTitle1" Left="0" Top="0" Width="794" Height="60">
+      <TfrxMemoView Name="Memo1" Left="10" Top="10" Width="200" Height="40" Text="[12]"
+        Highlight.Condition="Value &#62; 10" Highlight.Color="65535" Highlight.Font.Name="Arial"
+        Highlight.Font.Height="-16" Highlight.Font.Color="255" Highlight.Font.Style="1"/>
+    </TfrxReportTitle>
+  </TfrxReportPage>
+</TfrxReport>
+)";
+    RegisterEngineServices();
+    TfrxReport report;
+    report.EngineOptions().NewSilentMode = simSilent;
+    QBuffer source;
+    source.setData(xml);
+    source.open(QIODevice::ReadOnly);
+    report.LoadFromStream(source);
+    ASSERT_TRUE(report.PrepareReport()) << report.Errors.Items().join(QLatin1Char('\n')).toStdString();
+    ASSERT_TRUE(report.Export(&pdf)) << report.Errors.Items().join(QLatin1Char('\n')).toStdString();
+
+    const ProgramRun fonts = run(QStringLiteral("pdffonts"), {pdf.FileName});
+    EXPECT_TRUE(fonts.out.contains(QRegularExpression(QStringLiteral("\\+[^\\n]*Bold")))) << fonts.out.toStdString();
+
+    const QString prefix = dir.filePath(QStringLiteral("page"));
+    ASSERT_EQ(run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("96"), QStringLiteral("-png"),
+                                               QStringLiteral("-singlefile"), pdf.FileName, prefix})
+                  .code,
+              0);
+    QImage preview(794, 1123, QImage::Format_RGB32);
+    preview.fill(Qt::white);
+    {
+        QPainter painter(&preview);
+        PainterCanvas canvas(painter, 96, 96);
+        report.PreviewPages()->DrawPage(0, canvas, 1, 1, 0, 0);
+    }
+    const std::pair<const char*, QImage> images[] = {
+        {"the PDF as rendered", QImage(prefix + QStringLiteral(".png")).convertToFormat(QImage::Format_RGB32)},
+        {"the preview", preview},
+    };
+    for (const auto& [what, image] : images) {
+        SCOPED_TRACE(what);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixelColor(190, 40), QColor(Qt::yellow)) << "the fill, right of the text";
+        int red = 0;
+        for (int y = 10; y < 50; ++y)
+            for (int x = 10; x < 210; ++x)
+                red += image.pixelColor(x, y) == QColor(Qt::red);
+        EXPECT_GT(red, 20) << "the text in the highlight's font colour";
     }
 }

@@ -50,6 +50,7 @@ TEST_F(IniFileTest, ValuesAsThePrivateProfileReadGivesThem)
     for (int i = 0; i < 3000; ++i)
         longUtf8 += "\xD0\xAF"; // "Я"
     const QByteArray long1251(3000, '\xDF'); // "Я"
+    const QByteArray overMiB(2 << 20, 'v');
 
     const ValueCase cases[] = {
         {"the example's line form", "[DATA]\r\nRampa=3\r\n", "DATA", "Rampa", "3"},
@@ -97,6 +98,16 @@ TEST_F(IniFileTest, ValuesAsThePrivateProfileReadGivesThem)
          QString(2047, u'Я')},
         {"UTF-8 is never cut inside a character", "[DATA]\nKey=" + longUtf8 + "\n", "DATA", "Key",
          QString(1023, u'Я')},
+        {"a line of more than 1 MiB elsewhere costs only its own value", "[Other]\nBig=" + overMiB + "\n[DATA]\nKey=1\n",
+         "DATA", "Key", "1"},
+        {"a value of more than 1 MiB is cut like any other", "[DATA]\nKey=" + overMiB, "DATA", "Key",
+         QString(2047, u'v')},
+        {"its quotes still come off", "[DATA]\nKey=\"" + overMiB + "\"  \n", "DATA", "Key", QString(2047, u'v')},
+        {"a quote at the start alone stays", "[DATA]\nKey=\"" + overMiB + "\n", "DATA", "Key",
+         '"' + QString(2046, u'v')},
+        {"a section header of more than 1 MiB is one, and its name matches nothing",
+         "[DATA]\nA=1\n[" + overMiB + "]\nKey=1\n[DATA]\nKey=2\n", "DATA", "Key", kAbsent},
+        {"a key of more than 1 MiB matches nothing", "[DATA]\n" + overMiB + "=x\nKey=1\n", "DATA", "Key", "1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -142,8 +153,6 @@ TEST_F(IniFileTest, FilesThatAreNotTextFail)
     const BadFileCase cases[] = {
         {"binary garbage", raw("\x7F" "ELF\x02\x01\x01\0\0\0[DATA]\nKey=1\n"), "NUL byte at offset 7"},
         {"UTF-16 text", raw("\xFF\xFE[\0D\0A\0T\0A\0]\0"), "UTF-16"},
-        {"a line of more than 1 MiB where the key is looked for", "[DATA]\nKey=" + QByteArray(2 << 20, 'v'),
-         "line 2 is longer"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
