@@ -186,9 +186,12 @@ void TfrxIEMatrix::PlaceObject(TfrxComponent* component)
     const bool background = view->Name() == PageBackgroundName;
     if (background && !PageBackground)
         return;
-    for (double value : {view->AbsLeft(), view->AbsTop(), view->Width(), view->Height()}) {
+    // Edges are sorted and searched: each must be a number, and so must the
+    // far edges the matrix works out.
+    for (double value : {view->AbsLeft(), view->AbsTop(), view->AbsLeft() + view->Width(), view->AbsTop() + view->Height()}) {
         if (!std::isfinite(value))
-            throw Exception(QStringLiteral("The object \"%1\" has a position or size that is no number").arg(view->Name()));
+            throw Exception(QStringLiteral("The object \"%1\" has a position or size that is not a finite number")
+                                .arg(view->Name()));
     }
     auto* memo = ClassCast<TfrxCustomMemoView>(view);
     if (memo && memo->Frame().DropShadow) {
