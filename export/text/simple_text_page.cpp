@@ -104,6 +104,26 @@ void writeObject(TextGrid& grid, const TfrxIEMObject& object, const QList<QByteA
     }
 }
 
+// Whether an entry that has no cells of its own lies only under transparent
+// objects (or its own parts) and so shows on the page.
+bool showsThrough(const TfrxIEMatrix& matrix, int entry)
+{
+    const TfrxIEMSpan span = matrix.EntrySpan(entry);
+    if (span.SpanX <= 0 || span.SpanY <= 0)
+        return false;
+    const TfrxIEMObject* self = matrix.EntryObject(entry);
+    for (int y = span.Y; y < span.Y + span.SpanY; ++y) {
+        for (int x = span.X; x < span.X + span.SpanX; ++x) {
+            const TfrxIEMObject* over = matrix.CellObject(x, y);
+            if (!over || over == self || over->Parent == self)
+                continue;
+            if (!over->Style || over->Style->Color != clNone)
+                return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void SetUpTextMatrix(TfrxIEMatrix& matrix)
@@ -131,6 +151,13 @@ QByteArray TextPage(const TfrxIEMatrix& matrix, double pageWidth, double pageHei
     auto count = [](double value) { return int(std::clamp(cells(value), 0LL, (long long)INT_MAX)); };
     TextGrid grid(count(pageWidth / cell.width), count(pageHeight / cell.height));
 
+    // A text no cell took shows on paper where only transparent objects lie
+    // over it (the flow rate under the head of its column, say): it goes in
+    // first, under everything the cells hold.
+    for (int i = 0; i < matrix.EntryCount(); ++i) {
+        if (!matrix.EntryPlaced(i) && !lines[std::size_t(i)].isEmpty() && showsThrough(matrix, i))
+            writeObject(grid, *matrix.EntryObject(i), lines[std::size_t(i)], cell, options.Frames);
+    }
     // Each object once, where the walk over the table's cells first meets it.
     std::vector<bool> written(std::size_t(matrix.EntryCount()), false);
     for (int y = 0; y + 1 < matrix.RowCount(); ++y) {

@@ -196,6 +196,9 @@ TEST_F(TextProtocol, TextFileHoldsEachMeterRowInTheOrderOfThePdf)
     EXPECT_EQ(text.count(QLatin1Char('\f')), 1) << "one page";
     for (const char* fixed : {"Протокол", "Коррекция, %", "Расход 0,2 Qmax", "№ счётчика", "°С"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(fixed))) << fixed;
+    // The flow rates stand in the heads' cells, under their transparent texts.
+    for (const char* key : {"Qmax", "Qmid", "Qmin"})
+        EXPECT_TRUE(text.contains(values.Value(QString::fromLatin1(key)).toString())) << key;
 
     // The tokens of a line in the order they stand on it.
     auto order = [](const QString& line, QStringList tokens) {

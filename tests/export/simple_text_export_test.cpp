@@ -26,6 +26,7 @@ struct Text {
     TfrxHAlign align = haLeft;
     TfrxFrameTypes frame = 0;
     int fontHeight = -13; // 10 points
+    TColor fill = clNone;
 };
 
 struct Page {
@@ -48,6 +49,7 @@ QStringList textOf(const Page& page, const TextPageOptions& options)
         memo->HAlign = t.align;
         memo->Frame().Typ = t.frame;
         memo->Font().SetHeight(t.fontHeight);
+        memo->Color = t.fill;
         matrix.PlaceObject(memo.get());
         views.push_back(std::move(memo));
     }
@@ -120,6 +122,11 @@ TEST(SimpleTextPage, TextsLandOnTheGridOfTheirFonts)
           QString(9, u' ') + QStringLiteral("|        |"), QString(9, u' ') + QStringLiteral("|        |"),
           QString(9, u' ') + QString(10, u'-')},
          "a frame of \"|\" and \"-\" around the cells of the object, the bottom over its last row"},
+        {{{{0, 20, 100, 20, QStringLiteral("hidden")}, {0, 0, 100, 40, QStringLiteral("head")}}}, squeeze,
+         {QStringLiteral("head"), QStringLiteral("hidden")},
+         "a text covered by a transparent one shows through it on paper, and so in the file"},
+        {{{{0, 20, 100, 20, QStringLiteral("hidden")}, {0, 0, 100, 40, QStringLiteral("head"), haLeft, 0, -13, clYellow}}},
+         squeeze, {QStringLiteral("head")}, "under a filled one it is hidden"},
         {{{}}, squeeze, {}, "a page without text has no lines"},
     };
     for (const Case& c : cases) {
