@@ -1,6 +1,5 @@
 #include "export/matrix/ie_matrix.h"
 
-#include "core/codepage.h"
 #include "core/exception.h"
 #include "core/rounding.h"
 #include "platform/font_service.h"
@@ -53,13 +52,6 @@ QStringList layoutLines(TfrxCustomMemoView& memo, bool wrapped)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
     return lines;
-}
-
-// A font whose character set is OEM shows the bytes of its text as OEM
-// characters: the text is what those bytes read as in the ANSI page.
-QString oemShownText(const QString& line)
-{
-    return ToUnicode(ConvertCodePage(FromUnicode(line, AnsiCodePage), OemCodePage, AnsiCodePage), AnsiCodePage);
 }
 
 void applyFrame(TfrxIEMStyle& style, const TfrxFrame& frame)
@@ -235,10 +227,9 @@ void TfrxIEMatrix::placeText(TfrxCustomMemoView& memo, TfrxIEMObject& object)
         object.Text = memo.Memo();
     if (!StripMarkup)
         object.HasMarkup = memo.AllowHTMLTags;
-    if (memo.Font().Charset() == OEM_CHARSET) {
-        for (QString& line : object.Text)
-            line = oemShownText(line);
-    }
+    // Text is kept as it is drawn, whatever the font's character set: read
+    // through the OEM page, as byte texts once were, a Cyrillic text of an
+    // OEM font would turn to line-drawing characters.
     object.IsText = true;
     object.RightToLeft = memo.RTLReading;
     setStyle(object, findStyle(finished(textStyle(memo))));

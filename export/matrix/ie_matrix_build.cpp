@@ -95,7 +95,7 @@ void TfrxIEMatrix::sortPositions()
     const std::vector<double> boundaries = rowPositions_;
     for (std::size_t i = 0; i + 1 < boundaries.size(); ++i) {
         const double start = boundaries[i], end = boundaries[i + 1];
-        const double parts = std::floor((end - start) / MaxRowHeight);
+        const double parts = std::trunc((end - start) / MaxRowHeight);
         if (parts < 1)
             continue;
         if (double(rowPositions_.size()) + parts > double(MaxCells))

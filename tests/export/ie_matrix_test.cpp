@@ -198,6 +198,37 @@ TEST(IEMatrix, LooksArePooledByWhatTheyShow)
         << "the default set is the one the system gives Arial, whose face has Cyrillic letters";
 }
 
+TEST(IEMatrix, TextIsTakenAsItIsDrawn)
+{
+    const QString marked = QStringLiteral("Расход <b>Qmax</b>\r\nм3/ч");
+    struct Case {
+        QString text;
+        bool wrap;
+        bool markup;
+        QStringList lines;
+        const char* why;
+    };
+    const Case cases[] = {
+        {marked, false, false, {QStringLiteral("Расход <b>Qmax</b>"), QStringLiteral("м3/ч")}, "the stored lines"},
+        {marked, false, true, {QStringLiteral("Расход Qmax"), QStringLiteral("м3/ч")}, "markup taken out"},
+        {QStringLiteral("Расход 0,2 Qmax"), true, false, {QStringLiteral("Расход 0,2"), QStringLiteral("Qmax")},
+         "as wrapped in the object's width"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Views views;
+        TfrxMemoView& memo = views.memo(0, 0, 80, 60, c.text);
+        memo.AllowHTMLTags = c.markup;
+        // An OEM font draws the same letters: they are not read through the OEM page.
+        memo.Font().SetCharset(OEM_CHARSET);
+        TfrxIEMatrix m;
+        m.WrapText = c.wrap;
+        m.StripMarkup = true;
+        m.PlaceObject(&memo);
+        EXPECT_EQ(m.EntryObject(0)->Text, c.lines);
+    }
+}
+
 TEST(IEMatrix, TransparentObjectsTakeTheFillUnderThem)
 {
     struct Case {
