@@ -16,11 +16,6 @@ constexpr ExportFormat kFormats[] = {
 
 } // namespace
 
-std::span<const ExportFormat> ExportFormats()
-{
-    return kFormats;
-}
-
 const ExportFormat* FindExportFormat(QStringView name)
 {
     for (const ExportFormat& format : kFormats) {

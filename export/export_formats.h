@@ -8,12 +8,11 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <span>
-
 class TfrxCustomExportFilter;
 
-// What a format is, for the command-line options that belong to one kind:
-// --dpi goes with pictures only, raw printing with printer text only.
+// What a format is: an option that belongs to one kind of format (the
+// resolution of pictures, raw printing of printer text) is bad usage with
+// the formats of another.
 enum class ExportFormatKind { Document, Picture, PrinterText };
 
 struct ExportFormat {
@@ -24,12 +23,10 @@ struct ExportFormat {
     ExportFormatKind Kind;
 };
 
-// The rows, in the order the help text lists them.
-std::span<const ExportFormat> ExportFormats();
 // The row of a name; null for a name the program does not know.
 const ExportFormat* FindExportFormat(QStringView name);
 // The program's filter for a format name (the filters are made on first
 // use); null for an unknown name.
 TfrxCustomExportFilter* FindExportFilter(QStringView name);
-// The names of the table, for messages: "pdf", "txt", ...
+// The names of the table in its order, for messages and the help text.
 QStringList ExportFormatNames();

@@ -21,9 +21,9 @@ const QString PageBackgroundName = QStringLiteral("_pagebackground");
 // taking the memory of the whole export (a report object of a few metres).
 constexpr qint64 MaxPicturePixels = 100'000'000;
 
-// An edge is not offered twice in a row: looking back this far keeps the
-// lists short on long reports without searching them (Build removes the
-// repeats that remain).
+// An edge already among the last this many offered is not added again: the
+// lists stay short on long reports, whose rows repeat the same columns,
+// without a search through all of them (Build drops the repeats that remain).
 constexpr std::size_t PositionLookBack = 100;
 
 void offerPosition(std::vector<double>& positions, double value)

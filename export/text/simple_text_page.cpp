@@ -57,8 +57,8 @@ CellSize cellSize(const TfrxIEMatrix& matrix, const std::vector<QList<QByteArray
                 size.height = std::min(size.height, height);
         }
     }
-    // Taller texts than lines in an object give cells of under a pixel;
-    // a row is never less than one pixel high.
+    // An object with more lines than it is pixels high would ask for rows of
+    // under a pixel: a row is at least one pixel high.
     size.height = std::max(size.height, 1.0);
     return size;
 }
