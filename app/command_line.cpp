@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "core/page_range.h"
+#include "export/export_formats.h"
 
 #include <limits>
 
@@ -160,7 +161,7 @@ QString UsageText()
         "                 take this prepared report instead of preparing one\n"
         "      --export FORMAT --output FILE\n"
         "                 export the prepared report; FORMAT is one of the export\n"
-        "                 formats the program has (pdf, ...)\n"
+        "                 formats the program has: %1\n"
         "      --print    print the prepared report\n"
         "      --printer NAME   the printer to use instead of the default one\n"
         "      --copies N       number of copies (1 to 999)\n"
@@ -169,7 +170,8 @@ QString UsageText()
         "                 starts with \"-\"\n"
         "\n"
         "Exit status: 0 done, 1 failure (the message is on standard error),\n"
-        "2 bad usage.\n");
+        "2 bad usage.\n")
+        .arg(ExportFormatNames().join(QStringLiteral(", ")));
 }
 
 QString VersionText()

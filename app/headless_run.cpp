@@ -3,11 +3,10 @@
 #include "app/command_line.h"
 #include "core/exception.h"
 #include "core/xml/xml_exception.h"
-#include "export/export_filters.h"
+#include "export/export_formats.h"
 #include "printing/printing_services.h"
 #include "report/custom_export_filter.h"
 #include "report/custom_preview_pages.h"
-#include "report/registries.h"
 #include "report/report.h"
 
 #include <cstdio>
@@ -19,38 +18,12 @@ void printError(const QString& message)
     std::fprintf(stderr, "vantor-protocol: %s\n", message.toLocal8Bit().constData());
 }
 
-// The filter whose default extension is the format ("pdf" finds ".pdf"),
-// letter case ignored.
-TfrxCustomExportFilter* findFilter(const QString& format)
-{
-    RegisterExportFilters();
-    const QString extension = format.startsWith(u'.') ? format : u'.' + format;
-    for (int i = 0; i < frxExportFilters().Count(); ++i) {
-        TfrxCustomExportFilter* filter = frxExportFilters().Items(i);
-        if (filter->FileExtension.compare(extension, Qt::CaseInsensitive) == 0)
-            return filter;
-    }
-    return nullptr;
-}
-
-QStringList knownFormats()
-{
-    RegisterExportFilters();
-    QStringList formats;
-    for (int i = 0; i < frxExportFilters().Count(); ++i) {
-        const QString extension = frxExportFilters().Items(i)->FileExtension;
-        if (extension.size() > 1 && !formats.contains(extension.mid(1)))
-            formats += extension.mid(1);
-    }
-    return formats;
-}
-
 bool exportTo(TfrxReport& report, const QString& format, const QString& fileName)
 {
-    TfrxCustomExportFilter* filter = findFilter(format);
+    TfrxCustomExportFilter* filter = FindExportFilter(format);
     if (!filter) {
         printError(QStringLiteral("unknown export format \"%1\"; this program exports %2")
-                       .arg(format, knownFormats().join(QStringLiteral(", "))));
+                       .arg(format, ExportFormatNames().join(QStringLiteral(", "))));
         return false;
     }
     filter->ShowDialog = false;

@@ -12,6 +12,7 @@
 #include "export/export_filters.h"
 #include "platform/app_folder.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/simple_text_export_dialog.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
 #include "preview/qt_translations.h"
@@ -117,6 +118,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     frxExportFilters();
     RegisterExportFilters();
     RegisterPdfExportDialog();
+    RegisterSimpleTextExportDialog();
 
     // The data file is resolved before the report first asks for a value;
     // every value is read afresh from it.

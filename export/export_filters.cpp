@@ -1,6 +1,7 @@
 #include "export/export_filters.h"
 
 #include "export/pdf/pdf_export.h"
+#include "export/text/simple_text_export.h"
 #include "report/registries.h"
 
 #include <memory>
@@ -15,7 +16,11 @@ void RegisterExportFilters()
     static std::vector<std::unique_ptr<TfrxCustomExportFilter>> filters;
     if (!filters.empty())
         return;
+    // The order of the export menu.
     auto pdf = std::make_unique<TfrxPDFExport>();
     pdf->SetName(QStringLiteral("frxPDFExport1"));
     filters.push_back(std::move(pdf));
+    auto text = std::make_unique<TfrxSimpleTextExport>();
+    text->SetName(QStringLiteral("frxSimpleTextExport1"));
+    filters.push_back(std::move(text));
 }

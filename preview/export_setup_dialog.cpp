@@ -98,3 +98,16 @@ int AskExportFileName(TfrxCustomExportFilter& filter, QWidget* parent)
         filter.FileName += filter.FileExtension;
     return 1;
 }
+
+Variant ReadFilterProperty(const TfrxCustomExportFilter& filter, const QString& name)
+{
+    const PropertyInfo* info = filter.classInfo().findProperty(name);
+    return info && info->get ? info->get(filter) : Variant();
+}
+
+void WriteFilterProperty(TfrxCustomExportFilter& filter, const QString& name, const Variant& value)
+{
+    const PropertyInfo* info = filter.classInfo().findProperty(name);
+    if (info && info->set)
+        info->set(filter, value);
+}

@@ -2,6 +2,8 @@
 // current page or page numbers) and the file-save dialog that follows OK.
 #pragma once
 
+#include "core/variant.h"
+
 #include <QGroupBox>
 
 class QLineEdit;
@@ -34,3 +36,8 @@ private:
 // subordinate filter or one writing to a stream. 1 when a file was chosen
 // (FileName holds it), 2 when cancelled.
 int AskExportFileName(TfrxCustomExportFilter& filter, QWidget* parent);
+
+// The dialogs read and write a filter's options through its published
+// properties: the export classes live below the windows and are not known here.
+Variant ReadFilterProperty(const TfrxCustomExportFilter& filter, const QString& name);
+void WriteFilterProperty(TfrxCustomExportFilter& filter, const QString& name, const Variant& value);

@@ -23,19 +23,6 @@ QString text(const char* key)
     return Resources().Get(QString::fromLatin1(key));
 }
 
-Variant readProperty(const TfrxCustomExportFilter& filter, const QString& name)
-{
-    const PropertyInfo* info = filter.classInfo().findProperty(name);
-    return info && info->get ? info->get(filter) : Variant();
-}
-
-void writeProperty(TfrxCustomExportFilter& filter, const QString& name, const Variant& value)
-{
-    const PropertyInfo* info = filter.classInfo().findProperty(name);
-    if (info && info->set)
-        info->set(filter, value);
-}
-
 // Permission bits of the security tab: print, modify, copy, annotations.
 constexpr int PermissionBits[] = {1, 2, 4, 8};
 const char* const PermissionKeys[] = {"8966", "8967", "8968", "8969"};
@@ -52,13 +39,13 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxCustomExportFilter& filter, QWidget
 
     auto box = [this](QWidget* owner, QLayout* layout, const QString& name, const char* key) {
         auto* check = new QCheckBox(text(key), owner);
-        check->setChecked(readProperty(filter_, name).toBool());
+        check->setChecked(ReadFilterProperty(filter_, name).toBool());
         layout->addWidget(check);
         boxes_[name] = check;
         return check;
     };
     auto field = [this](QWidget* owner, QFormLayout* layout, const QString& name, const char* key) {
-        auto* edit = new QLineEdit(readProperty(filter_, name).toString(), owner);
+        auto* edit = new QLineEdit(ReadFilterProperty(filter_, name).toString(), owner);
         layout->addRow(text(key), edit);
         fields_[name] = edit;
         return edit;
@@ -111,7 +98,7 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxCustomExportFilter& filter, QWidget
     securityLayout->addWidget(passwords);
     auto* rights = new QGroupBox(text("8980"), securityTab);
     auto* rightsLayout = new QVBoxLayout(rights);
-    const int flags = readProperty(filter, QStringLiteral("ProtectionFlags")).toInt();
+    const int flags = ReadFilterProperty(filter, QStringLiteral("ProtectionFlags")).toInt();
     for (int i = 0; i < 4; ++i) {
         auto* check = new QCheckBox(text(PermissionKeys[i]), rights);
         check->setChecked(flags & PermissionBits[i]);
@@ -152,13 +139,13 @@ void TfrxPDFExportDialog::Store()
 {
     pages_->Store(filter_);
     for (const auto& [name, check] : boxes_)
-        writeProperty(filter_, name, Variant(check->isChecked()));
+        WriteFilterProperty(filter_, name, Variant(check->isChecked()));
     for (const auto& [name, edit] : fields_)
-        writeProperty(filter_, name, name == QStringLiteral("Quality") ? Variant(edit->text().toInt()) : Variant(edit->text()));
+        WriteFilterProperty(filter_, name, name == QStringLiteral("Quality") ? Variant(edit->text().toInt()) : Variant(edit->text()));
     int flags = 0;
     for (const auto& [bit, check] : permissions_)
         flags |= check->isChecked() ? bit : 0;
-    writeProperty(filter_, QStringLiteral("ProtectionFlags"), Variant(flags));
+    WriteFilterProperty(filter_, QStringLiteral("ProtectionFlags"), Variant(flags));
 }
 
 void RegisterPdfExportDialog()

@@ -84,7 +84,10 @@ TEST(ProgramTest, ExitCodesAndOutput)
         {{"--help"}, Setting::FullOutput, 1, "", "cannot write to standard output",
          "output that cannot be written is a failure"},
         {{kExample, "--export", "docx", "--output", dir.filePath("p.docx")}, Setting::NoDisplay, 1, "",
-         "unknown export format \"docx\"", "an export format the program lacks names the ones it has"},
+         "unknown export format \"docx\"; this program exports pdf, txt",
+         "an export format the program lacks names the ones it has"},
+        {{kExample, "--export", "xls", "--output", dir.filePath("p.xls")}, Setting::NoDisplay, 1, "",
+         "unknown export format \"xls\"", "formats go by name, not by file extension"},
         {{"--open", dir.filePath("missing.fp3"), "--save", dir.filePath("s.fp3")}, Setting::NoDisplay, 1, "",
          "missing.fp3", "a prepared report that is not there"},
         {{"--open", garbage.fileName(), "--save", dir.filePath("s.fp3")}, Setting::NoDisplay, 1, "", "at byte",
@@ -129,6 +132,16 @@ TEST(ProgramTest, HeadlessRunsWriteTheirFiles)
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.read(8).startsWith("%PDF-1.5"));
+
+    // Format names are taken in either case; the text export writes the ANSI page.
+    const QString text = dir.filePath("protocol.txt");
+    result = run({kExample, "--export", "TXT", "--output", text}, Setting::NoDisplay);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    QFile textFile(text);
+    ASSERT_TRUE(textFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = textFile.readAll();
+    EXPECT_TRUE(bytes.contains("\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB")) << "\"Протокол\" in code page 1251";
+    EXPECT_TRUE(bytes.endsWith("\r\n\f"));
 
     result = run({"--open", saved, "--save", resaved}, Setting::NoDisplay);
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();

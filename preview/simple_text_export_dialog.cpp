@@ -1,0 +1,83 @@
+#include "preview/simple_text_export_dialog.h"
+
+#include "preview/dialog_fit.h"
+#include "preview/export_setup_dialog.h"
+#include "report/custom_export_filter.h"
+#include "resources/resources.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char* key)
+{
+    return Resources().Get(QString::fromLatin1(key));
+}
+
+} // namespace
+
+TfrxSimpleTextExportDialog::TfrxSimpleTextExportDialog(TfrxCustomExportFilter& filter, QWidget* parent)
+    : QDialog(parent), filter_(filter)
+{
+    setWindowTitle(text("8800"));
+    if (layoutDirection() == Qt::RightToLeft)
+        setLayoutDirection(Qt::RightToLeft);
+    pages_ = new TfrxExportPageGroup(this);
+    pages_->Load(filter);
+
+    // The resource texts carry the blanks of their old group frames: trimmed here.
+    auto* options = new QGroupBox(text("8302").trimmed(), this);
+    auto* optionsLayout = new QVBoxLayout(options);
+    auto box = [&](const QString& name, const char* key) {
+        auto* check = new QCheckBox(text(key).trimmed(), options);
+        check->setChecked(ReadFilterProperty(filter_, name).toBool());
+        optionsLayout->addWidget(check);
+        boxes_[name] = check;
+        return check;
+    };
+    box(QStringLiteral("PageBreaks"), "6");
+    box(QStringLiteral("Frames"), "8312");
+    box(QStringLiteral("EmptyLines"), "8305");
+    box(QStringLiteral("OEMCodepage"), "8304");
+    QCheckBox* open = box(QStringLiteral("OpenAfterExport"), "8706");
+    // A filter driven by another (the mail export) hands its file on.
+    if (filter.Subordinate) {
+        open->setChecked(false);
+        open->hide();
+    }
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setText(text("1"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(text("2"));
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        Store();
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(pages_);
+    layout->addWidget(options);
+    layout->addWidget(buttons);
+    FitDialog(this);
+}
+
+void TfrxSimpleTextExportDialog::Store()
+{
+    pages_->Store(filter_);
+    for (const auto& [name, check] : boxes_)
+        WriteFilterProperty(filter_, name, Variant(check->isChecked()));
+}
+
+void RegisterSimpleTextExportDialog()
+{
+    SetExportDialog(QStringLiteral("TfrxSimpleTextExport"), [](TfrxCustomExportFilter& filter) {
+        TfrxSimpleTextExportDialog dialog(filter);
+        if (dialog.exec() != QDialog::Accepted)
+            return 2;
+        return AskExportFileName(filter, &dialog);
+    });
+}

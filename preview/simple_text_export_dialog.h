@@ -1,0 +1,31 @@
+// The setup dialog of the plain-text export: pages, page breaks, frames,
+// empty lines, the OEM code page and opening the file afterwards. It reads
+// and writes the filter through its published properties.
+#pragma once
+
+#include <QDialog>
+
+#include <map>
+
+class QCheckBox;
+class TfrxCustomExportFilter;
+class TfrxExportPageGroup;
+
+class TfrxSimpleTextExportDialog : public QDialog {
+public:
+    explicit TfrxSimpleTextExportDialog(TfrxCustomExportFilter& filter, QWidget* parent = nullptr);
+
+    // Writes the choices back into the filter (what OK does).
+    void Store();
+
+    QCheckBox* Box(const QString& property) const { return boxes_.at(property); }
+    TfrxExportPageGroup* Pages() const { return pages_; }
+
+private:
+    TfrxCustomExportFilter& filter_;
+    TfrxExportPageGroup* pages_;
+    std::map<QString, QCheckBox*> boxes_;
+};
+
+// Installs the dialog (followed by the file-save dialog) for TfrxSimpleTextExport.
+void RegisterSimpleTextExportDialog();
