@@ -1,10 +1,65 @@
 #include "export/export_filters.h"
 
+#include "export/image/image_formats.h"
 #include "export/pdf/pdf_export.h"
 #include "report/registries.h"
 
 #include <memory>
 #include <vector>
+
+namespace {
+
+using FilterList = std::vector<std::unique_ptr<TfrxCustomExportFilter>>;
+
+template <class T>
+void add(FilterList& filters, const char* name, bool unregistered = false)
+{
+    auto filter = std::make_unique<T>(nullptr, unregistered);
+    filter->SetName(QString::fromLatin1(name));
+    filters.push_back(std::move(filter));
+}
+
+// Formats of the command line beyond the export menu: unregistered, so the
+// menu (and the formats the mail export offers from it) stay as they are.
+const FilterList& commandLineFilters()
+{
+    static const FilterList filters = [] {
+        FilterList list;
+        add<TfrxGIFExport>(list, "frxGIFExport1", true);
+        add<TfrxPNGExport>(list, "frxPNGExport1", true);
+        return list;
+    }();
+    return filters;
+}
+
+// Names the command line takes for a format besides its file extension.
+struct FormatName {
+    const char* name;
+    const char* extension;
+};
+const FormatName kFormatNames[] = {{"jpeg", ".jpg"}, {"tiff", ".tif"}};
+
+QString displayName(const QString& extension)
+{
+    for (const FormatName& n : kFormatNames) {
+        if (extension == QLatin1String(n.extension))
+            return QString::fromLatin1(n.name);
+    }
+    return extension.mid(1);
+}
+
+std::vector<TfrxCustomExportFilter*> allFilters()
+{
+    RegisterExportFilters();
+    std::vector<TfrxCustomExportFilter*> filters;
+    for (int i = 0; i < frxExportFilters().Count(); ++i)
+        filters.push_back(frxExportFilters().Items(i));
+    for (const auto& filter : commandLineFilters())
+        filters.push_back(filter.get());
+    return filters;
+}
+
+} // namespace
 
 void RegisterExportFilters()
 {
@@ -12,10 +67,37 @@ void RegisterExportFilters()
     // reverse order of their making, and a filter leaving at exit needs the
     // registry still there.
     frxExportFilters();
-    static std::vector<std::unique_ptr<TfrxCustomExportFilter>> filters;
+    static FilterList filters;
     if (!filters.empty())
         return;
-    auto pdf = std::make_unique<TfrxPDFExport>();
-    pdf->SetName(QStringLiteral("frxPDFExport1"));
-    filters.push_back(std::move(pdf));
+    // The order of the export menu.
+    add<TfrxPDFExport>(filters, "frxPDFExport1");
+    add<TfrxBMPExport>(filters, "frxBMPExport1");
+    add<TfrxJPEGExport>(filters, "frxJPEGExport1");
+    add<TfrxTIFFExport>(filters, "frxTIFFExport1");
+}
+
+TfrxCustomExportFilter* FindExportFilter(const QString& format)
+{
+    QString extension = format.startsWith(u'.') ? format.toLower() : u'.' + format.toLower();
+    for (const FormatName& n : kFormatNames) {
+        if (extension.mid(1) == QLatin1String(n.name))
+            extension = QString::fromLatin1(n.extension);
+    }
+    for (TfrxCustomExportFilter* filter : allFilters()) {
+        if (filter->FileExtension.compare(extension, Qt::CaseInsensitive) == 0)
+            return filter;
+    }
+    return nullptr;
+}
+
+QStringList ExportFormatNames()
+{
+    QStringList names;
+    for (TfrxCustomExportFilter* filter : allFilters()) {
+        const QString extension = filter->FileExtension;
+        if (extension.size() > 1 && !names.contains(displayName(extension)))
+            names += displayName(extension);
+    }
+    return names;
 }
