@@ -4,13 +4,13 @@
 #include "app/headless_run.h"
 #include "app/main_window.h"
 #include "app/data_file.h"
+#include "app/export_dialogs.h"
 #include "app/protocol_template.h"
 #include "app/protocol_values.h"
 #include "core/exception.h"
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
 #include "platform/app_folder.h"
-#include "preview/pdf_export_dialog.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
 #include "printing/printing_services.h"
@@ -86,7 +86,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     // destroyed after them at exit and their leaving finds it still there.
     frxExportFilters();
     RegisterExportFilters();
-    RegisterPdfExportDialog();
+    RegisterExportDialogs();
 
     // The data file is resolved before the report first asks for a value;
     // every value is read afresh from it.

@@ -86,7 +86,7 @@ bool TfrxCustomImageExport::StartExport()
     releaseBitmap();
     files_ = std::make_unique<StagedFiles>();
     OutputFiles.clear();
-    estimates_.clear();
+    storeSizes_.clear();
     exported_.clear();
     pageCount_ = 0;
     pageTop_ = 0;
@@ -100,15 +100,11 @@ bool TfrxCustomImageExport::StartExport()
     const bool separate = SeparateFiles && !Subordinate;
     if (!separate) {
         // The tall picture is as wide as the widest page and as high as all
-        // pages together, exported or not. The store gives whole report
-        // pixels without rebuilding the pages; half a pixel more keeps every
-        // page inside its share.
+        // pages together, exported or not. The store tells their sizes
+        // without rebuilding them.
         if (TfrxCustomPreviewPages* pages = Report ? Report->PreviewPages() : nullptr) {
-            for (int i = 0; i < pages->Count(); ++i) {
-                const QSizeF size = pages->PageSize(i);
-                estimates_.emplace_back(int(std::min(std::ceil((size.width() + 0.5) * scale_), double(MaxSide) + 1)),
-                                        int(std::min(std::ceil((size.height() + 0.5) * scale_), double(MaxSide) + 1)));
-            }
+            for (int i = 0; i < pages->Count(); ++i)
+                storeSizes_.push_back(pages->PageSize(i));
         }
     }
     if (Subordinate) {
@@ -157,24 +153,23 @@ void TfrxCustomImageExport::StartExportPage(TfrxReportPage* page, int index)
     tallWidth_ = std::max(tallWidth_, lastPageSize_.width());
     if (bitmap_)
         return;
-    int width = lastPageSize_.width();
-    qint64 height = 0;
-    for (const QSize& size : estimates_) {
-        width = std::max(width, size.width());
-        height += size.height();
+    double width = lastPageSize_.width(), height = 0;
+    for (const QSizeF& size : storeSizes_) {
+        width = std::max(width, std::ceil((size.width() + 0.5) * scale_));
+        height += std::ceil((size.height() + 0.5) * scale_);
     }
-    height = std::min<qint64>(std::max<qint64>(height, lastPageSize_.height()), MaxTallHeight);
-    if (width > MaxSide || qint64(width) * height > MaxPixels) {
+    height = std::min(std::max(height, double(lastPageSize_.height())), double(MaxTallHeight));
+    if (!(width <= MaxSide && width * height <= double(MaxPixels))) {
         throw Exception(QStringLiteral("At %1 dpi the picture of all pages would be %2 × %3 pixels; a picture may "
                                        "have at most %4 pixels a side and %5 million pixels in all (1 GiB): choose "
                                        "a lower resolution or separate files")
                             .arg(Resolution)
-                            .arg(width)
-                            .arg(height)
+                            .arg(width, 0, 'f', 0)
+                            .arg(height, 0, 'f', 0)
                             .arg(MaxSide)
                             .arg(MaxPixels / 1000000));
     }
-    newBitmap(QSize(width, int(height)));
+    newBitmap(QSize(int(width), int(height)));
 }
 
 void TfrxCustomImageExport::ExportComponent(TfrxComponent* component)
@@ -247,15 +242,14 @@ QRect TfrxCustomImageExport::pictureArea() const
     QRect whole = bitmap_->rect();
     if (!SeparateFiles) {
         // The pages not exported keep their share at the bottom.
-        int width = tallWidth_;
-        qint64 height = pageTop_;
-        for (int i = 0; i < int(estimates_.size()); ++i) {
+        double width = tallWidth_, height = pageTop_;
+        for (int i = 0; i < int(storeSizes_.size()); ++i) {
             if (exported_.count(i))
                 continue;
-            width = std::max(width, estimates_[size_t(i)].width());
-            height += estimates_[size_t(i)].height();
+            width = std::max(width, RoundHalfEvenValue(storeSizes_[size_t(i)].width() * scale_));
+            height += RoundHalfEvenValue(storeSizes_[size_t(i)].height() * scale_);
         }
-        whole = QRect(0, 0, std::min(width, whole.width()), int(std::min<qint64>(height, whole.height())));
+        whole = QRect(0, 0, int(std::min(width, double(whole.width()))), int(std::min(height, double(whole.height()))));
     }
     if (!CropImages)
         return whole;

@@ -76,10 +76,11 @@ private:
     // Edges of what was drawn, right and bottom exclusive.
     int cropLeft_ = 0, cropTop_ = 0, cropRight_ = 0, cropBottom_ = 0;
     QSize lastPageSize_;
-    // The tall picture: its size is reckoned before the first page from the
-    // sizes the store gives, and each page's exact size replaces its share
-    // once the page has been drawn.
-    std::vector<QSize> estimates_;
+    // The tall picture: its bitmap is sized before the first page from the
+    // page sizes the store gives (whole report pixels, so each is given half
+    // a pixel more); a page that is drawn takes its exact share, and a page
+    // left out its size from the store.
+    std::vector<QSizeF> storeSizes_;
     std::set<int> exported_;
     int tallWidth_ = 0;
     bool streamUsed_ = false;

@@ -1,5 +1,5 @@
-// PNG files: 24-bit RGB, or 1-bit black and white for a monochrome picture,
-// with the resolution in the file.
+// PNG files through libpng: 8-bit RGB, or 1-bit greyscale (0 black) for a
+// monochrome picture, with the resolution in the file.
 #pragma once
 
 #include "export/image/picture_writer.h"
