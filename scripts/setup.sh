@@ -18,6 +18,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside programs that check what the project writes, and a display for screenshots
   libxml2-utils qpdf poppler-utils xvfb xauth
+  # the readers the picture exports are checked with: tiffdump and tiffinfo, identify, compare and convert
+  libtiff-tools imagemagick
   # a reference compiler the script tests compare the PascalScript grammar with
   fp-compiler fp-units-base
   # the interpreter the script benchmark compares with

@@ -2,6 +2,7 @@
 // standard output and standard error.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -65,6 +66,8 @@ TEST(ProgramTest, ExitCodesAndOutput)
     garbage.close();
     const ProgramCase cases[] = {
         {{"--help"}, Setting::Offscreen, 0, usage, "", "help goes to standard output"},
+        {{"--help"}, Setting::Offscreen, 0, "(.|\n)*--output a\\.bmp writes a\\.1\\.bmp, a\\.2\\.bmp(.|\n)*", "",
+         "the help says that a picture is written per page, under which names"},
         {{"-h", "--bogus"}, Setting::Offscreen, 0, usage, "", "the short form, which wins over what follows"},
         {{"--version"}, Setting::Offscreen, 0, "vantor-protocol \\d+\\.\\d+\\.\\d+\n", "", "the project's version"},
         {{"--bogus"}, Setting::Offscreen, 2, "", "unknown option \"--bogus\"", "an unknown option is bad usage"},
@@ -83,6 +86,10 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a broken prepared report is an error, not an empty report"},
         {{kExample, "--save", dir.filePath("no/such/folder/p.fp3")}, Setting::NoDisplay, 1, "", "p.fp3",
          "a prepared report that cannot be written"},
+        {{kExample, "--export", "pdf", "--output", dir.filePath("p.pdf"), "--dpi", "96"}, Setting::NoDisplay, 2, "",
+         "applies to the picture formats", "a resolution for a format that has none"},
+        {{kExample, "--export", "bmp", "--output", dir.filePath("big.bmp"), "--dpi", "6000"}, Setting::NoDisplay, 1, "",
+         "choose a lower resolution", "a resolution no page can be drawn at says why, and writes nothing"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -95,6 +102,7 @@ TEST(ProgramTest, ExitCodesAndOutput)
         EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("s.fp3"))) << "nothing is written after a failed load";
+    EXPECT_FALSE(QFile::exists(dir.filePath("big.1.bmp")));
 }
 
 // Without a display the protocol is prepared, saved, reopened and exported.
@@ -109,6 +117,13 @@ TEST(ProgramTest, HeadlessRunsWriteTheirFiles)
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.read(8).startsWith("%PDF-1.5"));
+
+    // A picture per page, numbered, at the resolution asked for.
+    result = run({"--open", saved, "--export", "png", "--output", dir.filePath("protocol.png"), "--dpi", "192"},
+                 Setting::NoDisplay);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("protocol.png")));
+    EXPECT_EQ(QImage(dir.filePath("protocol.1.png")).size(), QSize(1587, 2245));
 
     result = run({"--open", saved, "--save", resaved}, Setting::NoDisplay);
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
