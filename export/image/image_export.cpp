@@ -3,7 +3,6 @@
 #include "core/exception.h"
 #include "core/rounding.h"
 #include "core/units.h"
-#include "engine/preview_pages.h"
 #include "export/image/picture_writer.h"
 #include "export/image/staged_files.h"
 #include "platform/painter_canvas.h"
@@ -33,8 +32,6 @@ QImage threshold(const QImage& bitmap, const QRect& area)
     if (mono.isNull())
         throw Exception(QStringLiteral("Not enough memory for a picture of %1 × %2 pixels").arg(area.width()).arg(area.height()));
     mono.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});
-    mono.setDotsPerMeterX(bitmap.dotsPerMeterX());
-    mono.setDotsPerMeterY(bitmap.dotsPerMeterY());
     for (int y = 0; y < area.height(); ++y) {
         const auto* pixel = reinterpret_cast<const QRgb*>(bitmap.constScanLine(area.top() + y)) + area.left();
         uchar* out = mono.scanLine(y);
@@ -45,11 +42,6 @@ QImage threshold(const QImage& bitmap, const QRect& area)
         }
     }
     return mono;
-}
-
-TfrxPreviewPages* storeOf(TfrxReport* report)
-{
-    return report ? dynamic_cast<TfrxPreviewPages*>(report->PreviewPages()) : nullptr;
 }
 
 } // namespace
@@ -113,9 +105,6 @@ bool TfrxCustomImageExport::StartExport()
         restoreSeparateFiles_ = true;
         SeparateFiles = false;
     }
-    // Pages are taken in order: the next one is rebuilt while this one is drawn.
-    if (TfrxPreviewPages* store = storeOf(Report))
-        store->SetReadAhead(true);
     return true;
 }
 
@@ -127,9 +116,6 @@ void TfrxCustomImageExport::newBitmap(QSize size)
         throw Exception(QStringLiteral("Not enough memory for a picture of %1 × %2 pixels").arg(size.width()).arg(size.height()));
     }
     bitmap_->fill(Qt::white);
-    const int dotsPerMetre = int(RoundHalfEven(Resolution / 0.0254));
-    bitmap_->setDotsPerMeterX(dotsPerMetre);
-    bitmap_->setDotsPerMeterY(dotsPerMetre);
     painter_ = std::make_unique<QPainter>(bitmap_.get());
     canvas_ = std::make_unique<PainterCanvas>(*painter_, CanvasDpi, CanvasDpi);
     // Nothing drawn yet: the crop starts empty, its minimum at the far edges.
@@ -207,8 +193,6 @@ void TfrxCustomImageExport::EndExport()
         TfrxCustomImageExport& filter;
         ~Restore()
         {
-            if (TfrxPreviewPages* store = storeOf(filter.Report))
-                store->SetReadAhead(false);
             if (filter.restoreSeparateFiles_) {
                 filter.SeparateFiles = filter.savedSeparateFiles_;
                 filter.restoreSeparateFiles_ = false;
