@@ -1,5 +1,10 @@
 #include "app/command_line.h"
 
+#include "core/exception.h"
+#include "core/page_range.h"
+
+#include <limits>
+
 #ifndef VANTOR_VERSION
 #error "VANTOR_VERSION is set by app/CMakeLists.txt from the project version"
 #endif
@@ -130,6 +135,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             return result;
         }
     }
+    if (result.arguments.size() > 1)
+        return usageError(QStringLiteral("only one data file can be given, not %1: \"%2\"")
+                              .arg(result.arguments.size())
+                              .arg(result.arguments.join(QStringLiteral("\", \""))));
     if (!result.outputFile.isEmpty() && result.exportFormat.isEmpty())
         return usageError(QStringLiteral("option \"--output\" needs \"--export\""));
     if (result.dpi != 0 && result.exportFormat.isEmpty())
@@ -138,6 +147,14 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\""));
     if (!result.print && (!result.printer.isEmpty() || !result.pages.isEmpty() || result.copies != 1))
         return usageError(QStringLiteral("options \"--printer\", \"--copies\" and \"--pages\" need \"--print\""));
+    // A range that cannot be read is a mistake in the command; one that names
+    // no page of the report is found out when the pages are known.
+    try {
+        ParsePageNumbers(result.pages, std::numeric_limits<int>::max());
+    } catch (const Exception&) {
+        return usageError(QStringLiteral("option \"--pages\" needs a page range such as \"1,3,5-\", not \"%1\"")
+                              .arg(result.pages));
+    }
     if (!result.openFile.isEmpty()) {
         if (!result.Headless())
             return usageError(QStringLiteral("option \"--open\" needs \"--save\", \"--export\" or \"--print\""));

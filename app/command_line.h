@@ -46,7 +46,8 @@ struct CommandLine {
 // another (--output without --export and the other way round, --printer,
 // --copies or --pages without --print, --open without an output), a count of
 // copies that is not a whole number from 1 to 999, a resolution that is not a
-// whole number above 0, and --open together with a data file.
+// whole number above 0, a page range that cannot be read, --open together
+// with a data file, and more than one data file.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The --help text, ending with a line break.

@@ -2,6 +2,7 @@
 
 #include "app/command_line.h"
 #include "core/exception.h"
+#include "core/xml/xml_exception.h"
 #include "export/export_filters.h"
 #include "export/image/image_export.h"
 #include "printing/printing_services.h"
@@ -64,12 +65,16 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
             report.PreviewPages()->LoadFromFile(commandLine.openFile, true);
         } catch (const Exception& error) {
             // The store's messages say what is wrong, not with which file.
-            if (!error.message().contains(commandLine.openFile))
-                throw Exception(QStringLiteral("%1: %2").arg(commandLine.openFile, error.message()));
-            throw;
+            const QString text = DescribeError(error);
+            // The store's messages say what is wrong, not always with which file.
+            throw Exception(text.contains(commandLine.openFile) ? text
+                                                                 : QStringLiteral("%1: %2").arg(commandLine.openFile, text));
         }
     } else if (!report.PrepareReport()) {
-        printError(QStringLiteral("the report could not be prepared"));
+        // The errors of the run were shown already; a run that failed
+        // without naming a reason says so itself.
+        if (report.Errors.Items().isEmpty())
+            printError(QStringLiteral("the report could not be prepared"));
         return 1;
     }
     if (!commandLine.saveFile.isEmpty())

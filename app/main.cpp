@@ -8,11 +8,13 @@
 #include "app/protocol_template.h"
 #include "app/protocol_values.h"
 #include "core/exception.h"
+#include "core/xml/xml_exception.h"
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
 #include "platform/app_folder.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
+#include "preview/qt_translations.h"
 #include "printing/printing_services.h"
 #include "resources/resources.h"
 #include "script/script_messages.h"
@@ -20,8 +22,12 @@
 #include "report/report.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
@@ -53,6 +59,29 @@ bool haveDisplay()
         || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// A data file that is not there still gives the protocol, with its fields
+// empty; the operator is told why. The warning, or empty when the file is there.
+QString missingDataFileWarning(const QString& dataFile)
+{
+    if (DataFileExists(dataFile))
+        return QString();
+    printError(QStringLiteral("warning: data file \"%1\" not found; the protocol's fields are empty").arg(dataFile));
+    return QStringLiteral("Файл данных «%1» не найден: поля протокола пусты").arg(QDir::toNativeSeparators(dataFile));
+}
+
+// Qt warns on every start when the session has no runtime folder, and then
+// makes the one it would use anyway: make it quietly, as the session would.
+void ensureRuntimeFolder()
+{
+    if (!qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
+        return;
+    const QString folder = QDir::tempPath() + QStringLiteral("/runtime-") + QString::number(getuid());
+    if (QDir().mkpath(folder)) {
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder));
+    }
+}
+
 // Writing the template is a file operation: it runs without a display.
 int saveTemplate(char* program, const CommandLine& commandLine)
 {
@@ -76,6 +105,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     QApplication::setApplicationDisplayName(QStringLiteral("Отчет о поверке"));
     // The main window is never shown; its close ends the loop, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
+    InstallQtTranslations();
 
     // Script error texts come from the resource table, in Russian.
     ConnectScriptMessages(Resources());
@@ -91,8 +121,10 @@ int runWindowed(char* program, const CommandLine& commandLine)
     // The data file is resolved before the report first asks for a value;
     // every value is read afresh from it.
     const QString dataFile = ResolveDataFilePath(commandLine.arguments, applicationFolder());
+    const QString missing = missingDataFileWarning(dataFile);
     try {
         TReportForm window(dataFile, commandLine.templateFile);
+        window.SetStartNotice(missing);
         QObject::connect(&window, &TReportForm::ClosedSignal, &application, &QCoreApplication::quit);
         window.FormCreate();
         // The preview's close request is queued for the window; it may already
@@ -102,8 +134,8 @@ int runWindowed(char* program, const CommandLine& commandLine)
     } catch (const Exception& error) {
         // The operator of a windowed run reads errors in a message box; the
         // exit code still tells a calling script that nothing was shown.
-        printError(error.message());
-        previewPrompts().error(nullptr, error.message());
+        printError(DescribeError(error));
+        previewPrompts().error(nullptr, DescribeError(error));
         return 1;
     }
     return 0;
@@ -127,12 +159,18 @@ int runHeadless(char* program, const CommandLine& commandLine)
     frxExportFilters();
     RegisterExportFilters();
 
+    // The program's own lines on standard error, one message each.
+    SetErrorPresenter([](const QString&, const QString& text) { printError(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n  "))); });
+
     TfrxReport report;
     if (!commandLine.openFile.isEmpty())
         return RunHeadless(commandLine, report);
     const ProtocolValues values(ResolveDataFilePath(commandLine.arguments, applicationFolder()));
+    missingDataFileWarning(values.DataFilePath());
     LoadReportTemplate(report, commandLine.templateFile);
-    ConnectProtocolValues(report, values);
+    ConnectProtocolValues(report, values,
+                          commandLine.templateFile.isEmpty() ? ValueScope::EveryName : ValueScope::DataKeysAndVariables);
+    NameProtocolReport(report, values);
     return RunHeadless(commandLine, report);
 }
 
@@ -145,6 +183,15 @@ int run(char* program, const CommandLine& commandLine)
     if (!haveDisplay()) {
         printError(QStringLiteral("no display to show the protocol on (neither DISPLAY nor WAYLAND_DISPLAY "
                                   "is set); use --export FORMAT --output FILE to write it without one"));
+        return 2;
+    }
+    // Platforms that draw into memory show no window: the preview would wait
+    // for an operator who can never see it.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.startsWith("offscreen") || platform.startsWith("minimal")) {
+        printError(QStringLiteral("no display to show the protocol on (QT_QPA_PLATFORM=%1 draws no window); "
+                                  "use --export FORMAT --output FILE to write it without one")
+                       .arg(QString::fromLocal8Bit(platform)));
         return 2;
     }
     return runWindowed(program, commandLine);
@@ -172,10 +219,11 @@ int main(int argc, char** argv)
             std::fputs(UsageText().toLocal8Bit().constData(), stderr);
             return 2;
         case CommandLine::Action::Run:
+            ensureRuntimeFolder();
             return run(argv[0], commandLine);
         }
     } catch (const Exception& error) {
-        printError(error.message());
+        printError(DescribeError(error));
     } catch (const std::exception& error) {
         printError(QString::fromLocal8Bit(error.what()));
     }

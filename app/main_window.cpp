@@ -2,6 +2,9 @@
 
 #include "app/protocol_template.h"
 
+#include "preview/preview_form.h"
+
+#include <QApplication>
 #include <QCloseEvent>
 
 TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFile, QWidget* parent)
@@ -10,8 +13,20 @@ TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFil
     setWindowTitle(QStringLiteral("Отчет о поверке счетчиков"));
     setGeometry(192, 135, 378, 232);
     LoadReportTemplate(report_, templateFile);
-    ConnectProtocolValues(report_, values_);
+    ConnectProtocolValues(report_, values_,
+                          templateFile.isEmpty() ? ValueScope::EveryName : ValueScope::DataKeysAndVariables);
+    NameProtocolReport(report_, values_);
     report_.OnClosePreview = [this](TfrxComponent*) { frxReport1ClosePreview(); };
+    // The preview names the data file in its title: the operator sees which
+    // run the protocol shows.
+    report_.OnPreview = [this](TfrxComponent*) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TfrxPreviewForm*>(widget); form && form->Report() == &report_) {
+                form->SetDocumentFile(values_.DataFilePath());
+                if (!startNotice_.isEmpty())
+                    form->ShowNotice(startNotice_);
+            }
+    };
 }
 
 void TReportForm::FormCreate()

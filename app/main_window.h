@@ -22,6 +22,8 @@ public:
     // The preview closed: the close request for this window is queued.
     void frxReport1ClosePreview();
     bool Closed() const { return closed_; }
+    // A line the preview's status bar shows when it opens (empty: none).
+    void SetStartNotice(const QString& text) { startNotice_ = text; }
 
 signals:
     void ClosedSignal();
@@ -32,5 +34,6 @@ protected:
 private:
     ProtocolValues values_;
     TfrxReport report_;
+    QString startNotice_;
     bool closed_ = false;
 };

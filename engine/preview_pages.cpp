@@ -9,6 +9,7 @@
 #include "engine/outline.h"
 #include "engine/picture_cache.h"
 #include "platform/canvas.h"
+#include "platform/output_file.h"
 #include "report/band.h"
 #include "report/bands.h"
 #include "report/custom_engine.h"
@@ -22,7 +23,6 @@
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cmath>
@@ -1274,12 +1274,12 @@ void TfrxPreviewPages::SaveToStream(QIODevice& stream)
 
 void TfrxPreviewPages::SaveToFile(const QString& fileName)
 {
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Cannot create file %1: %2").arg(fileName, file.errorString()));
-    SaveToStream(file);
-    if (!file.commit())
-        throw Exception(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.errorString()));
+    OutputFile file(fileName);
+    if (!file.Open())
+        throw Exception(QStringLiteral("Cannot create file %1: %2").arg(fileName, file.ErrorString()));
+    SaveToStream(file.Device());
+    if (!file.Commit())
+        throw Exception(QStringLiteral("Cannot write file %1: %2").arg(fileName, file.ErrorString()));
 }
 
 void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoading)

@@ -1,5 +1,6 @@
 #include "preview/export_setup_dialog.h"
 
+#include "preview/file_dialog_paths.h"
 #include "report/custom_export_filter.h"
 #include "report/report.h"
 #include "resources/resources.h"
@@ -80,10 +81,10 @@ int AskExportFileName(TfrxCustomExportFilter& filter, QWidget* parent)
     if (filter.OutputStream || filter.Subordinate)
         return 1;
     QString initial = filter.FileName;
-    if (initial.isEmpty() && filter.Report && !filter.Report->FileName.isEmpty())
-        initial = QFileInfo(filter.Report->FileName).completeBaseName() + filter.FileExtension;
-    if (!filter.DefaultPath.isEmpty() && QFileInfo(initial).fileName() == initial)
-        initial = filter.DefaultPath + QLatin1Char('/') + initial;
+    if (initial.isEmpty())
+        initial = SuggestedSavePath(filter.Report, filter.FileExtension);
+    if (!filter.DefaultPath.isEmpty() && !initial.isEmpty())
+        initial = filter.DefaultPath + QLatin1Char('/') + QFileInfo(initial).fileName();
     QFileDialog::Options options;
     if (!filter.OverwritePrompt)
         options |= QFileDialog::DontConfirmOverwrite;
@@ -91,6 +92,7 @@ int AskExportFileName(TfrxCustomExportFilter& filter, QWidget* parent)
         QFileDialog::getSaveFileName(parent, QString(), initial, dialogFilter(filter.FileFilter), nullptr, options);
     if (chosen.isEmpty())
         return 2;
+    RememberUsedFolder(filter.Report, chosen);
     filter.FileName = chosen;
     if (!filter.FileExtension.isEmpty() && QFileInfo(chosen).suffix().isEmpty())
         filter.FileName += filter.FileExtension;

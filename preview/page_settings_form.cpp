@@ -3,6 +3,8 @@
 #include "core/format_settings.h"
 #include "core/paper.h"
 #include "platform/settings_store.h"
+#include "preview/dialog_fit.h"
+#include "preview/preview_icons.h"
 #include "preview/preview_prompts.h"
 #include "report/report.h"
 #include "report/report_page.h"
@@ -45,7 +47,7 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(TfrxReportPage& page, TfrxReport& rep
     sizeCB_ = new QComboBox(paper);
     for (const PaperSize& size : PaperSizes())
         sizeCB_->addItem(size.Name(), size.number);
-    sizeCB_->addItem(QStringLiteral("Custom"), PaperCustom);
+    sizeCB_->addItem(QStringLiteral("Произвольный"), PaperCustom);
     paperLayout->addWidget(sizeCB_, 0, 0, 1, 3);
     widthE_ = numberBox(paper);
     heightE_ = numberBox(paper);
@@ -58,11 +60,14 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(TfrxReportPage& page, TfrxReport& rep
     layout->addWidget(paper);
 
     auto* orientation = new QGroupBox(res.GetById(404), this);
-    auto* orientationLayout = new QVBoxLayout(orientation);
+    auto* orientationLayout = new QGridLayout(orientation);
     portraitRB_ = new QRadioButton(res.GetById(410), orientation);
     landscapeRB_ = new QRadioButton(res.GetById(411), orientation);
-    orientationLayout->addWidget(portraitRB_);
-    orientationLayout->addWidget(landscapeRB_);
+    orientationPicture_ = new QLabel(orientation);
+    orientationPicture_->setObjectName(QStringLiteral("OrientationPicture"));
+    orientationLayout->addWidget(portraitRB_, 0, 0);
+    orientationLayout->addWidget(landscapeRB_, 1, 0);
+    orientationLayout->addWidget(orientationPicture_, 0, 1, 2, 1, Qt::AlignCenter);
     layout->addWidget(orientation);
 
     auto* marginsBox = new QGroupBox(res.GetById(409), this);
@@ -107,13 +112,23 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(TfrxReportPage& page, TfrxReport& rep
     filling_ = false;
 
     connect(sizeCB_, &QComboBox::currentIndexChanged, this, [this] { sizeChanged(); });
-    connect(portraitRB_, &QRadioButton::toggled, this, [this] { sizeChanged(); });
+    connect(portraitRB_, &QRadioButton::toggled, this, [this] {
+        showOrientation();
+        sizeChanged();
+    });
+    showOrientation();
     const auto typed = [this] {
         if (!filling_)
             sizeCB_->setCurrentIndex(sizeCB_->findData(PaperCustom));
     };
     connect(widthE_, &QLineEdit::textEdited, this, typed);
     connect(heightE_, &QLineEdit::textEdited, this, typed);
+    FitDialog(this);
+}
+
+void TfrxPageSettingsForm::showOrientation()
+{
+    orientationPicture_->setPixmap(OrientationPicture(landscapeRB_->isChecked()));
 }
 
 bool TfrxPageSettingsForm::ApplyToAll() const

@@ -39,6 +39,8 @@ public:
 
 private:
     void sizeChanged();
+    // The picture of a sheet in the chosen orientation.
+    void showOrientation();
     double toMm(const QLineEdit* box) const;
 
     TfrxReportPage& page_;
@@ -50,6 +52,7 @@ private:
     QLineEdit* margins_[4];
     QRadioButton* portraitRB_;
     QRadioButton* landscapeRB_;
+    QLabel* orientationPicture_;
     QRadioButton* applyToCurRB_;
     QRadioButton* applyToAllRB_;
 };

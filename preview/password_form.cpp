@@ -1,5 +1,6 @@
 #include "preview/password_form.h"
 
+#include "preview/dialog_fit.h"
 #include "resources/resources.h"
 
 #include <QApplication>
@@ -45,6 +46,7 @@ TfrxPasswordForm::TfrxPasswordForm(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    FitDialog(this);
 }
 
 std::optional<QString> TfrxPasswordForm::Ask(QWidget* parent)

@@ -1,5 +1,6 @@
 #include "preview/pdf_export_dialog.h"
 
+#include "preview/dialog_fit.h"
 #include "preview/export_setup_dialog.h"
 #include "report/custom_export_filter.h"
 #include "resources/resources.h"
@@ -144,6 +145,7 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxCustomExportFilter& filter, QWidget
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(buttons);
+    FitDialog(this);
 }
 
 void TfrxPDFExportDialog::Store()

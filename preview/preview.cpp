@@ -1,8 +1,10 @@
 #include "preview/preview.h"
 
 #include "core/exception.h"
+#include "core/xml/xml_exception.h"
 #include "core/units.h"
 #include "platform/open_document.h"
+#include "preview/file_dialog_paths.h"
 #include "preview/page_settings_form.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_workspace.h"
@@ -445,7 +447,8 @@ void TfrxPreview::PrintReport()
         TfrxPreview* self;
         ~Done() { self->busy_ = false; self->Unlock(); }
     } done{this};
-    report_->Print();
+    if (report_->Print())
+        emit Notice(QStringLiteral("Отчет отправлен на печать"));
 }
 
 void TfrxPreview::SavePrepared()
@@ -453,9 +456,10 @@ void TfrxPreview::SavePrepared()
     if (running_ || !pages_)
         return;
     const QString name = previewPrompts().saveFileName(
-        window(), resource("clFP3files") + QStringLiteral(" (*.fp3)"));
+        window(), resource("clFP3files") + QStringLiteral(" (*.fp3)"), SuggestedSavePath(report_, QStringLiteral(".fp3")));
     if (name.isEmpty())
         return;
+    RememberUsedFolder(report_, name);
     workspace_->viewport()->update();
     SavePreparedTo(name);
 }
@@ -473,13 +477,16 @@ bool TfrxPreview::SavePreparedTo(const QString& fileName)
         && !previewPrompts().confirm(window(), QStringLiteral("Файл «%1» уже существует. Заменить его?")
                                                    .arg(QDir::toNativeSeparators(target))))
         return false;
-    Lock();
-    ShowMessagePanel(resource("clSaving"));
-    struct Done {
-        TfrxPreview* self;
-        ~Done() { self->Unlock(); }
-    } done{this};
-    pages_->SaveToFile(target);
+    {
+        Lock();
+        ShowMessagePanel(resource("clSaving"));
+        struct Done {
+            TfrxPreview* self;
+            ~Done() { self->Unlock(); }
+        } done{this};
+        pages_->SaveToFile(target);
+    }
+    emit Notice(QStringLiteral("Отчет сохранен в файл %1").arg(QDir::toNativeSeparators(target)));
     return true;
 }
 
@@ -488,9 +495,11 @@ void TfrxPreview::LoadPrepared()
     if (running_ || !pages_)
         return;
     const QString name = previewPrompts().openFileName(
-        window(), resource("clFP3files") + QStringLiteral(" (*.fp3)"));
-    if (!name.isEmpty())
-        LoadPreparedFrom(name);
+        window(), resource("clFP3files") + QStringLiteral(" (*.fp3)"), LastUsedFolder(report_));
+    if (name.isEmpty())
+        return;
+    RememberUsedFolder(report_, name);
+    LoadPreparedFrom(name);
 }
 
 void TfrxPreview::LoadPreparedFrom(const QString& fileName)
@@ -512,7 +521,7 @@ void TfrxPreview::LoadPreparedFrom(const QString& fileName)
     // A missing file is an error here: the operator chose it, and silence
     // would look like an empty report.
     pages_->LoadFromFile(fileName, true);
-    pagesFromFile_ = true;
+    loadedFile_ = fileName;
     SearchState& search = searchState();
     search.found = false;
     search.searchPage = 0;
@@ -529,7 +538,14 @@ void TfrxPreview::ExportTo(TfrxCustomExportFilter* filter)
         TfrxPreview* self;
         ~Done() { self->busy_ = false; self->Unlock(); }
     } done{this};
-    report_->Export(filter);
+    if (!report_->Export(filter))
+        return;
+    // A filter that wrote into a stream or a file of the mail export's own
+    // has no file of the operator's to name.
+    if (!filter->OutputStream && !filter->Subordinate && !filter->FileName.isEmpty())
+        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(QDir::toNativeSeparators(filter->FileName)));
+    else
+        emit Notice(QStringLiteral("Экспорт завершен"));
 }
 
 TfrxReportPage* TfrxPreview::currentPageObject()
@@ -674,7 +690,7 @@ void TfrxPreview::RebuildReport()
         }
     } done{this, offset, pageNo};
     report_->PrepareReport(true);
-    pagesFromFile_ = false;
+    loadedFile_.clear();
 }
 
 void TfrxPreview::FindText()
@@ -891,7 +907,7 @@ Qt::CursorShape TfrxPreview::ObjectOver(int pageIndex, int x, int y, Qt::MouseBu
 
     // Pages loaded from a file have no run behind them: preparing the report
     // again would put the design's pages in place of the loaded ones.
-    if (drillGroup && (pagesFromFile_ || drillGroup->DrillName.isEmpty()))
+    if (drillGroup && (PagesFromFile() || drillGroup->DrillName.isEmpty()))
         drillGroup = nullptr;
     if (hit && (!click || drillGroup) && report_ && report_->OnMouseOverObject)
         report_->OnMouseOverObject(hit);
@@ -934,61 +950,78 @@ void TfrxPreview::followUrl(const QString& url)
         ShowPosition(pages_->GetAnchorPage(url.mid(1)), 0);
         return;
     }
-    // A prepared-report file can come from anywhere: only web and mail
-    // addresses open without asking; a path or another scheme could start
-    // a program.
-    if (pagesFromFile_ && !isSafeLink(url)
+    // Report files and prepared-report files can come from anywhere: only
+    // web and mail addresses open without asking; a path, a desktop entry or
+    // another scheme could start a program.
+    if (!isSafeLink(url)
         && !previewPrompts().confirm(window(), QStringLiteral("Открыть «%1»?").arg(url)))
         return;
     if (!openDocument(url))
         previewPrompts().error(window(), QStringLiteral("Не удалось открыть «%1».").arg(url));
 }
 
-void TfrxPreview::keyPressEvent(QKeyEvent* event)
+bool TfrxPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers)
 {
     const int buttons = report_ ? report_->PreviewOptions().Buttons : TfrxPreviewOptions::DefaultButtons;
-    const bool ctrl = event->modifiers().testFlag(Qt::ControlModifier);
+    const bool ctrl = modifiers.testFlag(Qt::ControlModifier);
     QScrollBar* v = workspace_->verticalScrollBar();
     QScrollBar* h = workspace_->horizontalScrollBar();
     const auto guarded = [this](auto&& command) {
         try {
             command();
         } catch (const Exception& error) {
-            previewPrompts().error(window(), error.message());
+            previewPrompts().error(window(), DescribeError(error));
         }
     };
-    switch (event->key()) {
-    case Qt::Key_Up: v->setValue(v->value() - 8); break;
-    case Qt::Key_Down: v->setValue(v->value() + 8); break;
-    case Qt::Key_Left: h->setValue(h->value() - 8); break;
-    case Qt::Key_Right: h->setValue(h->value() + 8); break;
+    // A command letter acts with Ctrl alone (Ctrl+Shift+S is not Ctrl+S); a
+    // bare letter, digit or modifier is not the control's and is left to the
+    // window around it. "+" takes Shift on most layouts.
+    const Qt::KeyboardModifiers chord =
+        modifiers & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool ctrlOnly = chord == Qt::ControlModifier || (key == Qt::Key_Plus && chord == (Qt::ControlModifier | Qt::ShiftModifier));
+    const auto command = [&](int flag, auto&& run) {
+        if (!ctrlOnly || !(buttons & flag))
+            return false;
+        guarded(run);
+        return true;
+    };
+    switch (key) {
+    case Qt::Key_Up: v->setValue(v->value() - 8); return true;
+    case Qt::Key_Down: v->setValue(v->value() + 8); return true;
+    case Qt::Key_Left: h->setValue(h->value() - 8); return true;
+    case Qt::Key_Right: h->setValue(h->value() + 8); return true;
     case Qt::Key_PageUp:
         if (ctrl) PriorPage(); else v->setValue(v->value() - 300);
-        break;
+        return true;
     case Qt::Key_PageDown:
         if (ctrl) NextPage(); else v->setValue(v->value() + 300);
-        break;
-    case Qt::Key_Home: FirstPage(); break;
-    case Qt::Key_End: LastPage(); break;
+        return true;
+    case Qt::Key_Home: FirstPage(); return true;
+    case Qt::Key_End: LastPage(); return true;
     case Qt::Key_F3:
-        if (buttons & pbFind) guarded([this] { FindNext(); });
-        break;
-    case Qt::Key_P:
-        if (ctrl && (buttons & pbPrint)) guarded([this] { PrintReport(); }); else event->ignore();
-        break;
-    case Qt::Key_S:
-        if (ctrl && (buttons & pbSave)) guarded([this] { SavePrepared(); }); else event->ignore();
-        break;
-    case Qt::Key_F:
-        if (ctrl && (buttons & pbFind)) guarded([this] { FindText(); }); else event->ignore();
-        break;
-    case Qt::Key_O:
-        if (ctrl && (buttons & pbLoad)) guarded([this] { LoadPrepared(); }); else event->ignore();
-        break;
-    default:
-        event->ignore();
-        return;
+        if (!(buttons & pbFind))
+            return false;
+        guarded([this] { FindNext(); });
+        return true;
+    case Qt::Key_P: return command(pbPrint, [this] { PrintReport(); });
+    case Qt::Key_S: return command(pbSave, [this] { SavePrepared(); });
+    case Qt::Key_F: return command(pbFind, [this] { FindText(); });
+    case Qt::Key_O: return command(pbLoad, [this] { LoadPrepared(); });
+    // The zoom keys of desktop viewers; "=" is "+" without Shift on most layouts.
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return command(pbZoom, [this] { SetZoom(zoom_ + 0.25); });
+    case Qt::Key_Minus: return command(pbZoom, [this] { SetZoom(zoom_ - 0.25); });
+    case Qt::Key_0: return command(pbZoom, [this] { SetZoom(1.0); });
+    default: return false;
     }
+}
+
+void TfrxPreview::keyPressEvent(QKeyEvent* event)
+{
+    // An ignored key goes on to the parent widgets, the preview window among
+    // them; nothing passes it back down, so it cannot come round again.
+    if (!HandleKey(event->key(), event->modifiers()))
+        event->ignore();
 }
 
 void TfrxPreview::resizeEvent(QResizeEvent* event)

@@ -95,6 +95,10 @@ public:
     void ShowMessagePanel(const QString& text);
     void HideMessagePanel();
 
+    // The control's keys: scrolling, paging, the search again and the Ctrl
+    // commands. True when the key was one of them and was acted on.
+    bool HandleKey(int key, Qt::KeyboardModifiers modifiers);
+
     // Scrolls by a wheel step, or zooms with zoom set.
     void WheelScroll(int delta, bool horizontal, bool zoom);
 
@@ -115,7 +119,9 @@ public:
     TfrxPreviewWorkspace* Thumbnails() const { return thumbnails_; }
     QTreeWidget* OutlineTree() const { return tree_; }
     // The pages came from a prepared-report file rather than from this run.
-    bool PagesFromFile() const { return pagesFromFile_; }
+    bool PagesFromFile() const { return !loadedFile_.isEmpty(); }
+    // The prepared-report file the pages were loaded from, if they were.
+    const QString& LoadedFile() const { return loadedFile_; }
 
     // Called by the views when they scroll, to keep the current page in step.
     void PageScrolled(int pageNo, TfrxPreviewWorkspace* from);
@@ -133,6 +139,8 @@ signals:
     void OutlineStateChanged();
     // A command changed the pages or their file: the host updates its caption.
     void PagesLoaded();
+    // A print, save or export finished well: a line for the operator to read.
+    void Notice(const QString& text);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -163,7 +171,7 @@ private:
     bool refreshing_ = false;
     bool busy_ = false;
     bool allowFindNext_ = false;
-    bool pagesFromFile_ = false;
+    QString loadedFile_;
     QElapsedTimer firstPageClock_;
     int updateInterval_ = 20;
 };

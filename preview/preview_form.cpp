@@ -1,6 +1,7 @@
 #include "preview/preview_form.h"
 
 #include "core/exception.h"
+#include "core/xml/xml_exception.h"
 #include "preview/preview.h"
 #include "preview/preview_icons.h"
 #include "preview/preview_prompts.h"
@@ -16,7 +17,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,6 +29,7 @@
 #include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -121,6 +125,10 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QDialog(parent)
                        QStringLiteral("150%"), QStringLiteral("200%"), res("zmPageWidth"), res("zmWholePage")});
     zoomCB_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     zoomCB_->setMinimumContentsLength(6);
+    // The box is as narrow as a percentage; its list is as wide as its
+    // longest entry, so "Страница целиком" is read whole.
+    zoomCB_->view()->setMinimumWidth(zoomCB_->view()->sizeHintForColumn(0) + 2 * zoomCB_->view()->frameWidth()
+                                     + zoomCB_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     toolBar_->addWidget(zoomCB_)->setObjectName(QStringLiteral("ZoomCB"));
     addCommand("ZoomMinusB", 16, 126, 127);
     addCommand("FullScreenBtn", 22, 0, 150);
@@ -207,6 +215,10 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QDialog(parent)
         updateCaption();
         UpdateControls();
     });
+    // A finished print, save or export is confirmed where the operator looks
+    // next, for long enough to read a path.
+    connect(preview_, &TfrxPreview::Notice, this, &TfrxPreviewForm::ShowNotice);
+    showShortcuts();
     preview_->setFocus();
 }
 
@@ -225,6 +237,38 @@ QAction* TfrxPreviewForm::addCommand(const char* name, int image, int caption, i
     return action;
 }
 
+void TfrxPreviewForm::showShortcuts()
+{
+    // The keys are acted on by the preview control's key table and by this
+    // window's own keys; the commands only name them, in their tool tips and
+    // in the right-click menu. A widget shortcut of a tool-bar command never
+    // fires by itself, as no tool-bar button takes the focus.
+    const struct {
+        const char* command;
+        QKeySequence keys;
+    } shortcuts[] = {
+        {"PrintB", QKeySequence(Qt::CTRL | Qt::Key_P)},
+        {"OpenB", QKeySequence(Qt::CTRL | Qt::Key_O)},
+        {"SaveB", QKeySequence(Qt::CTRL | Qt::Key_S)},
+        {"FindB", QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {"ZoomPlusB", QKeySequence(Qt::CTRL | Qt::Key_Plus)},
+        {"ZoomMinusB", QKeySequence(Qt::CTRL | Qt::Key_Minus)},
+        {"FullScreenBtn", QKeySequence(Qt::Key_F11)},
+        {"FirstB", QKeySequence(Qt::Key_Home)},
+        {"PriorB", QKeySequence(Qt::CTRL | Qt::Key_PageUp)},
+        {"NextB", QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {"LastB", QKeySequence(Qt::Key_End)},
+    };
+    for (const auto& s : shortcuts) {
+        QAction* action = Command(QString::fromLatin1(s.command));
+        action->setShortcut(s.keys);
+        action->setShortcutContext(Qt::WidgetShortcut);
+        action->setShortcutVisibleInContextMenu(true);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(action->toolTip(), s.keys.toString(QKeySequence::NativeText)));
+    }
+    cancelB_->setToolTip(QStringLiteral("%1 (Esc)").arg(cancelB_->text()));
+}
+
 QAction* TfrxPreviewForm::Command(const QString& name) const
 {
     for (QAction* action : toolBar_->actions())
@@ -239,7 +283,7 @@ void TfrxPreviewForm::guarded(const std::function<void()>& command)
     try {
         command();
     } catch (const Exception& error) {
-        previewPrompts().error(this, error.message());
+        previewPrompts().error(this, DescribeError(error));
     }
 }
 
@@ -418,10 +462,26 @@ void TfrxPreviewForm::setDrillDown(bool expanded)
         preview_->ShowPosition(1, 0);
 }
 
+void TfrxPreviewForm::ShowNotice(const QString& text)
+{
+    statusBar_->showMessage(text, 15000);
+}
+
+void TfrxPreviewForm::SetDocumentFile(const QString& fileName)
+{
+    documentFile_ = fileName;
+    updateCaption();
+}
+
 void TfrxPreviewForm::updateCaption()
 {
     const QString name = report_ ? report_->ReportOptions().Name : QString();
-    setWindowTitle(name.isEmpty() ? Resources().GetById(100) : name);
+    QString caption = name.isEmpty() ? Resources().GetById(100) : name;
+    // Pages loaded from a file are that file's; otherwise the report's source.
+    const QString file = preview_->LoadedFile().isEmpty() ? documentFile_ : preview_->LoadedFile();
+    if (!file.isEmpty())
+        caption += QStringLiteral(" — ") + QFileInfo(file).fileName();
+    setWindowTitle(caption);
 }
 
 void TfrxPreviewForm::UpdateControls()
@@ -508,6 +568,9 @@ void TfrxPreviewForm::PageEClick()
     const int page = pageE_->text().toInt(&ok);
     if (!ok) {
         previewPrompts().error(this, QStringLiteral("«%1» не является допустимым числом").arg(pageE_->text()));
+        // The box shows where the preview is, not the rejected entry.
+        pageE_->setText(QString::number(preview_->PageNo()));
+        pageE_->selectAll();
         return;
     }
     preview_->GotoPage(page);
@@ -604,8 +667,15 @@ void TfrxPreviewForm::keyPressEvent(QKeyEvent* event)
         // must not reach the dialog's default-button handling.
         return;
     default:
-        QApplication::sendEvent(preview_, event);
+        break;
     }
+    // Keys come here after the widget with the focus passed them on: those
+    // typed in the tool bar's boxes (an arrow, F3, Ctrl+P) are the preview
+    // control's to act on. A key the control itself passed on is one its
+    // table has no use for, so asking again does nothing; being a call, not
+    // an event, it cannot come back here.
+    if (!preview_->HandleKey(event->key(), event->modifiers()))
+        event->ignore();
 }
 
 void TfrxPreviewForm::resizeEvent(QResizeEvent* event)

@@ -41,6 +41,12 @@ public:
     // Prepares the report in this window, as the show operation's timer does.
     void PrepareInWindow();
     bool FullScreen() const { return fullScreen_; }
+    // The file the shown report comes from (the data file of the protocol),
+    // named in the title beside the report's name.
+    void SetDocumentFile(const QString& fileName);
+    // A line in the status bar until the next one (a finished export, a
+    // warning about the data).
+    void ShowNotice(const QString& text);
     void SetFullScreen(bool on);
 
     QToolBar* ToolBar() const { return toolBar_; }
@@ -68,6 +74,7 @@ protected:
 
 private:
     QAction* addCommand(const char* name, int image, int caption, int hint);
+    void showShortcuts();
     void guarded(const std::function<void()>& command);
     void updateCaption();
     // Collapses or expands every drill-down group and prepares the report again.
@@ -91,6 +98,7 @@ private:
     std::unique_ptr<TfrxProgress> progress_;
     TfrxCustomExportFilter* pdfFilter_ = nullptr;
     TfrxCustomExportFilter* emailFilter_ = nullptr;
+    QString documentFile_;
     bool fullScreen_ = false;
     bool closed_ = false;
     Qt::WindowStates savedState_;

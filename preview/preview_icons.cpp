@@ -168,3 +168,30 @@ QIcon PreviewIcon(int imageIndex)
     }
     return icon;
 }
+
+QPixmap OrientationPicture(bool landscape)
+{
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF sheet = landscape ? QRectF(2.5, 7.5, 27, 19) : QRectF(6.5, 2.5, 19, 27);
+    // The sheet with its top right corner folded over.
+    const double fold = 6;
+    QPolygonF outline;
+    outline << sheet.topLeft() << QPointF(sheet.right() - fold, sheet.top()) << QPointF(sheet.right(), sheet.top() + fold)
+            << sheet.bottomRight() << sheet.bottomLeft();
+    p.setPen(QPen(kInk, 1));
+    p.setBrush(kPaper);
+    p.drawPolygon(outline);
+    p.drawPolyline(QPolygonF() << QPointF(sheet.right() - fold, sheet.top())
+                               << QPointF(sheet.right() - fold, sheet.top() + fold)
+                               << QPointF(sheet.right(), sheet.top() + fold));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(14);
+    font.setBold(true);
+    p.setFont(font);
+    p.setPen(kAccent);
+    p.drawText(sheet, Qt::AlignCenter, QStringLiteral("A"));
+    return pixmap;
+}

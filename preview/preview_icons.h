@@ -3,6 +3,11 @@
 #pragma once
 
 #include <QIcon>
+#include <QPixmap>
 
 // An empty icon for an index that has no image.
 QIcon PreviewIcon(int imageIndex);
+
+// A sheet with a letter on it, upright or on its side, as the page settings
+// show the chosen orientation (32 x 32).
+QPixmap OrientationPicture(bool landscape);

@@ -12,12 +12,12 @@ PreviewPrompts& previewPrompts()
         PreviewPrompts p;
         // The dialog's own overwrite question is off: the preview asks about
         // the name it really writes, which may differ from the one chosen.
-        p.saveFileName = [](QWidget* parent, const QString& filter) {
-            return QFileDialog::getSaveFileName(parent, QString(), QString(), filter, nullptr,
+        p.saveFileName = [](QWidget* parent, const QString& filter, const QString& start) {
+            return QFileDialog::getSaveFileName(parent, QString(), start, filter, nullptr,
                                                 QFileDialog::DontConfirmOverwrite);
         };
-        p.openFileName = [](QWidget* parent, const QString& filter) {
-            return QFileDialog::getOpenFileName(parent, QString(), QString(), filter, nullptr,
+        p.openFileName = [](QWidget* parent, const QString& filter, const QString& start) {
+            return QFileDialog::getOpenFileName(parent, QString(), start, filter, nullptr,
                                                 QFileDialog::ReadOnly);
         };
         p.confirm = [](QWidget* parent, const QString& text) {

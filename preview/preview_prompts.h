@@ -10,10 +10,10 @@
 class QWidget;
 
 struct PreviewPrompts {
-    // A file name for saving or opening under the filter ("Готовый отчет (*.fp3)");
-    // empty when the operator cancelled.
-    std::function<QString(QWidget* parent, const QString& filter)> saveFileName;
-    std::function<QString(QWidget* parent, const QString& filter)> openFileName;
+    // A file name for saving or opening under the filter ("Готовый отчет (*.fp3)"),
+    // starting from a suggested path or folder; empty when the operator cancelled.
+    std::function<QString(QWidget* parent, const QString& filter, const QString& start)> saveFileName;
+    std::function<QString(QWidget* parent, const QString& filter, const QString& start)> openFileName;
     // A question with the answers yes and no.
     std::function<bool(QWidget* parent, const QString& text)> confirm;
     // A message with only an OK button.

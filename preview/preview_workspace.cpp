@@ -274,8 +274,9 @@ void TfrxPreviewWorkspace::wheelEvent(QWheelEvent* event)
 
 void TfrxPreviewWorkspace::keyPressEvent(QKeyEvent* event)
 {
-    // The preview control handles every key, as when it has the focus itself.
-    QApplication::sendEvent(preview_, event);
+    // Ignored, the key travels up to the preview control, which owns the key
+    // table; the scroll area's own arrow and page keys would use other steps.
+    event->ignore();
 }
 
 void TfrxPreviewWorkspace::resizeEvent(QResizeEvent* event)

@@ -1,5 +1,6 @@
 #include "preview/search_dialog.h"
 
+#include "preview/dialog_fit.h"
 #include "resources/resources.h"
 
 #include <QCheckBox>
@@ -44,6 +45,7 @@ TfrxSearchDialog::TfrxSearchDialog(QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     textE_->setText(lastSearchText());
+    FitDialog(this);
 }
 
 QString TfrxSearchDialog::Text() const

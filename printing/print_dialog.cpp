@@ -1,6 +1,7 @@
 #include "printing/print_dialog.h"
 
 #include "core/paper.h"
+#include "preview/dialog_fit.h"
 #include "preview/preview_icons.h"
 #include "printing/print_dialog_pictures.h"
 #include "printing/printers.h"
@@ -167,6 +168,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
             if (at > 0)
                 sheet_->setCurrentIndex(at);
         }
+    FitDialog(this);
 }
 
 void TfrxPrintDialog::PrinterChanged(int index)

@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "core/paper.h"
+#include "platform/output_file.h"
 #include "printing/pdf_text_canvas.h"
 
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSaveFile>
 #include <QTemporaryFile>
 
 #include <cups/cups.h>
@@ -115,7 +115,7 @@ QPageLayout pageLayout(double width, double height)
 // temporary file for the server, or to the output file chosen by the operator.
 struct TfrxPrinter::Document {
     QTemporaryFile temporary;
-    QSaveFile output;
+    std::unique_ptr<OutputFile> output;
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
     std::unique_ptr<PdfTextCanvas> device;
@@ -313,10 +313,10 @@ void TfrxPrinter::OpenDocument()
     auto doc = std::make_unique<Document>();
     QIODevice* target = nullptr;
     if (!FileName.isEmpty()) {
-        doc->output.setFileName(FileName);
-        if (!doc->output.open(QIODevice::WriteOnly))
-            throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(FileName, doc->output.errorString()));
-        target = &doc->output;
+        doc->output = std::make_unique<OutputFile>(FileName);
+        if (!doc->output->Open())
+            throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(FileName, doc->output->ErrorString()));
+        target = &doc->output->Device();
     } else {
         doc->temporary.setFileTemplate(QDir::tempPath() + QStringLiteral("/frXXXXXX.pdf"));
         if (!doc->temporary.open())
@@ -341,12 +341,13 @@ void TfrxPrinter::CloseDocument(bool submit)
         doc->painter.end();
     doc->writer.reset();
     if (!submit || doc->pages == 0) {
-        doc->output.cancelWriting();
+        if (doc->output)
+            doc->output->Cancel();
         return;
     }
-    if (!FileName.isEmpty()) {
-        if (!doc->output.commit())
-            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, doc->output.errorString()));
+    if (doc->output) {
+        if (!doc->output->Commit())
+            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, doc->output->ErrorString()));
         return;
     }
     doc->temporary.seek(0);
@@ -489,9 +490,9 @@ void TfrxPrinter::EndRawJob()
     rawOpen_ = false;
     const QByteArray data = std::exchange(raw_, QByteArray());
     if (!FileName.isEmpty()) {
-        QSaveFile file(FileName);
-        if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit())
-            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, file.errorString()));
+        OutputFile file(FileName);
+        if (!file.Open() || file.Device().write(data) != data.size() || !file.Commit())
+            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, file.ErrorString()));
         return;
     }
     Submit(data, CUPS_FORMAT_RAW, JobOptions{});

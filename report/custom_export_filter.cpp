@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "platform/open_document.h"
+#include "platform/output_file.h"
 #include "platform/temp_file.h"
 #include "report/registries.h"
 #include "report/report.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <map>
 
@@ -80,32 +80,30 @@ QIODevice& TfrxCustomExportFilter::BeginOutput()
     cancelled_ = false;
     if (OutputStream)
         return *OutputStream;
-    file_ = std::make_unique<QSaveFile>(FileName);
-    // Writing straight into the target would leave half a file behind on a
-    // cancel or a full disk; without a writable folder the export fails instead.
-    file_->setDirectWriteFallback(false);
-    if (!file_->open(QIODevice::WriteOnly)) {
-        const QString reason = file_->errorString();
+    file_ = std::make_unique<OutputFile>(FileName);
+    if (!file_->Open()) {
+        const QString reason = file_->ErrorString();
         file_.reset();
         throw Exception(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, reason));
     }
-    return *file_;
+    return file_->Device();
 }
 
 void TfrxCustomExportFilter::FinishOutput(bool success)
 {
     if (!file_)
         return;
-    std::unique_ptr<QSaveFile> file = std::move(file_);
+    std::unique_ptr<OutputFile> file = std::move(file_);
     if (!success || cancelled_) {
-        file->cancelWriting();
+        file->Cancel();
         return;
     }
-    if (!file->commit())
-        throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file->errorString()));
+    if (!file->Commit())
+        throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file->ErrorString()));
     if (!OutputFiles.contains(FileName))
         OutputFiles.append(FileName);
-    if (OpenAfterExportRequested())
+    // A device or a pipe is nothing to open in a viewer.
+    if (OpenAfterExportRequested() && !file->Direct())
         openDocument(FileName);
 }
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 class QIODevice;
-class QSaveFile;
+class OutputFile;
 class TfrxReportPage;
 
 // Thrown to unwind an export pass that the user cancelled. Not an Exception:
@@ -88,7 +88,7 @@ public:
 private:
     bool unregistered_ = false;
     bool cancelled_ = false;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<OutputFile> file_;
 };
 
 // The setup dialog of a filter class, installed by the windowed layer (the

@@ -3,6 +3,7 @@
 #include "core/rounding.h"
 #include "platform/canvas.h"
 #include "report/data_set.h"
+#include "report/report.h"
 #include "report/serializer/diff.h"
 
 #include <QBuffer>
@@ -119,7 +120,11 @@ void TfrxPictureView::GetData()
         QByteArray bytes = dataSet->BlobBytes(DataField);
         QBuffer buffer(&bytes);
         buffer.open(QIODevice::ReadOnly);
-        LoadPictureFromStream(buffer, true);
+        // An empty field is no picture; anything else that is not one is
+        // told, not left out in silence.
+        if (LoadPictureFromStream(buffer, true) != 0 && !bytes.isEmpty())
+            if (TfrxReport* report = Report())
+                report->Errors.Add(QStringLiteral("%1: the picture in field %2 cannot be read").arg(Name(), DataField));
     }
 }
 

@@ -100,7 +100,20 @@ public:
     }
 
 private:
+    // A fault in one object (a size too large to draw, say) names the object,
+    // so that the operator knows where to look in the report.
     void exportObject(TfrxComponent* object, int count)
+    {
+        try {
+            exportOne(object, count);
+        } catch (const Exception& e) {
+            if (object->Name().isEmpty() || e.message().startsWith(object->Name() + u':'))
+                throw;
+            throw Exception(QStringLiteral("%1: %2").arg(object->Name(), e.message()));
+        }
+    }
+
+    void exportOne(TfrxComponent* object, int count)
     {
         if (filter_.DataOnly && !ClassCast<TfrxDataBand>(object->Parent()))
             return;

@@ -18,8 +18,12 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # outside programs that check what the project writes, and a display for screenshots
   libxml2-utils qpdf poppler-utils xvfb xauth
-  # the readers the picture exports are checked with: tiffdump and tiffinfo, identify, compare and convert
-  libtiff-tools imagemagick
+  # Qt's own dialog texts in Russian, built into the program
+  qt6-translations-l10n
+  # the window tests: real key and mouse events, a window manager, screenshots
+  xdotool openbox imagemagick x11-utils
+  # the readers the picture exports are checked with: tiffdump and tiffinfo
+  libtiff-tools
   # a reference compiler the script tests compare the PascalScript grammar with
   fp-compiler fp-units-base
   # the interpreter the script benchmark compares with

@@ -1,6 +1,9 @@
 // Loading and saving of whole reports: TfrxReport's file operations and its
 // base-report inheritance, on top of the component serializer.
 #include "core/codepage.h"
+#include "core/xml/xml_exception.h"
+#include "platform/output_file.h"
+#include "report/picture_view.h"
 #include "report/report.h"
 #include "report/serializer/xml_serializer.h"
 #include "resources/resources.h"
@@ -8,7 +11,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -85,11 +87,19 @@ void TfrxReport::LoadFromStream(QIODevice& stream)
         } flag{this, wasLoading};
         try {
             TfrxComponent::LoadFromStream(stream);
+        } catch (const TfrxInvalidXMLException& e) {
+            Errors.Add(e.Described());
         } catch (const Exception& e) {
             // Reading ends at the fault; what was read before it stays.
             Errors.Add(e.message());
         }
     }
+
+    // A picture whose data cannot be read is left empty; the operator is told
+    // which one, rather than finding a blank on the page.
+    for (TfrxComponent* c : AllObjects())
+        if (auto* view = ClassCast<TfrxPictureView>(c); view && !view->Picture().LastError().isEmpty())
+            Errors.Add(QStringLiteral("%1: %2").arg(view->Name(), view->Picture().LastError()));
 
     // Every report has a data page, first among its pages; dialog components
     // of older files move onto it in a row.
@@ -196,12 +206,12 @@ void TfrxReport::SaveToFile(const QString& fileName)
     if (drive || QDir::isAbsolutePath(ParentReport))
         ParentReport = QFileInfo(fileName).absoluteDir().relativeFilePath(ParentReport);
 
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nativePath(fileName), file.errorString()));
-    SaveToStream(file, true, false, false);
-    if (!file.commit())
-        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(nativePath(fileName), file.errorString()));
+    OutputFile file(fileName);
+    if (!file.Open())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nativePath(fileName), file.ErrorString()));
+    SaveToStream(file.Device(), true, false, false);
+    if (!file.Commit())
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(nativePath(fileName), file.ErrorString()));
 }
 
 void TfrxReport::SetParentReport(const QString& value)

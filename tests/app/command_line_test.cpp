@@ -17,12 +17,14 @@ TEST(CommandLineTest, Parsing)
 {
     const ParseCase cases[] = {
         {{}, Action::Run, {}, "no arguments runs with the default data file"},
-        {{"data.ini", "extra"}, Action::Run, {"data.ini", "extra"}, "every non-option is kept, in order"},
+        {{"data.ini"}, Action::Run, {"data.ini"}, "the data file is kept"},
+        {{"data.ini", "extra"}, Action::UsageError, {}, "a second data file is a mistake, not something to drop"},
         {{"--help"}, Action::Help, {}, "long help"},
         {{"data.ini", "-h"}, Action::Help, {}, "options may follow the data file"},
         {{"--version", "--help"}, Action::Version, {}, "the first of help and version wins"},
         {{"-x"}, Action::UsageError, {}, "unknown short option"},
-        {{"--", "--help", "-x"}, Action::Run, {"--help", "-x"}, "after -- everything is a name"},
+        {{"--", "--help"}, Action::Run, {"--help"}, "after -- everything is a name"},
+        {{"--", "--help", "-x"}, Action::UsageError, {}, "so two of them are two data files"},
         {{"-"}, Action::Run, {"-"}, "a lone dash is a name"},
         {{"d.ini", "--export", "pdf"}, Action::UsageError, {}, "an export needs an output file"},
         {{"--output", "p.pdf"}, Action::UsageError, {}, "an output file needs a format"},
@@ -39,6 +41,8 @@ TEST(CommandLineTest, Parsing)
         {{"d.ini", "--dpi", "96"}, Action::UsageError, {}, "a resolution means nothing without an export"},
         {{"d.ini", "--export", "png", "--output", "p.png", "--dpi", "96", "--dpi", "150"}, Action::UsageError, {},
          "one resolution"},
+        {{"--print", "--pages", "1-x"}, Action::UsageError, {}, "a page range that cannot be read"},
+        {{"--print", "--pages", "0"}, Action::Run, {}, "one that reads is checked against the report later"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -101,8 +101,8 @@ struct Prompts {
     Prompts()
     {
         PreviewPrompts& p = previewPrompts();
-        p.saveFileName = [this](QWidget*, const QString&) { return fileName; };
-        p.openFileName = [this](QWidget*, const QString&) { return fileName; };
+        p.saveFileName = [this](QWidget*, const QString&, const QString&) { return fileName; };
+        p.openFileName = [this](QWidget*, const QString&, const QString&) { return fileName; };
         p.confirm = [this](QWidget*, const QString& text) {
             asked << text;
             return true;

@@ -2,6 +2,7 @@
 // standard output and standard error.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -64,6 +65,13 @@ TEST(ProgramTest, ExitCodesAndOutput)
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
     garbage.write("<?xml version=\"1.0\"?><preparedreport><pages><page");
     garbage.close();
+    // A text far beyond any page: drawing it overflows the device's numbers.
+    QFile huge(dir.filePath("huge.fr3"));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    huge.write("<?xml version=\"1.0\" encoding=\"utf-8\"?><TfrxReport><TfrxReportPage Name=\"Page1\">"
+               "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\"><TfrxMemoView Name=\"Memo1\" Left=\"1e308\" "
+               "Width=\"1e308\" Height=\"18\" Text=\"x\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+    huge.close();
     const ProgramCase cases[] = {
         {{"--help"}, Setting::Offscreen, 0, usage, "", "help goes to standard output"},
         {{"--help"}, Setting::Offscreen, 0, "(.|\n)*--output a\\.bmp writes a\\.1\\.bmp, a\\.2\\.bmp(.|\n)*", "",
@@ -82,7 +90,7 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "unknown export format \"docx\"", "an export format the program lacks names the ones it has"},
         {{"--open", dir.filePath("missing.fp3"), "--save", dir.filePath("s.fp3")}, Setting::NoDisplay, 1, "",
          "missing.fp3", "a prepared report that is not there"},
-        {{"--open", garbage.fileName(), "--save", dir.filePath("s.fp3")}, Setting::NoDisplay, 1, "", "garbage.fp3",
+        {{"--open", garbage.fileName(), "--save", dir.filePath("s.fp3")}, Setting::NoDisplay, 1, "", "at byte",
          "a broken prepared report is an error, not an empty report"},
         {{kExample, "--save", dir.filePath("no/such/folder/p.fp3")}, Setting::NoDisplay, 1, "", "p.fp3",
          "a prepared report that cannot be written"},
@@ -90,6 +98,18 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "applies to the picture formats", "a resolution for a format that has none"},
         {{kExample, "--export", "bmp", "--output", dir.filePath("big.bmp"), "--dpi", "6000"}, Setting::NoDisplay, 1, "",
          "choose a lower resolution", "a resolution no page can be drawn at says why, and writes nothing"},
+        {{"--", "-data.ini", "--export", "pdf", "--output", "x.pdf"}, Setting::NoDisplay, 2, "", "only one data file",
+         "after \"--\" everything is a name, and two names are one too many"},
+        {{kExample}, Setting::Offscreen, 2, "", "QT_QPA_PLATFORM=offscreen",
+         "a preview nobody can see is not opened: it would wait for ever"},
+        {{kExample, "--print", "--pages", "abc"}, Setting::NoDisplay, 2, "", "option \"--pages\" needs a page range",
+         "a range that cannot be read is bad usage"},
+        {{kExample, "--print", "--pages", "0"}, Setting::NoDisplay, 1, "", "нет ни одной страницы",
+         "a range without a page of the report prints nothing: an error, not success"},
+        {{kExample, "--export", "pdf", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "/dev/full",
+         "a full device is a failed export"},
+        {{kExample, "--template", huge.fileName(), "--export", "pdf", "--output", dir.filePath("h.pdf")},
+         Setting::NoDisplay, 1, "", "Memo1: Invalid floating point operation", "a fault in an object names the object"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -142,6 +162,34 @@ TEST(ProgramTest, DoubleDashLetsADataFileStartWithADash)
     const Outcome result = run({"--save", "out.fp3", "--", "-run.ini"}, Setting::NoDisplay, dir.path());
     EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_TRUE(QFile::exists(dir.filePath("out.fp3")));
+}
+
+// Targets that are not regular files are written into, never replaced.
+TEST(ProgramTest, OutputGoesIntoPipesAndStandardOutput)
+{
+    QTemporaryDir dir;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, {kExample, "--export", "pdf", "--output", "-"});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    const QByteArray pdf = process.readAllStandardOutput();
+    EXPECT_TRUE(pdf.startsWith("%PDF-1.5")) << "\"-\" is standard output";
+    EXPECT_TRUE(pdf.trimmed().endsWith("%%EOF"));
+    EXPECT_FALSE(QFile::exists(QStringLiteral("-"))) << "no file named \"-\" is made";
+
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(QProcess::execute("mkfifo", {fifo}), 0);
+    QProcess reader;
+    reader.start("cat", {fifo});
+    ASSERT_TRUE(reader.waitForStarted());
+    const Outcome result = run({kExample, "--export", "pdf", "--output", fifo}, Setting::NoDisplay);
+    EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_TRUE(reader.readAllStandardOutput().startsWith("%PDF-1.5")) << "the reader of the pipe gets the PDF";
+    EXPECT_FALSE(QFileInfo(fifo).isFile()) << "the pipe is still a pipe";
 }
 
 } // namespace

@@ -111,4 +111,34 @@ TEST(ProtocolValuesTest, ReportLooksNamesUpInTheDataFile)
     EXPECT_TRUE(missing->toString().isEmpty());
 }
 
+// A report file of the operator's own keeps what the report itself answers:
+// only keys of the data file and declared variables come from the data file.
+TEST(ProtocolValuesTest, ReportFilesOfTheirOwnKeepTheirExpressions)
+{
+    const ProtocolValues values(kExample);
+    TfrxReport report;
+    report.Variables().Set(QStringLiteral("Batch"), Variant(QStringLiteral("'from the report'")));
+    ConnectProtocolValues(report, values, ValueScope::DataKeysAndVariables);
+    struct Case {
+        QString name;
+        std::optional<QString> expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Surname"), QStringLiteral("Кузнецова Н.П."), "a key of the data file"},
+        {QStringLiteral("Batch"), QStringLiteral(""), "a declared variable the data file lacks is empty"},
+        {QStringLiteral("1+2"), std::nullopt, "an expression goes on to the compiler"},
+        {QStringLiteral("NoSuchKey"), std::nullopt, "nor is an unknown name answered"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::optional<Variant> value = report.LookupValue(c.name);
+        ASSERT_EQ(value.has_value(), c.expected.has_value());
+        if (c.expected) {
+            EXPECT_EQ(value->toString(), *c.expected);
+        }
+    }
+    EXPECT_EQ(report.Calc(QStringLiteral("1+2")).toString(), QStringLiteral("3")) << "the expression is computed";
+}
+
 } // namespace

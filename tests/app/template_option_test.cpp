@@ -55,7 +55,7 @@ TEST(TemplateOption, Parsing)
         {{"data.ini", "--template=a.fr3"}, Action::Run, "a.fr3", "", {"data.ini"}, "or the text after ="},
         {{"--save-template", "b.fr3", "--template", "a.fr3"}, Action::Run, "a.fr3", "b.fr3", {}, "both together"},
         {{"--template", "-odd.fr3"}, Action::Run, "-odd.fr3", "", {}, "a file name may start with a dash"},
-        {{"--", "--template", "x"}, Action::Run, "", "", {"--template", "x"}, "after -- it is a data file"},
+        {{"--", "--template"}, Action::Run, "", "", {"--template"}, "after -- it is a data file"},
         {{"--template"}, Action::UsageError, "", "", {}, "a missing file name"},
         {{"--save-template="}, Action::UsageError, "", "", {}, "an empty file name"},
         {{"--template", "a", "--template=b"}, Action::UsageError, "", "", {}, "the option twice"},

@@ -156,6 +156,12 @@ TEST(PreviewControl, PageLinksAndUnsafeLinksOfLoadedFiles)
 
     EXPECT_EQ(clickMemo(0), Qt::PointingHandCursor) << "a link shows the pointing hand";
     EXPECT_EQ(f.preview.PageNo(), 3) << "\"@3\" goes to page 3";
+    f.confirmAnswer = false;
+    clickMemo(1);
+    ASSERT_EQ(f.asked.size(), 1);
+    EXPECT_TRUE(f.asked[0].startsWith(QStringLiteral("confirm: Открыть «/usr/bin/xterm»")))
+        << "a path in a prepared report is asked about before it is opened";
+    f.asked.clear();
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("links.fp3"));

@@ -48,8 +48,8 @@ struct PreviewFixture {
 
         savedPrompts = previewPrompts();
         PreviewPrompts& p = previewPrompts();
-        p.saveFileName = [this](QWidget*, const QString&) { return fileName; };
-        p.openFileName = [this](QWidget*, const QString&) { return fileName; };
+        p.saveFileName = [this](QWidget*, const QString&, const QString&) { return fileName; };
+        p.openFileName = [this](QWidget*, const QString&, const QString&) { return fileName; };
         p.confirm = [this](QWidget*, const QString& text) {
             asked << QStringLiteral("confirm: ") + text;
             return confirmAnswer;

@@ -253,3 +253,25 @@ TEST(GraphicFile, CheckBoxValue)
         EXPECT_EQ(box.Checked, c.checked);
     }
 }
+
+namespace {
+
+// A picture whose stored bytes are damaged loads empty, and the report says
+// which picture, rather than leaving a blank on the page without a word.
+TEST(GraphicFile, ADamagedPictureIsNamedInTheReportsErrors)
+{
+    TfrxReport report;
+    buildGraphics(report);
+    QByteArray text = save(report);
+    // The PNG signature inside the picture's stored data, written as hex.
+    const qsizetype signature = text.indexOf("89504E47");
+    ASSERT_GT(signature, 0);
+    text.replace(signature, 8, "00000000");
+    TfrxReport loaded;
+    load(loaded, text);
+    ASSERT_EQ(loaded.Errors.Items().size(), 1) << loaded.Errors.Items().join(u'\n').toStdString();
+    EXPECT_TRUE(loaded.Errors.Items().first().startsWith(QStringLiteral("Picture1: ")))
+        << loaded.Errors.Items().first().toStdString();
+}
+
+} // namespace
