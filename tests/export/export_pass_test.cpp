@@ -240,7 +240,8 @@ TEST_F(PassTest, CancelAndFailureRunTheEndCallsAndLeaveTheOldFile)
         EXPECT_TRUE(filter.saw(c.errorListed ? "endpage 0" : "endpage 1"));
         EXPECT_EQ(filter.log.back(), "end cancelled");
         EXPECT_FALSE(filter.saw("page 2"));
-        EXPECT_EQ(f.report.Errors.Contains(QStringLiteral("disk on fire")), c.errorListed);
+        // The message names the object it came from.
+        EXPECT_EQ(f.report.Errors.Contains(QStringLiteral("DataMemo: disk on fire")), c.errorListed);
         QFile kept(filter.FileName);
         ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
         EXPECT_EQ(kept.readAll(), "old");
