@@ -5,6 +5,7 @@
 #include "core/units.h"
 #include "export/image/picture_writer.h"
 #include "export/image/staged_files.h"
+#include "platform/output_file.h"
 #include "platform/painter_canvas.h"
 #include "report/custom_preview_pages.h"
 #include "report/report.h"
@@ -85,8 +86,19 @@ bool TfrxCustomImageExport::StartExport()
     tallWidth_ = 0;
     streamUsed_ = false;
     scale_ = Resolution / double(CanvasDpi);
+    direct_.reset();
     if (!PrepareFileName())
         return false;
+    if (!OutputStream) {
+        // A pipe or a device cannot take numbered files: all pictures go
+        // into it one after another, as into an OutputStream.
+        auto target = std::make_unique<OutputFile>(FileName);
+        if (target->Direct()) {
+            if (!target->Open())
+                throw Exception(QStringLiteral("Cannot create file \"%1\": %2").arg(FileName, target->ErrorString()));
+            direct_ = std::move(target);
+        }
+    }
 
     // A subordinate filter (the mail export) hands on one file.
     const bool separate = SeparateFiles && !Subordinate;
@@ -203,20 +215,28 @@ void TfrxCustomImageExport::EndExport()
         if (Cancelled()) {
             releaseBitmap();
             files_.reset();
+            direct_.reset();
             return;
         }
         if (bitmap_)
             finishPicture();
-        if (OutputStream) {
+        if (QIODevice* out = stream()) {
             if (streamUsed_)
-                EndOfDevice(*OutputStream);
+                EndOfDevice(*out);
         } else if (files_) {
             OutputFiles += files_->Commit();
         }
         files_.reset();
+        if (direct_) {
+            std::unique_ptr<OutputFile> target = std::move(direct_);
+            if (!target->Commit())
+                throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, target->ErrorString()));
+            OutputFiles += FileName;
+        }
     } catch (...) {
         releaseBitmap();
         files_.reset();
+        direct_.reset();
         throw;
     }
 }
@@ -271,16 +291,21 @@ void TfrxCustomImageExport::finishPicture()
         area = bitmap_->rect();
     }
     const PictureArea picture{*bitmap_, area, Resolution};
-    if (OutputStream) {
-        WritePicture(*OutputStream, picture);
+    if (QIODevice* out = stream()) {
+        WritePicture(*out, picture);
         streamUsed_ = true;
     } else {
-        QIODevice& out = files_->Begin(pictureFileName());
-        WritePicture(out, picture);
-        EndOfDevice(out);
+        QIODevice& file = files_->Begin(pictureFileName());
+        WritePicture(file, picture);
+        EndOfDevice(file);
         files_->End();
     }
     releaseBitmap();
+}
+
+QIODevice* TfrxCustomImageExport::stream() const
+{
+    return OutputStream ? OutputStream : direct_ ? &direct_->Device() : nullptr;
 }
 
 void TfrxCustomImageExport::releaseBitmap()

@@ -14,6 +14,7 @@
 #include <vector>
 
 class Canvas;
+class OutputFile;
 class QPainter;
 class StagedFiles;
 struct PictureArea;
@@ -48,7 +49,7 @@ public:
 
 protected:
     // Writes one finished picture. Called once per file, or once per picture
-    // into OutputStream, one after another.
+    // into one stream (OutputStream, standard output), one after another.
     virtual void WritePicture(QIODevice& out, const PictureArea& picture) = 0;
     // The device is done with (a file about to close, or the stream at the
     // end of the pass): a format that chains pictures ends its chain.
@@ -66,6 +67,10 @@ private:
     // The part of the bitmap that makes the finished picture.
     QRect pictureArea() const;
     QString pictureFileName() const;
+    // Where every picture of the pass goes when they go to one place: the
+    // OutputStream, or a target that is written into directly (standard
+    // output for "-", a device, a FIFO). Null when each picture is a file.
+    QIODevice* stream() const;
 
     double scale_ = 1;
     std::unique_ptr<QImage> bitmap_;
@@ -87,4 +92,5 @@ private:
     bool savedSeparateFiles_ = true;
     bool restoreSeparateFiles_ = false;
     std::unique_ptr<StagedFiles> files_;
+    std::unique_ptr<OutputFile> direct_;
 };

@@ -46,7 +46,7 @@ public:
 
 protected:
     // Pictures written to one device follow one another as images of one
-    // TIFF file (the pages of a pass into OutputStream).
+    // TIFF file (the pages of a pass into OutputStream or standard output).
     void WritePicture(QIODevice& out, const PictureArea& picture) override;
     void EndOfDevice(QIODevice& out) override;
 

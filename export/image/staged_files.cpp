@@ -46,11 +46,14 @@ StagedFiles::~StagedFiles()
 
 QIODevice& StagedFiles::Begin(const QString& target)
 {
-    const QFileInfo info(target);
+    // A link stays a link: the file it points to is the one replaced.
+    const QFileInfo link(target);
+    const QString path = link.isSymLink() ? link.symLinkTarget() : target;
+    const QFileInfo info(path);
     auto file = std::make_unique<QTemporaryFile>(info.dir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
     if (!file->open())
         throw Exception(QStringLiteral("Cannot create file \"%1\": %2").arg(target, file->errorString()));
-    files_.push_back({std::move(file), target});
+    files_.push_back({std::move(file), target, path});
     return *files_.back().file;
 }
 
@@ -75,9 +78,9 @@ QStringList StagedFiles::Commit()
     for (Staged& staged : files_) {
         QTemporaryFile& file = *staged.file;
         file.close();
-        file.setPermissions(finalPermissions(staged.target));
+        file.setPermissions(finalPermissions(staged.path));
         // rename() replaces the target in one step: a reader never sees it half written or missing.
-        if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(staged.target).constData()) != 0)
+        if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(staged.path).constData()) != 0)
             throw Exception(QStringLiteral("Cannot write file \"%1\": %2")
                                 .arg(staged.target, QString::fromLocal8Bit(std::strerror(errno))));
         // The temporary name is gone: the object must not delete the finished file.

@@ -35,7 +35,8 @@ public:
 private:
     struct Staged {
         std::unique_ptr<QTemporaryFile> file;
-        QString target;
+        QString target; // as named
+        QString path;   // what is replaced: the target, or the file a link to it names
     };
     std::vector<Staged> files_;
 };

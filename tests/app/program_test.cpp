@@ -98,6 +98,8 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "applies to the picture formats", "a resolution for a format that has none"},
         {{kExample, "--export", "bmp", "--output", dir.filePath("big.bmp"), "--dpi", "6000"}, Setting::NoDisplay, 1, "",
          "choose a lower resolution", "a resolution no page can be drawn at says why, and writes nothing"},
+        {{kExample, "--export", "png", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "No space left on device",
+         "a picture into a full device is a failed export"},
         {{"--", "-data.ini", "--export", "pdf", "--output", "x.pdf"}, Setting::NoDisplay, 2, "", "only one data file",
          "after \"--\" everything is a name, and two names are one too many"},
         {{kExample}, Setting::Offscreen, 2, "", "QT_QPA_PLATFORM=offscreen",
@@ -144,6 +146,18 @@ TEST(ProgramTest, HeadlessRunsWriteTheirFiles)
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
     EXPECT_FALSE(QFile::exists(dir.filePath("protocol.png")));
     EXPECT_EQ(QImage(dir.filePath("protocol.1.png")).size(), QSize(1587, 2245));
+
+    // "-" is standard output: the pictures go there, not into a file named "-.1.png".
+    QProcess piped;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    piped.setProcessEnvironment(environment);
+    piped.setWorkingDirectory(dir.path());
+    piped.start(kProgram, {"--open", saved, "--export", "png", "--output", "-"});
+    ASSERT_TRUE(piped.waitForFinished(30000));
+    EXPECT_EQ(piped.exitCode(), 0) << piped.readAllStandardError().toStdString();
+    EXPECT_TRUE(piped.readAllStandardOutput().startsWith("\x89PNG\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("-.1.png")));
 
     result = run({"--open", saved, "--save", resaved}, Setting::NoDisplay);
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();

@@ -16,6 +16,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -129,6 +130,14 @@ TEST_F(ImageTest, SeparateFilesAreNumberedAfterTheNameGiven)
             EXPECT_EQ(identify(QStringLiteral("%m %w %h"), file), "BMP3 794 1123") << file.toStdString();
     }
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("XXXXXX")).size(), 0);
+
+    // A link stays a link: the file it names gets the picture.
+    ASSERT_TRUE(QFile::link(path(QStringLiteral("real.bmp")), path(QStringLiteral("l.1.bmp"))));
+    TfrxBMPExport bmp(nullptr, true);
+    bmp.PageRange = QStringLiteral("1");
+    ASSERT_TRUE(exportWith(bmp, QStringLiteral("l.bmp"))) << errors().toStdString();
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("l.1.bmp"))).isSymLink());
+    EXPECT_EQ(identify(QStringLiteral("%m"), path(QStringLiteral("real.bmp"))), "BMP3");
 }
 
 TEST_F(ImageTest, TiffDirectoryHasExactlyTheEntriesWritten)
