@@ -1,5 +1,6 @@
 #include "preview/img_export_dialog.h"
 
+#include "preview/dialog_fit.h"
 #include "preview/export_setup_dialog.h"
 #include "preview/preview_prompts.h"
 #include "report/custom_export_filter.h"
@@ -95,6 +96,7 @@ TfrxIMGExportDialog::TfrxIMGExportDialog(TfrxCustomExportFilter& filter, const T
     layout->addWidget(pages_);
     layout->addWidget(group);
     layout->addWidget(buttons);
+    FitDialog(this);
 }
 
 bool TfrxIMGExportDialog::Check()
