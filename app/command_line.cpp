@@ -37,6 +37,28 @@ CommandLine usageError(QString message)
     return result;
 }
 
+// "--name" or "--name=VALUE".
+bool isOption(const QString& argument, const char* name)
+{
+    const QString option = QString::fromLatin1(name);
+    return argument == option || argument.startsWith(option + u'=');
+}
+
+// The value of the numeric option at arguments[i], after its "=" or as the
+// next argument (i then moves past it). False when there is none.
+bool takeValue(const QStringList& arguments, qsizetype& i, QString& value)
+{
+    const QString& argument = arguments[i];
+    if (const qsizetype equals = argument.indexOf(u'='); equals >= 0) {
+        value = argument.mid(equals + 1);
+        return true;
+    }
+    if (i + 1 >= arguments.size())
+        return false;
+    value = arguments[++i];
+    return true;
+}
+
 } // namespace
 
 CommandLine ParseCommandLine(const QStringList& arguments)
@@ -48,16 +70,29 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         const ValueOption* fileOption = nullptr;
         QString value;
         bool hasValue = false;
-        if (!optionsEnded && (argument == QStringLiteral("--copies") || argument.startsWith(QStringLiteral("--copies=")))) {
-            const bool inlineValue = argument.contains(u'=');
-            if (!inlineValue && i + 1 >= arguments.size())
+        if (!optionsEnded && isOption(argument, "--copies")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
                 return usageError(QStringLiteral("option \"--copies\" needs a number"));
-            const QString text = inlineValue ? argument.mid(argument.indexOf(u'=') + 1) : arguments[++i];
             bool ok = false;
             const int copies = text.toInt(&ok);
             if (!ok || copies < 1 || copies > 999)
                 return usageError(QStringLiteral("option \"--copies\" needs a whole number from 1 to 999, not \"%1\"").arg(text));
             result.copies = copies;
+            continue;
+        }
+        if (!optionsEnded && isOption(argument, "--dpi")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
+                return usageError(QStringLiteral("option \"--dpi\" needs a number"));
+            bool ok = false;
+            const int dpi = text.toInt(&ok);
+            if (!ok || dpi < 1)
+                return usageError(
+                    QStringLiteral("option \"--dpi\" needs a whole number of dots per inch above 0, not \"%1\"").arg(text));
+            if (result.dpi != 0)
+                return usageError(QStringLiteral("option \"--dpi\" is given more than once"));
+            result.dpi = dpi;
             continue;
         }
         if (!optionsEnded && argument == QStringLiteral("--print")) {
@@ -107,6 +142,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
                               .arg(result.arguments.join(QStringLiteral("\", \""))));
     if (!result.outputFile.isEmpty() && result.exportFormat.isEmpty())
         return usageError(QStringLiteral("option \"--output\" needs \"--export\""));
+    if (result.dpi != 0 && result.exportFormat.isEmpty())
+        return usageError(QStringLiteral("option \"--dpi\" needs \"--export\""));
     if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty())
         return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\""));
     if (!result.print && (!result.printer.isEmpty() || !result.pages.isEmpty() || result.copies != 1))
@@ -133,7 +170,7 @@ QString UsageText()
     return QStringLiteral(
         "Usage: vantor-protocol [DATAFILE]\n"
         "       vantor-protocol [DATAFILE] --save FILE.fp3\n"
-        "       vantor-protocol [DATAFILE] --export FORMAT --output FILE\n"
+        "       vantor-protocol [DATAFILE] --export FORMAT --output FILE [--dpi N]\n"
         "       vantor-protocol [DATAFILE] --print [--printer NAME] [--copies N] [--pages RANGE]\n"
         "       vantor-protocol --open FILE.fp3 (--save FILE.fp3 | --export ... | --print ...)\n"
         "       vantor-protocol --save-template FILE.fr3\n"
@@ -161,7 +198,14 @@ QString UsageText()
         "                 take this prepared report instead of preparing one\n"
         "      --export FORMAT --output FILE\n"
         "                 export the prepared report; FORMAT is one of the export\n"
-        "                 formats the program has: %1\n"
+        "                 formats the program has: %1.\n"
+        "                 A picture (bmp, jpeg, tiff, gif, png) is written per\n"
+        "                 page, named after FILE with the page number before the\n"
+        "                 extension: --output a.bmp writes a.1.bmp, a.2.bmp, ...\n"
+        "                 FILE \"-\" is standard output; there, as into a device or\n"
+        "                 a pipe, the pictures follow one another (a TIFF file of\n"
+        "                 one image per page)\n"
+        "      --dpi N    resolution of the pictures in dots per inch (default 96)\n"
         "      --print    print the prepared report\n"
         "      --printer NAME   the printer to use instead of the default one\n"
         "      --copies N       number of copies (1 to 999)\n"

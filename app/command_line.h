@@ -1,6 +1,6 @@
 // The program's command line: `vantor-protocol [DATAFILE]`, the report template
 // options --template and --save-template, the headless runs --save, --open,
-// --export/--output and --print, --help, --version.
+// --export/--output (with --dpi for pictures) and --print, --help, --version.
 #pragma once
 
 #include <QString>
@@ -23,6 +23,8 @@ struct CommandLine {
     // --export FORMAT --output FILE: export the prepared report.
     QString exportFormat;
     QString outputFile;
+    // --dpi N: the resolution of a picture export; 0 keeps the filter's.
+    int dpi = 0;
     // --print [--printer NAME] [--copies N] [--pages RANGE]
     bool print = false;
     QString printer;
@@ -43,8 +45,9 @@ struct CommandLine {
 // name, or an option given twice, is a usage error. So are options that need
 // another (--output without --export and the other way round, --printer,
 // --copies or --pages without --print, --open without an output), a count of
-// copies that is not a whole number from 1 to 999, a page range that cannot be
-// read, --open together with a data file, and more than one data file.
+// copies that is not a whole number from 1 to 999, a resolution that is not a
+// whole number above 0, a page range that cannot be read, --open together
+// with a data file, and more than one data file.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The --help text, ending with a line break.

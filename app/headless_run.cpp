@@ -4,6 +4,7 @@
 #include "core/exception.h"
 #include "core/xml/xml_exception.h"
 #include "export/export_formats.h"
+#include "export/image/image_export.h"
 #include "printing/printing_services.h"
 #include "report/custom_export_filter.h"
 #include "report/custom_preview_pages.h"
@@ -18,14 +19,18 @@ void printError(const QString& message)
     std::fprintf(stderr, "vantor-protocol: %s\n", message.toLocal8Bit().constData());
 }
 
-bool exportTo(TfrxReport& report, const QString& format, const QString& fileName)
+bool exportTo(TfrxReport& report, const CommandLine& commandLine)
 {
+    const QString& format = commandLine.exportFormat;
+    const QString& fileName = commandLine.outputFile;
     TfrxCustomExportFilter* filter = FindExportFilter(format);
     if (!filter) {
         printError(QStringLiteral("unknown export format \"%1\"; this program exports %2")
                        .arg(format, ExportFormatNames().join(QStringLiteral(", "))));
         return false;
     }
+    if (auto* picture = ClassCast<TfrxCustomImageExport>(filter); picture && commandLine.dpi > 0)
+        picture->Resolution = commandLine.dpi;
     filter->ShowDialog = false;
     filter->ShowProgress = false;
     filter->OverwritePrompt = false;
@@ -41,6 +46,16 @@ bool exportTo(TfrxReport& report, const QString& format, const QString& fileName
 
 int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
 {
+    // A resolution for a format that has none is bad usage, found before
+    // the report is prepared (an unknown format is reported where the export runs).
+    if (commandLine.dpi > 0) {
+        TfrxCustomExportFilter* filter = FindExportFilter(commandLine.exportFormat);
+        if (filter && !ClassCast<TfrxCustomImageExport>(filter)) {
+            printError(QStringLiteral("option \"--dpi\" applies to the picture formats, not to \"%1\"")
+                           .arg(commandLine.exportFormat));
+            return 2;
+        }
+    }
     // Nothing here may wait for an operator: errors go to standard error.
     report.EngineOptions().NewSilentMode = simMessageBoxes;
     report.ShowProgress = false;
@@ -64,7 +79,7 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
     }
     if (!commandLine.saveFile.isEmpty())
         report.PreviewPages()->SaveToFile(commandLine.saveFile);
-    if (!commandLine.exportFormat.isEmpty() && !exportTo(report, commandLine.exportFormat, commandLine.outputFile))
+    if (!commandLine.exportFormat.isEmpty() && !exportTo(report, commandLine))
         return 1;
     if (commandLine.print
         && !PrintPreparedReport(report, commandLine.printer, commandLine.copies, commandLine.pages)) {

@@ -8,5 +8,6 @@ class TfrxReport;
 
 // The report is loaded and connected to its values already. Returns the exit
 // code: 0 when every step succeeded, 1 when one failed (its message is on
-// standard error; the steps after it do not run).
+// standard error; the steps after it do not run), 2 for options that do not
+// go together (--dpi with a format that is no picture).
 int RunHeadless(const CommandLine& commandLine, TfrxReport& report);

@@ -4,6 +4,7 @@
 #include "app/headless_run.h"
 #include "app/main_window.h"
 #include "app/data_file.h"
+#include "app/export_dialogs.h"
 #include "app/protocol_template.h"
 #include "app/protocol_values.h"
 #include "core/exception.h"
@@ -11,8 +12,6 @@
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
 #include "platform/app_folder.h"
-#include "preview/pdf_export_dialog.h"
-#include "preview/simple_text_export_dialog.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
 #include "preview/qt_translations.h"
@@ -117,8 +116,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     // destroyed after them at exit and their leaving finds it still there.
     frxExportFilters();
     RegisterExportFilters();
-    RegisterPdfExportDialog();
-    RegisterSimpleTextExportDialog();
+    RegisterExportDialogs();
 
     // The data file is resolved before the report first asks for a value;
     // every value is read afresh from it.

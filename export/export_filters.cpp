@@ -1,5 +1,6 @@
 #include "export/export_filters.h"
 
+#include "export/image/image_formats.h"
 #include "export/pdf/pdf_export.h"
 #include "export/text/simple_text_export.h"
 #include "report/registries.h"
@@ -7,20 +8,54 @@
 #include <memory>
 #include <vector>
 
+namespace {
+
+using FilterList = std::vector<std::unique_ptr<TfrxCustomExportFilter>>;
+
+template <class T>
+void add(FilterList& filters, const char* name, bool unregistered = false)
+{
+    auto filter = std::make_unique<T>(nullptr, unregistered);
+    filter->SetName(QString::fromLatin1(name));
+    filters.push_back(std::move(filter));
+}
+
+// Formats of the command line beyond the export menu: unregistered, so the
+// menu (and the formats the mail export offers from it) stay as they are.
+const FilterList& commandLineFilters()
+{
+    static const FilterList filters = [] {
+        FilterList list;
+        add<TfrxGIFExport>(list, "frxGIFExport1", true);
+        add<TfrxPNGExport>(list, "frxPNGExport1", true);
+        return list;
+    }();
+    return filters;
+}
+
+} // namespace
+
 void RegisterExportFilters()
 {
     // The registry must be made before the list below: statics go in the
     // reverse order of their making, and a filter leaving at exit needs the
     // registry still there.
     frxExportFilters();
-    static std::vector<std::unique_ptr<TfrxCustomExportFilter>> filters;
+    static FilterList filters;
     if (!filters.empty())
         return;
     // The order of the export menu.
-    auto pdf = std::make_unique<TfrxPDFExport>();
-    pdf->SetName(QStringLiteral("frxPDFExport1"));
-    filters.push_back(std::move(pdf));
-    auto text = std::make_unique<TfrxSimpleTextExport>();
-    text->SetName(QStringLiteral("frxSimpleTextExport1"));
-    filters.push_back(std::move(text));
+    add<TfrxPDFExport>(filters, "frxPDFExport1");
+    add<TfrxBMPExport>(filters, "frxBMPExport1");
+    add<TfrxJPEGExport>(filters, "frxJPEGExport1");
+    add<TfrxTIFFExport>(filters, "frxTIFFExport1");
+    add<TfrxSimpleTextExport>(filters, "frxSimpleTextExport1");
+}
+
+std::vector<TfrxCustomExportFilter*> CommandLineOnlyFilters()
+{
+    std::vector<TfrxCustomExportFilter*> filters;
+    for (const auto& filter : commandLineFilters())
+        filters.push_back(filter.get());
+    return filters;
 }

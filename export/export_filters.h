@@ -2,6 +2,18 @@
 // export menu and kept until the program ends.
 #pragma once
 
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TfrxCustomExportFilter;
+
 // Creates the filters (each enters the filter registry as it is made); a
 // second call changes nothing.
 void RegisterExportFilters();
+
+// The filters the command line offers beyond the export menu (GIF and PNG
+// pictures): made on first use and kept out of the registry, so that the
+// menu and the formats the mail export offers stay as they are.
+std::vector<TfrxCustomExportFilter*> CommandLineOnlyFilters();

@@ -12,6 +12,11 @@ namespace {
 constexpr ExportFormat kFormats[] = {
     {"pdf", "TfrxPDFExport", ExportFormatKind::Document},
     {"txt", "TfrxSimpleTextExport", ExportFormatKind::Document},
+    {"bmp", "TfrxBMPExport", ExportFormatKind::Picture},
+    {"jpeg", "TfrxJPEGExport", ExportFormatKind::Picture},
+    {"tiff", "TfrxTIFFExport", ExportFormatKind::Picture},
+    {"gif", "TfrxGIFExport", ExportFormatKind::Picture},
+    {"png", "TfrxPNGExport", ExportFormatKind::Picture},
 };
 
 } // namespace
@@ -36,6 +41,9 @@ TfrxCustomExportFilter* FindExportFilter(QStringView name)
         if (filter->ClassName() == QLatin1String(format->ClassName))
             return filter;
     }
+    for (TfrxCustomExportFilter* filter : CommandLineOnlyFilters())
+        if (filter->ClassName() == QLatin1String(format->ClassName))
+            return filter;
     return nullptr;
 }
 

@@ -541,11 +541,18 @@ void TfrxPreview::ExportTo(TfrxCustomExportFilter* filter)
     if (!report_->Export(filter))
         return;
     // A filter that wrote into a stream or a file of the mail export's own
-    // has no file of the operator's to name.
-    if (!filter->OutputStream && !filter->Subordinate && !filter->FileName.isEmpty())
-        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(QDir::toNativeSeparators(filter->FileName)));
-    else
+    // has no file of the operator's to name. One that wrote a file per page
+    // (report.1.bmp, report.2.bmp, ...) names the files, not the name given.
+    const QStringList& files = filter->OutputFiles;
+    if (filter->OutputStream || filter->Subordinate || filter->FileName.isEmpty())
         emit Notice(QStringLiteral("Экспорт завершен"));
+    else if (!files.isEmpty() && !files.contains(filter->FileName))
+        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(
+            files.size() == 1 ? QDir::toNativeSeparators(files.first())
+                              : QStringLiteral("%1 … %2").arg(QDir::toNativeSeparators(files.first()),
+                                                               QDir::toNativeSeparators(files.last()))));
+    else
+        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(QDir::toNativeSeparators(filter->FileName)));
 }
 
 TfrxReportPage* TfrxPreview::currentPageObject()

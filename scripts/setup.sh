@@ -22,6 +22,8 @@ packages=(
   qt6-translations-l10n
   # the window tests: real key and mouse events, a window manager, screenshots
   xdotool openbox imagemagick x11-utils
+  # the readers the picture exports are checked with: tiffdump and tiffinfo
+  libtiff-tools
   # a reference compiler the script tests compare the PascalScript grammar with
   fp-compiler fp-units-base
   # the interpreter the script benchmark compares with

@@ -36,6 +36,11 @@ TEST(CommandLineTest, Parsing)
         {{"d.ini", "--open", "r.fp3", "--save", "s.fp3"}, Action::UsageError, {}, "a prepared report has no data file"},
         {{"--save", "a.fp3", "--save", "b.fp3"}, Action::UsageError, {}, "one file per option"},
         {{"d.ini", "--print", "--pages", "1,3-"}, Action::Run, {"d.ini"}, "a print run keeps the data file"},
+        {{"d.ini", "--export", "png", "--output", "p.png", "--dpi", "0"}, Action::UsageError, {}, "a resolution is above 0"},
+        {{"d.ini", "--export", "png", "--output", "p.png", "--dpi=3x"}, Action::UsageError, {}, "a resolution is a whole number"},
+        {{"d.ini", "--dpi", "96"}, Action::UsageError, {}, "a resolution means nothing without an export"},
+        {{"d.ini", "--export", "png", "--output", "p.png", "--dpi", "96", "--dpi", "150"}, Action::UsageError, {},
+         "one resolution"},
         {{"--print", "--pages", "1-x"}, Action::UsageError, {}, "a page range that cannot be read"},
         {{"--print", "--pages", "0"}, Action::Run, {}, "one that reads is checked against the report later"},
     };
@@ -65,6 +70,8 @@ TEST(CommandLineTest, HeadlessOptionsReachTheirFields)
     EXPECT_EQ(line.copies, 3);
     EXPECT_EQ(line.pages, "2-");
     EXPECT_FALSE(ParseCommandLine({"data.ini"}).Headless());
+    EXPECT_EQ(ParseCommandLine({"d.ini", "--export", "png", "--output", "p.png", "--dpi", "300"}).dpi, 300);
+    EXPECT_EQ(line.dpi, 0) << "the filter keeps its own resolution";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +74,8 @@ TEST(ProgramTest, ExitCodesAndOutput)
     huge.close();
     const ProgramCase cases[] = {
         {{"--help"}, Setting::Offscreen, 0, usage, "", "help goes to standard output"},
+        {{"--help"}, Setting::Offscreen, 0, "(.|\n)*--output a\\.bmp writes a\\.1\\.bmp, a\\.2\\.bmp(.|\n)*", "",
+         "the help says that a picture is written per page, under which names"},
         {{"-h", "--bogus"}, Setting::Offscreen, 0, usage, "", "the short form, which wins over what follows"},
         {{"--version"}, Setting::Offscreen, 0, "vantor-protocol \\d+\\.\\d+\\.\\d+\n", "", "the project's version"},
         {{"--bogus"}, Setting::Offscreen, 2, "", "unknown option \"--bogus\"", "an unknown option is bad usage"},
@@ -94,6 +97,12 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a broken prepared report is an error, not an empty report"},
         {{kExample, "--save", dir.filePath("no/such/folder/p.fp3")}, Setting::NoDisplay, 1, "", "p.fp3",
          "a prepared report that cannot be written"},
+        {{kExample, "--export", "pdf", "--output", dir.filePath("p.pdf"), "--dpi", "96"}, Setting::NoDisplay, 2, "",
+         "applies to the picture formats", "a resolution for a format that has none"},
+        {{kExample, "--export", "bmp", "--output", dir.filePath("big.bmp"), "--dpi", "6000"}, Setting::NoDisplay, 1, "",
+         "choose a lower resolution", "a resolution no page can be drawn at says why, and writes nothing"},
+        {{kExample, "--export", "png", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "No space left on device",
+         "a picture into a full device is a failed export"},
         {{"--", "-data.ini", "--export", "pdf", "--output", "x.pdf"}, Setting::NoDisplay, 2, "", "only one data file",
          "after \"--\" everything is a name, and two names are one too many"},
         {{kExample}, Setting::Offscreen, 2, "", "QT_QPA_PLATFORM=offscreen",
@@ -118,6 +127,7 @@ TEST(ProgramTest, ExitCodesAndOutput)
         EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("s.fp3"))) << "nothing is written after a failed load";
+    EXPECT_FALSE(QFile::exists(dir.filePath("big.1.bmp")));
 }
 
 // Without a display the protocol is prepared, saved, reopened and exported.
@@ -142,6 +152,25 @@ TEST(ProgramTest, HeadlessRunsWriteTheirFiles)
     const QByteArray bytes = textFile.readAll();
     EXPECT_TRUE(bytes.contains("\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB")) << "\"Протокол\" in code page 1251";
     EXPECT_TRUE(bytes.endsWith("\r\n\f"));
+
+    // A picture per page, numbered, at the resolution asked for.
+    result = run({"--open", saved, "--export", "png", "--output", dir.filePath("protocol.png"), "--dpi", "192"},
+                 Setting::NoDisplay);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+    EXPECT_FALSE(QFile::exists(dir.filePath("protocol.png")));
+    EXPECT_EQ(QImage(dir.filePath("protocol.1.png")).size(), QSize(1587, 2245));
+
+    // "-" is standard output: the pictures go there, not into a file named "-.1.png".
+    QProcess piped;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    piped.setProcessEnvironment(environment);
+    piped.setWorkingDirectory(dir.path());
+    piped.start(kProgram, {"--open", saved, "--export", "png", "--output", "-"});
+    ASSERT_TRUE(piped.waitForFinished(30000));
+    EXPECT_EQ(piped.exitCode(), 0) << piped.readAllStandardError().toStdString();
+    EXPECT_TRUE(piped.readAllStandardOutput().startsWith("\x89PNG\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("-.1.png")));
 
     result = run({"--open", saved, "--save", resaved}, Setting::NoDisplay);
     ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();

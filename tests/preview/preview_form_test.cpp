@@ -231,3 +231,39 @@ TEST(PreviewForm, ClosingWaitsForARunningExport)
     f.form.close();
     EXPECT_EQ(f.closedPreview, 1) << "afterwards it closes";
 }
+
+namespace {
+
+// A filter that writes a file per page, as the picture exports do.
+class PerPageFilter : public TfrxCustomExportFilter {
+public:
+    PerPageFilter() : TfrxCustomExportFilter(nullptr, true)
+    {
+        ShowDialog = false;
+        FileName = QStringLiteral("/tmp/report.bmp");
+    }
+    bool StartExport() override
+    {
+        OutputFiles.clear();
+        return true;
+    }
+    void StartExportPage(TfrxReportPage*, int index) override
+    {
+        OutputFiles += QStringLiteral("/tmp/report.%1.bmp").arg(index + 1);
+    }
+    void ExportComponent(TfrxComponent*) override {}
+};
+
+} // namespace
+
+TEST(PreviewForm, AFinishedExportNamesTheFilesWritten)
+{
+    ShownForm f(3);
+    QStringList notices;
+    QObject::connect(f.form.Preview(), &TfrxPreview::Notice, [&](const QString& text) { notices << text; });
+    PerPageFilter filter;
+    f.form.Preview()->ExportTo(&filter);
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices.first(), QStringLiteral("Экспорт завершен: /tmp/report.1.bmp … /tmp/report.3.bmp"))
+        << "not the name given, which no file has";
+}

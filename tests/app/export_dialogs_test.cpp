@@ -1,0 +1,47 @@
+// The program's export dialogs reach the filters: what a picture dialog
+// shows comes from its filter, and what OK takes goes back into it.
+#include "app/export_dialogs.h"
+#include "export/image/image_formats.h"
+#include "preview/img_export_dialog.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+TEST(ExportDialogs, PictureOptionsGoThroughTheDialogAndBack)
+{
+    RegisterExportDialogs();
+    TfrxJPEGExport jpeg(nullptr, true);
+    jpeg.JPEGQuality = 55;
+    jpeg.Resolution = 150;
+    jpeg.SeparateFiles = true;
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TfrxIMGExportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->QualityE()->text(), QStringLiteral("55"));
+        EXPECT_TRUE(dialog->QualityE()->isEnabled());
+        EXPECT_EQ(dialog->ResolutionE()->text(), QStringLiteral("150"));
+        dialog->ResolutionE()->setText(QStringLiteral("300"));
+        dialog->QualityE()->setText(QStringLiteral("70"));
+        dialog->SeparateCB()->setChecked(false);
+        dialog->MonochromeCB()->setChecked(true);
+        // The file-save dialog follows OK; cancelling it cancels the export.
+        QTimer::singleShot(200, [] {
+            if (QWidget* files = QApplication::activeModalWidget())
+                files->close();
+        });
+        dialog->accept();
+    });
+    EXPECT_EQ(jpeg.ShowSetupDialog(), 2);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(jpeg.JPEGQuality, 70);
+    EXPECT_EQ(jpeg.Resolution, 300);
+    EXPECT_FALSE(jpeg.SeparateFiles);
+    EXPECT_TRUE(jpeg.Monochrome);
+}
