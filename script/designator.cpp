@@ -125,18 +125,31 @@ Variant TfsDesignator::walk(const Variant* written)
                 s->NeedResult = last ? NeedResult : true;
                 value = s->ReadValue();
             }
-            for (size_t a = 0; a < argCount; ++a) {
-                TfsParamItem* p = s->Params(int(a));
-                if (p->IsVarParam && !item.Args[a]->IsReadOnly)
-                    item.Args[a]->WriteValue(p->StoredValue());
-            }
         } catch (...) {
             if (recursive)
                 proc->RestoreLocals();
             throw;
         }
+        // By-reference results are taken from the parameters, which the
+        // restore of a recursive call's locals is about to overwrite, and
+        // written back only after it: the argument is often a local of the
+        // caller itself (Rec(s) inside Rec), and must end up with what the
+        // callee wrote, not with the value saved before the call.
+        const size_t results = stack.size();
+        for (size_t a = 0; a < argCount; ++a) {
+            TfsParamItem* p = s->Params(int(a));
+            if (p->IsVarParam && !item.Args[a]->IsReadOnly)
+                stack.push_back(p->StoredValue());
+        }
         if (recursive)
             proc->RestoreLocals();
+        for (size_t a = 0, r = results; a < argCount; ++a) {
+            if (s->Params(int(a))->IsVarParam && !item.Args[a]->IsReadOnly) {
+                // A copy: writing may call procedures that grow the stack.
+                const Variant result = stack[r++];
+                item.Args[a]->WriteValue(result);
+            }
+        }
         previous = s;
     }
     return value;

@@ -163,10 +163,13 @@ void TfsProgramBuilder::declareProcedure(const TfsXMLItem& item, TfsScript* prog
         bool byRef = false;
         for (int i = 0; i < params->Count(); ++i) {
             const TfsXMLItem& p = *params->Item(i);
+            // A by-reference group is marked before its `var` element (PascalScript
+            // `var`, DaderOzovoz `byref`), a single by-reference parameter by a
+            // leaf inside it (the `&` of D++Ivoror and JScript).
             if (named(p, u"varparams") || named(p, u"varparam")) {
                 byRef = true;
             } else if (named(p, u"var")) {
-                declareVariables(p, raw->Program(), nullptr, raw, byRef);
+                declareVariables(p, raw->Program(), nullptr, raw, byRef || p.FindItem(QStringLiteral("varparam")));
                 byRef = false;
             }
         }

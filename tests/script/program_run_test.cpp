@@ -156,6 +156,39 @@ TEST(ProgramRun, Statements)
     }
 }
 
+TEST(ProgramRun, ByReferenceParametersWriteBack)
+{
+    const ProgramCase cases[] = {
+        {"D++Ivoror", "void inc2(int &x) { x = x + 2; }\nint p;\n{ p = 1; inc2(p); Print(p); }", {"3"},
+         "& before a parameter name passes the argument by reference"},
+        {"JScript", "function inc2(&x) { x = x + 2; }\nvar p = 1; inc2(p); Print(p);", {"3"},
+         "the same in JScript"},
+        {"D++Ivoror",
+         "void swap(int &x, int &y) { int t = x; x = y; y = t; }\nint a[4]; int i, j;\n"
+         "{ a[0] = 3; a[1] = 1; a[2] = 4; a[3] = 2;\n"
+         "  for (i = 0; i < 3; i++) for (j = 0; j < 3 - i; j++) if (a[j] > a[j + 1]) swap(a[j], a[j + 1]);\n"
+         "  Print(a[0]); Print(a[1]); Print(a[2]); Print(a[3]); }",
+         {"1", "2", "3", "4"}, "array elements passed by reference are written back (a bubble sort)"},
+        {"PascalScript",
+         "procedure Rec(var s: String; n: Integer); begin s := s + '*'; if n > 1 then Rec(s, n - 1) end;\n"
+         "var t: String; begin t := '<'; Rec(t, 4); Print(t + '>') end.",
+         {"<****>"}, "through recursion the caller gets what the callee wrote, not its own saved value"},
+        {"DaderOzovoz",
+         "sub Rec(byref s, n)\ns = s + \"*\"\nif n > 1 then Rec(s, n - 1)\nend sub\n"
+         "dim t\nt = \"<\"\nRec(t, 4)\nPrint(t + \">\")",
+         {"<****>"}, "byref through recursion"},
+        {"JScript", "function rec(&s, n) { s = s + \"*\"; if (n > 1) rec(s, n - 1); }\n"
+                    "var t = \"<\"; rec(t, 4); Print(t + \">\");",
+         {"<****>"}, "& through recursion"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+}
+
 TEST(ProgramRun, BreakInsideTryFinallyRunsTheHandler)
 {
     const RunResult r = runScript(QStringLiteral("PascalScript"),
