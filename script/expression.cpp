@@ -120,9 +120,13 @@ TfsOperatorNode::TfsOperatorNode(TfsOperatorCode op, int priority) : TfsExpressi
 
 std::unique_ptr<TfsOperatorNode> CreateOperatorNode(const QString& text)
 {
-    for (const OperatorText& o : kOperators)
-        if (text.compare(QStringView(o.text), Qt::CaseInsensitive) == 0)
-            return std::make_unique<TfsOperatorNode>(o.op, o.priority);
+    for (const OperatorText& o : kOperators) {
+        if (text.compare(QStringView(o.text), Qt::CaseInsensitive) == 0) {
+            auto node = std::make_unique<TfsOperatorNode>(o.op, o.priority);
+            node->StrCat = text.compare(u"strcat", Qt::CaseInsensitive) == 0;
+            return node;
+        }
+    }
     return nullptr;
 }
 
@@ -159,6 +163,8 @@ Variant TfsOperatorNode::ReadValue()
         break;
     }
     const Variant l = Left->ReadValue();
+    if (StrCat)
+        return VariantStrCat(l, Right->ReadValue());
     return VariantOperation(Op, l, Right->ReadValue());
 }
 
@@ -291,6 +297,9 @@ void TfsExpression::typeNode(TfsExpressionNode* node)
         }
     } else if (code == opIn) {
         ok = true;
+    } else if (op->StrCat && (l == fvtChar || l == fvtString)) {
+        // Joining takes the text of any value that has one.
+        ok = r != fvtClass && r != fvtArray;
     } else {
         const bool numericPair = isNumeric(l) && isNumeric(r) && l != fvtEnum;
         ok = numericPair || TypesCompatible(Script, l, op->Left->TypeName, r, rName);

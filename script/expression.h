@@ -62,6 +62,8 @@ public:
     TfsOperatorNode(TfsOperatorCode op, int priority);
 
     TfsOperatorCode Op;
+    // `strcat`: ranks and types as `+`, joins texts when it runs.
+    bool StrCat = false;
     bool ShortCircuit = false;
     // For `is`: the class named on the right.
     const ClassInfo* IsClass = nullptr;

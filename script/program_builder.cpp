@@ -441,10 +441,10 @@ void TfsProgramBuilder::buildAssignment(const TfsXMLItem& item, TfsScript* progr
         s = std::make_unique<TfsAssignmentStmt>(program, pos, unitName_);
 
     // x := x + e runs as x += e: the target is read once and no tree is walked
-    // for the left operand.
+    // for the left operand. A strcat stays as written: += adds, it does not join texts.
     TfsCustomVariable* target = d->PlainVariable();
     auto* op = dynamic_cast<TfsOperatorNode*>(e->Root());
-    if (modificator.isEmpty() && target && op && op->Left && op->Right) {
+    if (modificator.isEmpty() && target && op && op->Left && op->Right && !op->StrCat) {
         const auto sameVar = [target](TfsExpressionNode* n) {
             auto* dn = dynamic_cast<TfsDesignatorNode*>(n);
             return dn && dn->Var == target;

@@ -156,6 +156,23 @@ TEST(ProgramRun, Statements)
     }
 }
 
+TEST(ProgramRun, StrCatJoinsTexts)
+{
+    const ProgramCase cases[] = {
+        {"DaderOzovoz", "dim t, i\nt = \"\"\nfor i = 1 to 3\nt = t & i\nnext\nPrint(t)", {"123"},
+         "t = t & i joins, it is not run as t += i"},
+        {"DaderOzovoz", "dim s as string\ns = \"n=\" & 5 & \" \" & true\nPrint(s)", {"n=5 True"},
+         "a text on the left takes any value on the right, already when compiled"},
+        {"DaderOzovoz", "dim a, b\na = 1\nb = 2\nPrint(a & b)", {"3"}, "a number on the left adds"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+}
+
 TEST(ProgramRun, ByReferenceParametersWriteBack)
 {
     const ProgramCase cases[] = {
