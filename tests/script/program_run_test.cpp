@@ -173,6 +173,47 @@ TEST(ProgramRun, StrCatJoinsTexts)
     }
 }
 
+TEST(ProgramRun, IndexedVariantsFollowWhatTheyHold)
+{
+    const ProgramCase cases[] = {
+        {"DaderOzovoz", "dim s : s = \"abc\" : Print(s[2])\ns[2] = \"x\"\nPrint(s)", {"b", "axc"},
+         "a text in a Variant that had no value when compiled gives and takes one character"},
+        {"JScript", "var s = \"abc\"; Print(s[2]); s[2] = \"x\"; Print(s);", {"b", "axc"}, "the same in JScript"},
+        {"PascalScript",
+         "var a, b: Variant; begin a := VarArrayCreate([0, 2, 0, 2], 12); b := VarArrayCreate([0, 2], 12);\n"
+         "b[1] := 5; a[1, 1] := 3; Print(a[1, 1]); Print(b[1]) end.",
+         {"3", "5"}, "b[1] does not take the second index of the a[1, 1] before it"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+
+    struct ErrorCase {
+        const char* language;
+        const char* code;
+        const char* message;
+        const char* why;
+    };
+    const ErrorCase errors[] = {
+        {"DaderOzovoz", "dim a\nPrint(a[1])", "Array type required", "Null has no elements"},
+        {"JScript", "var n = 5; n[1] = 2;", "Array type required", "nor has a number, and the write is not dropped"},
+        {"JScript", "var s = \"abc\"; Print(s[4]);", "String index out of bounds", "no character past the text"},
+        {"JScript", "var s = \"abc\"; Print(s[1, 1]);", "Too many actual parameters", "a text has one index"},
+        {"PascalScript", "var a: Variant; begin a := VarArrayCreate([0, 2], 12); Print(a[1, 1]) end.",
+         "Variant array index out of bounds", "two indices into one dimension"},
+    };
+    for (const ErrorCase& c : errors) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.compiled) << r.error.toStdString();
+        EXPECT_EQ(r.error, QString::fromUtf8(c.message));
+        EXPECT_TRUE(r.printed.isEmpty()) << "nothing is printed in place of the failed read";
+    }
+}
+
 TEST(ProgramRun, ByReferenceParametersWriteBack)
 {
     const ProgramCase cases[] = {
