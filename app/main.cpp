@@ -6,6 +6,7 @@
 #include "app/data_file.h"
 #include "app/protocol_template.h"
 #include "app/protocol_values.h"
+#include "app/script_folders.h"
 #include "core/exception.h"
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
@@ -93,6 +94,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     const QString dataFile = ResolveDataFilePath(commandLine.arguments, applicationFolder());
     try {
         TReportForm window(dataFile, commandLine.templateFile);
+        window.frxReport1().AllowedScriptFolders = AllowedScriptFolders(commandLine.scriptFolders);
         QObject::connect(&window, &TReportForm::ClosedSignal, &application, &QCoreApplication::quit);
         window.FormCreate();
         // The preview's close request is queued for the window; it may already
@@ -128,6 +130,7 @@ int runHeadless(char* program, const CommandLine& commandLine)
     RegisterExportFilters();
 
     TfrxReport report;
+    report.AllowedScriptFolders = AllowedScriptFolders(commandLine.scriptFolders);
     if (!commandLine.openFile.isEmpty())
         return RunHeadless(commandLine, report);
     const ProtocolValues values(ResolveDataFilePath(commandLine.arguments, applicationFolder()));
