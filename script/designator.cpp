@@ -26,8 +26,10 @@ void setIndices(TfsCustomVariable& helper, const std::vector<std::unique_ptr<Tfs
 // The one index of a character; a text has no second dimension.
 int characterIndex(const std::vector<int>& indices)
 {
-    if (indices.size() != 1)
+    if (indices.size() > 1)
         throw Exception(ScriptMessages().TooManyParams);
+    if (indices.empty())
+        throw Exception(indexError());
     return indices.front();
 }
 
@@ -263,8 +265,8 @@ std::vector<int> TfsArrayHelper::Indices() const
 // The helper also indexes Variants that held no value when the program was
 // compiled, so what they hold now decides, as it would have then: a text
 // gives or takes one character, an array one element. A wrong number of
-// indices raises; only arrays of more than three dimensions, which the
-// helper cannot address, read as Null and ignore writes.
+// indices raises; only more than three indices, which the helper does not
+// address, read as Null and ignore writes.
 Variant TfsArrayHelper::ReadValue()
 {
     const std::vector<int> indices = Indices();
