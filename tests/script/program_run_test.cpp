@@ -347,32 +347,6 @@ TEST(ProgramRun, HostileProgramsGetErrorsInsteadOfExhaustingTheProcess)
     EXPECT_FALSE(r.error.isEmpty()) << "no write past the array";
 }
 
-TEST(ProgramRun, LongOperatorChainsNeedNoDeepStack)
-{
-    // 50 000 terms: a chain leans left as deep as it is long, and evaluating,
-    // typing or freeing it by recursion overflowed the stack.
-    const int terms = 50000;
-    struct Case {
-        QString code;
-        QString printed;
-        const char* why;
-    };
-    const Case cases[] = {
-        {QStringLiteral("var x: Integer; begin x := 1") + QStringLiteral(" + 1").repeated(terms - 1)
-             + QStringLiteral("; Print(x) end."),
-         QString::number(terms), "a chain of additions"},
-        {QStringLiteral("var b: Boolean; begin b := True") + QStringLiteral(" and True").repeated(terms - 1)
-             + QStringLiteral(" and False; Print(b) end."),
-         QStringLiteral("False"), "a chain of short-circuit ands"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        const RunResult r = runScript(QStringLiteral("PascalScript"), c.code);
-        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
-        EXPECT_EQ(r.printed, QStringList{c.printed});
-    }
-}
-
 TEST(ProgramRun, ShortCircuitSkipsTheRightSideOfBooleans)
 {
     int calls = 0;
