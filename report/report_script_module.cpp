@@ -540,6 +540,32 @@ void TfrxReportFunctions::defineReportMembers()
             auto* self = as<TfrxReport>(o);
             return Variant(self && self->LoadFromFile(scriptFile(c, a.text(0)), a.boolean(1)));
         });
+    // The report's own file names, as a script writes them, are held to the
+    // script's folders like the files it opens.
+    if (auto* iniFile = dynamic_cast<TfsPropertyHelper*>(r->FindMember(QStringLiteral("IniFile")))) {
+        iniFile->Published = nullptr;
+        iniFile->OnGetValue = [](Persistent* o, const ClassInfo*, const QString&) {
+            auto* self = as<TfrxReport>(o);
+            return Variant(self ? self->IniFile : QString());
+        };
+        iniFile->OnSetValue = [](Persistent* o, const ClassInfo*, const Variant& v, const QString&) {
+            if (auto* self = as<TfrxReport>(o))
+                self->IniFile = CheckScriptIniFile(*self, v.toString());
+        };
+    }
+    if (auto* parent = dynamic_cast<TfsPropertyHelper*>(r->FindMember(QStringLiteral("ParentReport")))) {
+        parent->Published = nullptr;
+        parent->OnGetValue = [](Persistent* o, const ClassInfo*, const QString&) {
+            auto* self = as<TfrxReport>(o);
+            return Variant(self ? self->ParentReport : QString());
+        };
+        parent->OnSetValue = [](Persistent* o, const ClassInfo*, const Variant& v, const QString&) {
+            if (auto* self = as<TfrxReport>(o)) {
+                CheckScriptParentReport(*self, v.toString());
+                self->SetParentReport(v.toString());
+            }
+        };
+    }
     // Offered as the report's other members are, and held to the same folders
     // as every file a script writes.
     r->DefineClassMethod(QStringLiteral("procedure SaveToFile(const FileName: String)"),

@@ -1,6 +1,7 @@
 #include "report/script_file_access.h"
 
 #include "core/exception.h"
+#include "platform/settings_store.h"
 #include "report/report.h"
 
 #include <QDir>
@@ -72,7 +73,27 @@ QString CheckScriptFileAccess(const TfrxReport& report, const QString& fileName)
     QStringList quoted;
     for (const QString& folder : folders)
         quoted << u'"' + folder + u'"';
+    // The file as it really is: a relative name, "..", or a link say little.
     throw Exception(QStringLiteral("Access to the file \"%1\" refused: the scripts of this report may use files "
                                    "only in %2")
-                        .arg(fileName, quoted.join(QStringLiteral(", "))));
+                        .arg(path.isEmpty() ? fileName : path, quoted.join(QStringLiteral(", "))));
+}
+
+QString CheckScriptIniFile(const TfrxReport& report, const QString& value)
+{
+    if (value == report.IniFile)
+        return value;
+    if (value.startsWith(QStringLiteral("\\Software\\"))) {
+        CheckScriptFileAccess(report, SettingsStore(value).FileName());
+        return value;
+    }
+    return CheckScriptFileAccess(report, value);
+}
+
+void CheckScriptParentReport(const TfrxReport& report, const QString& value)
+{
+    if (value.isEmpty())
+        return;
+    const bool absolute = QDir::isAbsolutePath(value);
+    CheckScriptFileAccess(report, absolute ? value : QFileInfo(report.FileName).absoluteDir().filePath(value));
 }

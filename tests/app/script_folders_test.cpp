@@ -98,7 +98,8 @@ TEST_F(ScriptFolders, AScriptWritesOutsideOnlyWhereTheOperatorAllows)
 
     auto [exitCode, err] = exportReport({});
     EXPECT_EQ(exitCode, 1);
-    EXPECT_TRUE(err.contains(QStringLiteral("Access to the file \"%1\" refused").arg(written))) << err.toStdString();
+    const QString real = QDir(path(QStringLiteral("home"))).canonicalPath() + QStringLiteral("/written.txt");
+    EXPECT_TRUE(err.contains(QStringLiteral("Access to the file \"%1\" refused").arg(real))) << err.toStdString();
     EXPECT_FALSE(QFile::exists(written));
 
     std::tie(exitCode, err) = exportReport({QStringLiteral("--script-folders"), path(QStringLiteral("home"))});

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -95,7 +96,8 @@ TEST_F(ScriptFiles, TheReportFolderAndTheTemporaryFolderOnly)
         CheckScriptFileAccess(report, path(QStringLiteral("home/.bashrc")));
         ADD_FAILURE() << "no error";
     } catch (const Exception& e) {
-        EXPECT_TRUE(e.message().contains(path(QStringLiteral("home/.bashrc"))) && e.message().contains(u"refused")
+        EXPECT_TRUE(e.message().contains(QFileInfo(path(QStringLiteral("home/.bashrc"))).canonicalFilePath())
+                    && e.message().contains(u"refused")
                     && e.message().contains(u'"' + QDir(path(QStringLiteral("tmp"))).canonicalPath() + u'"'))
             << "the message names the file and the folders allowed: " << e.message().toStdString();
     }
@@ -138,7 +140,8 @@ TEST_F(ScriptFiles, EveryScriptFunctionThatOpensAFileIsHeldToTheFolders)
         }
         return QString();
     };
-    const QString home = path(QStringLiteral("home"));
+    // Messages name files where they really are.
+    const QString home = QDir(path(QStringLiteral("home"))).canonicalPath();
     struct Case {
         QString code;
         const char* why;
@@ -154,6 +157,9 @@ TEST_F(ScriptFiles, EveryScriptFunctionThatOpensAFileIsHeldToTheFolders)
         {QStringLiteral("begin Report.SaveToFile('%1/.bashrc') end."), "nor the report itself"},
         {QStringLiteral("begin Report.LoadFromFile('%1/.bashrc') end."), "nor read another report"},
         {QStringLiteral("uses '%1/unit.pas';\nbegin end."), "a unit is a file a script reads too"},
+        {QStringLiteral("begin Report.IniFile := '%1/.bashrc' end."),
+         "the settings file, which the preview's dialogs write, is such a file"},
+        {QStringLiteral("begin Report.ParentReport := '../home/.bashrc' end."), "a base report is read at once"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -162,6 +168,12 @@ TEST_F(ScriptFiles, EveryScriptFunctionThatOpensAFileIsHeldToTheFolders)
             << c.code.toStdString() << " gave: " << error.toStdString();
         EXPECT_EQ(read(QStringLiteral("home/.bashrc")), QByteArray("PATH=/usr/bin\n")) << "the file is untouched";
     }
+    const QString keyPath = run(QStringLiteral("begin Report.IniFile := '\\Software\\Other' end."));
+    EXPECT_TRUE(keyPath.contains(QStringLiteral("Access to the file")) && keyPath.contains(QStringLiteral("Other.conf")))
+        << "a key path stands for its file in the user's configuration folder: " << keyPath.toStdString();
+    EXPECT_EQ(report.IniFile, QStringLiteral("\\Software\\Dudu Reduduz"));
+    EXPECT_EQ(run(QStringLiteral("begin Report.IniFile := Report.IniFile end.")), QString())
+        << "the store in use stays allowed";
 
     EXPECT_EQ(run(QStringLiteral("begin Report.SaveToFile('%1/saved.fr3') end.").arg(path(QStringLiteral("tmp")))),
               QString());
