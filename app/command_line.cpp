@@ -27,6 +27,7 @@ const ValueOption kValueOptions[] = {
     {"--output", &CommandLine::outputFile, "a file name"},
     {"--printer", &CommandLine::printer, "a printer name"},
     {"--pages", &CommandLine::pages, "a page range"},
+    {"--script-folders", &CommandLine::scriptFolders, "a list of folders"},
 };
 
 CommandLine usageError(QString message)
@@ -210,6 +211,10 @@ QString UsageText()
         "      --printer NAME   the printer to use instead of the default one\n"
         "      --copies N       number of copies (1 to 999)\n"
         "      --pages RANGE    pages to print, e.g. \"1,3,5-\"\n"
+        "      --script-folders DIR[:DIR...]\n"
+        "                 let report scripts read and write files in these folders\n"
+        "                 too (\"/\" for every file); without it they use only the\n"
+        "                 report file's folder and the temporary folder\n"
         "      --         end of options: the next argument is DATAFILE even if it\n"
         "                 starts with \"-\"\n"
         "\n"

@@ -1,6 +1,7 @@
 // The program's command line: `vantor-protocol [DATAFILE]`, the report template
 // options --template and --save-template, the headless runs --save, --open,
-// --export/--output (with --dpi for pictures) and --print, --help, --version.
+// --export/--output (with --dpi for pictures) and --print, the folders of
+// report scripts --script-folders, --help, --version.
 #pragma once
 
 #include <QString>
@@ -30,6 +31,9 @@ struct CommandLine {
     QString printer;
     int copies = 1;
     QString pages;
+    // --script-folders LIST: folders (separated by ":") whose files report
+    // scripts may use besides the report's own folder and the temporary folder.
+    QString scriptFolders;
     // What was wrong, for UsageError.
     QString error;
 

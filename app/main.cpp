@@ -7,6 +7,7 @@
 #include "app/export_dialogs.h"
 #include "app/protocol_template.h"
 #include "app/protocol_values.h"
+#include "app/script_folders.h"
 #include "core/exception.h"
 #include "core/xml/xml_exception.h"
 #include "engine/engine_services.h"
@@ -125,6 +126,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     try {
         TReportForm window(dataFile, commandLine.templateFile);
         window.SetStartNotice(missing);
+        window.frxReport1().AllowedScriptFolders = AllowedScriptFolders(commandLine.scriptFolders);
         QObject::connect(&window, &TReportForm::ClosedSignal, &application, &QCoreApplication::quit);
         window.FormCreate();
         // The preview's close request is queued for the window; it may already
@@ -163,6 +165,7 @@ int runHeadless(char* program, const CommandLine& commandLine)
     SetErrorPresenter([](const QString&, const QString& text) { printError(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n  "))); });
 
     TfrxReport report;
+    report.AllowedScriptFolders = AllowedScriptFolders(commandLine.scriptFolders);
     if (!commandLine.openFile.isEmpty())
         return RunHeadless(commandLine, report);
     const ProtocolValues values(ResolveDataFilePath(commandLine.arguments, applicationFolder()));

@@ -96,6 +96,10 @@ public:
     QStringList SysVariables; // "Date", "Time", "Page", ...
     QString CurObject;        // the object the engine works on: prefix of error messages
     QString FileName;         // of the last file loaded
+    // Folders whose files the report's scripts may use besides the report
+    // file's own and the temporary folder ("/" allows every file): set by the
+    // program from what the operator allows, never read from a report file.
+    QStringList AllowedScriptFolders;
     bool Terminated() const { return terminated_; }
     void SetTerminated(bool value) { terminated_ = value; }
     TfrxStyles& Styles() { return styles_; }

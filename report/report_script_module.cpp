@@ -19,6 +19,7 @@
 #include "report/report.h"
 #include "report/report_options.h"
 #include "report/report_page.h"
+#include "report/script_file_access.h"
 #include "report/shape_view.h"
 #include "report/stretcheable.h"
 #include "report/view.h"
@@ -271,6 +272,12 @@ private:
     void defineFunctions();
     // A string list of this script's, or an error naming what was passed instead.
     StringList& stringList(const Variant& value) const;
+    // The path to open for a file the calling script names, when its report
+    // lets its scripts use that file; raises otherwise.
+    QString scriptFile(TfsMethodHelper& caller, const QString& fileName) const
+    {
+        return CheckScriptFileAccess(report(&caller), fileName);
+    }
 
     // Members are added to a class once, even when a subclass is met first.
     TfsClassVariable* cls(const ClassInfo& info) { return defineClassTree(&info); }
@@ -478,9 +485,9 @@ void TfrxReportFunctions::defineComponentMembers()
 
     cls(TfrxPictureView::staticClassInfo())
         ->DefineClassMethod(QStringLiteral("procedure LoadFromFile(FileName: String)"),
-                            [](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                            [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                 if (auto* self = as<TfrxPictureView>(o))
-                                    self->LoadFromFile(LibraryArguments(c).text(0));
+                                    self->LoadFromFile(scriptFile(c, LibraryArguments(c).text(0)));
                                 return Variant();
                             });
 
@@ -528,11 +535,45 @@ void TfrxReportFunctions::defineReportMembers()
                          });
     r->DefineClassMethod(
         QStringLiteral("function LoadFromFile(const FileName: String; ExceptionIfNotFound: Boolean = False): Boolean"),
-        [](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+        [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
             LibraryArguments a(c);
             auto* self = as<TfrxReport>(o);
-            return Variant(self && self->LoadFromFile(a.text(0), a.boolean(1)));
+            return Variant(self && self->LoadFromFile(scriptFile(c, a.text(0)), a.boolean(1)));
         });
+    // The report's own file names, as a script writes them, are held to the
+    // script's folders like the files it opens.
+    if (auto* iniFile = dynamic_cast<TfsPropertyHelper*>(r->FindMember(QStringLiteral("IniFile")))) {
+        iniFile->Published = nullptr;
+        iniFile->OnGetValue = [](Persistent* o, const ClassInfo*, const QString&) {
+            auto* self = as<TfrxReport>(o);
+            return Variant(self ? self->IniFile : QString());
+        };
+        iniFile->OnSetValue = [](Persistent* o, const ClassInfo*, const Variant& v, const QString&) {
+            if (auto* self = as<TfrxReport>(o))
+                self->IniFile = CheckScriptIniFile(*self, v.toString());
+        };
+    }
+    if (auto* parent = dynamic_cast<TfsPropertyHelper*>(r->FindMember(QStringLiteral("ParentReport")))) {
+        parent->Published = nullptr;
+        parent->OnGetValue = [](Persistent* o, const ClassInfo*, const QString&) {
+            auto* self = as<TfrxReport>(o);
+            return Variant(self ? self->ParentReport : QString());
+        };
+        parent->OnSetValue = [](Persistent* o, const ClassInfo*, const Variant& v, const QString&) {
+            if (auto* self = as<TfrxReport>(o)) {
+                CheckScriptParentReport(*self, v.toString());
+                self->SetParentReport(v.toString());
+            }
+        };
+    }
+    // Offered as the report's other members are, and held to the same folders
+    // as every file a script writes.
+    r->DefineClassMethod(QStringLiteral("procedure SaveToFile(const FileName: String)"),
+                         [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                             if (auto* self = as<TfrxReport>(o))
+                                 self->SaveToFile(scriptFile(c, LibraryArguments(c).text(0)));
+                             return Variant();
+                         });
     r->DefineClassMethod(QStringLiteral("procedure ShowReport(ClearLastReport: Boolean = True)"),
                          [](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                              if (auto* self = as<TfrxReport>(o))
@@ -801,15 +842,15 @@ void TfrxReportFunctions::defineCollectionMembers()
                               return Variant();
                           });
     st->DefineClassMethod(QStringLiteral("procedure LoadFromFile(const FileName: String)"),
-                          [](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                          [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                               if (auto* self = as<StylesStandIn>(o))
-                                  self->styles.LoadFromFile(c.Arg(0).toString());
+                                  self->styles.LoadFromFile(scriptFile(c, c.Arg(0).toString()));
                               return Variant();
                           });
     st->DefineClassMethod(QStringLiteral("procedure SaveToFile(const FileName: String)"),
-                          [](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                          [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                               if (auto* self = as<StylesStandIn>(o))
-                                  self->styles.SaveToFile(c.Arg(0).toString());
+                                  self->styles.SaveToFile(scriptFile(c, c.Arg(0).toString()));
                               return Variant();
                           });
     st->DefineClassProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
@@ -929,10 +970,10 @@ void TfrxReportFunctions::defineStringListMembers()
                                });
     strings->DefineClassMethod(
         QStringLiteral("procedure LoadFromFile(const FileName: String)"),
-        [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+        [this, self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
             StringList& l = self(o);
             const QString name = c.Arg(0).toString();
-            QFile f(name);
+            QFile f(scriptFile(c, name));
             if (!f.open(QIODevice::ReadOnly))
                 throw Exception(QStringLiteral("Cannot open file \"%1\": %2").arg(name, f.errorString()));
             QByteArray bytes = f.readAll();
@@ -944,11 +985,11 @@ void TfrxReportFunctions::defineStringListMembers()
         });
     strings->DefineClassMethod(
         QStringLiteral("procedure SaveToFile(const FileName: String)"),
-        [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+        [this, self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
             const StringList& l = self(o);
             const QString name = c.Arg(0).toString();
             // Written beside the target and put in place, so a failed write keeps the old file.
-            QSaveFile f(name);
+            QSaveFile f(scriptFile(c, name));
             if (!f.open(QIODevice::WriteOnly))
                 throw Exception(QStringLiteral("Cannot create file \"%1\": %2").arg(name, f.errorString()));
             f.write(l.text().toUtf8());

@@ -7,6 +7,7 @@
 #include "report/report_services.h"
 #include "report/expression_cache.h"
 #include "report/report.h"
+#include "report/script_file_access.h"
 #include "resources/resources.h"
 #include "script/proc_variable.h"
 #include "script/script.h"
@@ -99,6 +100,8 @@ TfsScript& TfrxReport::Script()
         // Expressions call the library's functions before any report script
         // has been prepared.
         script_->LoadLibraryModules();
+        // Units a script includes are files like those it opens.
+        script_->OnCheckFileAccess = [this](const QString& fileName) { return CheckScriptFileAccess(*this, fileName); };
     }
     return *script_;
 }

@@ -4,6 +4,7 @@
 #include "script/expression.h"
 #include "script/proc_variable.h"
 #include "script/script.h"
+#include "script/script_messages.h"
 
 
 namespace {
@@ -11,6 +12,32 @@ namespace {
 QString indexError()
 {
     return QStringLiteral("String index out of bounds");
+}
+
+// Stores the index values of an access into the helper's parameters; an index
+// not given this time is cleared, so that a[i] never takes the second index
+// of an earlier m[i, j] through the shared helper.
+void setIndices(TfsCustomVariable& helper, const std::vector<std::unique_ptr<TfsExpression>>& args)
+{
+    for (int i = 0; i < helper.ParamCount(); ++i)
+        helper.Params(i)->SetStoredValue(size_t(i) < args.size() ? args[size_t(i)]->ReadValue() : Variant::null());
+}
+
+// The one index of a character; a text has no second dimension.
+int characterIndex(const std::vector<int>& indices)
+{
+    if (indices.size() > 1)
+        throw Exception(ScriptMessages().TooManyParams);
+    if (indices.empty())
+        throw Exception(indexError());
+    return indices.front();
+}
+
+// Only arrays and texts take an index; anything else (Null included) is an
+// error rather than a value that silently reads as nothing.
+[[noreturn]] void notIndexable()
+{
+    throw Exception(ScriptMessages().ArrayRequired);
 }
 
 } // namespace
@@ -113,6 +140,11 @@ Variant TfsDesignator::walk(const Variant* written)
             proc->SaveLocals();
         for (size_t a = 0; a < argCount; ++a)
             s->Params(int(a))->SetValue(stack[base + a]);
+        // Indices take as many parameters as were written; the rest must not
+        // keep those of the helper's previous access.
+        if (item.Helper && dynamic_cast<TfsArrayHelper*>(s))
+            for (int a = int(argCount); a < s->ParamCount(); ++a)
+                s->Params(a)->SetStoredValue(Variant::null());
         if (TfsCustomHelper* helper = item.Helper) {
             helper->ParentRef = previous;
             helper->ParentValue = value;
@@ -125,18 +157,31 @@ Variant TfsDesignator::walk(const Variant* written)
                 s->NeedResult = last ? NeedResult : true;
                 value = s->ReadValue();
             }
-            for (size_t a = 0; a < argCount; ++a) {
-                TfsParamItem* p = s->Params(int(a));
-                if (p->IsVarParam && !item.Args[a]->IsReadOnly)
-                    item.Args[a]->WriteValue(p->StoredValue());
-            }
         } catch (...) {
             if (recursive)
                 proc->RestoreLocals();
             throw;
         }
+        // By-reference results are taken from the parameters, which the
+        // restore of a recursive call's locals is about to overwrite, and
+        // written back only after it: the argument is often a local of the
+        // caller itself (Rec(s) inside Rec), and must end up with what the
+        // callee wrote, not with the value saved before the call.
+        const size_t results = stack.size();
+        for (size_t a = 0; a < argCount; ++a) {
+            TfsParamItem* p = s->Params(int(a));
+            if (p->IsVarParam && !item.Args[a]->IsReadOnly)
+                stack.push_back(p->StoredValue());
+        }
         if (recursive)
             proc->RestoreLocals();
+        for (size_t a = 0, r = results; a < argCount; ++a) {
+            if (s->Params(int(a))->IsVarParam && !item.Args[a]->IsReadOnly) {
+                // A copy: writing may call procedures that grow the stack.
+                const Variant result = stack[r++];
+                item.Args[a]->WriteValue(result);
+            }
+        }
         previous = s;
     }
     return value;
@@ -151,12 +196,12 @@ Variant TfsDesignator::ReadValue()
         return Variant(CharAt(Items.front()->Ref->ReadValue().toString(), Items.back()->Args[0]->ReadValue().toInt()));
     case ArrayKind: {
         auto* helper = static_cast<TfsArrayHelper*>(Items.back()->Ref);
-        const auto& args = Items.back()->Args;
-        for (size_t a = 0; a < args.size() && int(a) < helper->ParamCount(); ++a)
-            helper->Params(int(a))->SetStoredValue(args[a]->ReadValue());
+        setIndices(*helper, Items.back()->Args);
         const Variant& array = Items.front()->Ref->StoredValue();
+        if (!array.isArray())
+            notIndexable();
         const std::vector<int> indices = helper->Indices();
-        if (!array.isArray() || indices.empty())
+        if (indices.empty())
             return Variant::null();
         return array.element(indices);
     }
@@ -179,12 +224,12 @@ void TfsDesignator::WriteValue(const Variant& value)
     }
     case ArrayKind: {
         auto* helper = static_cast<TfsArrayHelper*>(Items.back()->Ref);
-        const auto& args = Items.back()->Args;
-        for (size_t a = 0; a < args.size() && int(a) < helper->ParamCount(); ++a)
-            helper->Params(int(a))->SetStoredValue(args[a]->ReadValue());
+        setIndices(*helper, Items.back()->Args);
         const std::vector<int> indices = helper->Indices();
         Variant& array = Items.front()->Ref->StoredValueRef();
-        if (array.isArray() && !indices.empty())
+        if (!array.isArray())
+            notIndexable();
+        if (!indices.empty())
             array.setElement(indices, value);
         return;
     }
@@ -217,10 +262,19 @@ std::vector<int> TfsArrayHelper::Indices() const
     return indices;
 }
 
+// The helper also indexes Variants that held no value when the program was
+// compiled, so what they hold now decides, as it would have then: a text
+// gives or takes one character, an array one element. A wrong number of
+// indices raises; only more than three indices, which the helper does not
+// address, read as Null and ignore writes.
 Variant TfsArrayHelper::ReadValue()
 {
     const std::vector<int> indices = Indices();
-    if (!ParentValue.isArray() || indices.empty() || int(indices.size()) != ParentValue.dimCount())
+    if (ParentValue.isString())
+        return Variant(CharAt(ParentValue.toString(), characterIndex(indices)));
+    if (!ParentValue.isArray())
+        notIndexable();
+    if (indices.empty())
         return Variant::null();
     return ParentValue.element(indices);
 }
@@ -228,7 +282,15 @@ Variant TfsArrayHelper::ReadValue()
 void TfsArrayHelper::WriteValue(const Variant& value)
 {
     const std::vector<int> indices = Indices();
-    if (!ParentValue.isArray() || indices.empty() || int(indices.size()) != ParentValue.dimCount())
+    if (ParentValue.isString()) {
+        const QString changed = WithCharAt(ParentValue.toString(), characterIndex(indices), value.toString());
+        if (ParentRef)
+            ParentRef->WriteValue(Variant(changed));
+        return;
+    }
+    if (!ParentValue.isArray())
+        notIndexable();
+    if (indices.empty())
         return;
     Variant changed = ParentValue;
     ParentValue = Variant();

@@ -63,6 +63,16 @@ TfsExpressionNode::TfsExpressionNode(TfsVarType typ, int priority)
 {
 }
 
+TfsExpressionNode::~TfsExpressionNode()
+{
+    std::unique_ptr<TfsExpressionNode> next = std::move(Left);
+    while (next) {
+        std::unique_ptr<TfsExpressionNode> after = std::move(next->Left);
+        next.reset();
+        next = std::move(after);
+    }
+}
+
 bool TfsExpressionNode::AddNode(std::unique_ptr<TfsExpressionNode> node)
 {
     node->Parent = this;
@@ -120,46 +130,59 @@ TfsOperatorNode::TfsOperatorNode(TfsOperatorCode op, int priority) : TfsExpressi
 
 std::unique_ptr<TfsOperatorNode> CreateOperatorNode(const QString& text)
 {
-    for (const OperatorText& o : kOperators)
-        if (text.compare(QStringView(o.text), Qt::CaseInsensitive) == 0)
-            return std::make_unique<TfsOperatorNode>(o.op, o.priority);
+    for (const OperatorText& o : kOperators) {
+        if (text.compare(QStringView(o.text), Qt::CaseInsensitive) == 0) {
+            auto node = std::make_unique<TfsOperatorNode>(o.op, o.priority);
+            node->StrCat = text.compare(u"strcat", Qt::CaseInsensitive) == 0;
+            return node;
+        }
+    }
     return nullptr;
 }
 
 Variant TfsOperatorNode::ReadValue()
 {
+    TfsOperatorNode* node = this;
+    while (node->Left && node->Left->IsOperator())
+        node = static_cast<TfsOperatorNode*>(node->Left.get());
+    Variant value = node->Left ? node->Left->ReadValue() : Variant();
+    for (;;) {
+        value = node->apply(std::move(value));
+        if (node == this)
+            return value;
+        node = static_cast<TfsOperatorNode*>(node->Parent);
+    }
+}
+
+Variant TfsOperatorNode::apply(Variant left)
+{
     switch (Op) {
     case opNone: case opLeftBracket: case opRightBracket:
-        return Left ? Left->ReadValue() : Variant();
+        return left;
     case opNot:
-        return VariantNot(Left->ReadValue());
+        return VariantNot(left);
     case opUnMinus:
-        return VariantNegate(Left->ReadValue());
-    case opIn: {
-        const Variant v = Left->ReadValue();
+        return VariantNegate(left);
+    case opIn:
         if (auto* set = dynamic_cast<TfsSetNode*>(Right.get()))
-            return Variant(set->SetExpression->Contains(v));
-        return Variant(VariantInSet(v, Right->ReadValue()));
-    }
+            return Variant(set->SetExpression->Contains(left));
+        return Variant(VariantInSet(left, Right->ReadValue()));
     case opIs:
-        return Variant(isInstance(Left->ReadValue(), IsClass));
+        return Variant(isInstance(left, IsClass));
     case opAnd:
-        if (ShortCircuit) {
-            const Variant l = Left->ReadValue();
-            return VariantIsTrue(l) ? Right->ReadValue() : l;
-        }
+        if (ShortCircuit)
+            return VariantIsTrue(left) ? Right->ReadValue() : left;
         break;
     case opOr:
-        if (ShortCircuit) {
-            const Variant l = Left->ReadValue();
-            return VariantIsTrue(l) ? l : Right->ReadValue();
-        }
+        if (ShortCircuit)
+            return VariantIsTrue(left) ? left : Right->ReadValue();
         break;
     default:
         break;
     }
-    const Variant l = Left->ReadValue();
-    return VariantOperation(Op, l, Right->ReadValue());
+    if (StrCat)
+        return VariantStrCat(left, Right->ReadValue());
+    return VariantOperation(Op, left, Right->ReadValue());
 }
 
 TfsExpression::TfsExpression(TfsScript* script)
@@ -257,13 +280,26 @@ void TfsExpression::AddOperator(std::unique_ptr<TfsOperatorNode> op, const QStri
 
 void TfsExpression::typeNode(TfsExpressionNode* node)
 {
-    auto* op = dynamic_cast<TfsOperatorNode*>(node);
-    if (!op)
+    if (!node->IsOperator())
         return;
-    if (op->Left)
-        typeNode(op->Left.get());
-    if (op->Right)
-        typeNode(op->Right.get());
+    auto* top = static_cast<TfsOperatorNode*>(node);
+    TfsOperatorNode* op = top;
+    while (op->Left && op->Left->IsOperator())
+        op = static_cast<TfsOperatorNode*>(op->Left.get());
+    // Bottom up, each operator after its right operand: the order in which
+    // the first error is found is that of evaluation.
+    for (;;) {
+        if (op->Right)
+            typeNode(op->Right.get());
+        typeOperator(op);
+        if (op == top)
+            return;
+        op = static_cast<TfsOperatorNode*>(op->Parent);
+    }
+}
+
+void TfsExpression::typeOperator(TfsOperatorNode* op)
+{
     if (!op->Left)
         throw Exception(ScriptMessages().IncompatibleTypes);
     const TfsVarType l = op->Left->Typ;
@@ -291,6 +327,9 @@ void TfsExpression::typeNode(TfsExpressionNode* node)
         }
     } else if (code == opIn) {
         ok = true;
+    } else if (op->StrCat && (l == fvtChar || l == fvtString)) {
+        // Joining takes the text of any value that has one.
+        ok = r != fvtClass && r != fvtArray;
     } else {
         const bool numericPair = isNumeric(l) && isNumeric(r) && l != fvtEnum;
         ok = numericPair || TypesCompatible(Script, l, op->Left->TypeName, r, rName);

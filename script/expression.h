@@ -13,9 +13,15 @@ class TfsDesignator;
 class TfsScript;
 class TfsSetExpression;
 
+// A chain of operators of one level (a + b + c + ...) is a tree that leans
+// left as deep as the chain is long, and a script may hold a chain of any
+// length. Reading, typing and freeing a tree therefore go down the left side
+// in a loop and recurse only into right operands, whose depth the grammar's
+// nesting limit bounds.
 class TfsExpressionNode : public TfsCustomVariable {
 public:
     TfsExpressionNode(TfsVarType typ, int priority);
+    ~TfsExpressionNode() override;
 
     TfsExpressionNode* Parent = nullptr;
     std::unique_ptr<TfsExpressionNode> Left;
@@ -25,6 +31,8 @@ public:
 
     // Attaches a child into the first free slot (left, then right).
     bool AddNode(std::unique_ptr<TfsExpressionNode> node);
+    // Operands have priority 0, every operator (the root and brackets included) more.
+    bool IsOperator() const { return Priority > 0; }
 };
 
 // A constant.
@@ -62,11 +70,17 @@ public:
     TfsOperatorNode(TfsOperatorCode op, int priority);
 
     TfsOperatorCode Op;
+    // `strcat`: ranks and types as `+`, joins texts when it runs.
+    bool StrCat = false;
     bool ShortCircuit = false;
     // For `is`: the class named on the right.
     const ClassInfo* IsClass = nullptr;
 
     Variant ReadValue() override;
+
+private:
+    // The operator's value once its left operand has been read.
+    Variant apply(Variant left);
 };
 
 // The operator of an intermediate `op` text, or nullptr for an unknown one.
@@ -108,6 +122,7 @@ public:
 private:
     void attachOperand(std::unique_ptr<TfsExpressionNode> node);
     void typeNode(TfsExpressionNode* node);
+    void typeOperator(TfsOperatorNode* op);
 
     std::unique_ptr<TfsExpressionNode> root_;
     TfsExpressionNode* current_;

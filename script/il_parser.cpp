@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -339,13 +340,28 @@ bool TfsILParser::Walker::includeUnitSource(const QString& unitName, const QStri
             program->OnGetUnit(*program, unitName, source);
         } else {
             const QStringList path = program ? program->IncludePath : QStringList{QString()};
+            const std::function<QString(const QString&)>* checkAccess = nullptr;
+            for (TfsScript* s = program; s && !checkAccess; s = s->Parent())
+                if (s->OnCheckFileAccess)
+                    checkAccess = &s->OnCheckFileAccess;
             bool found = false;
             for (const QString& entry : path) {
                 QString dir = entry;
                 if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
                     dir += u'/';
+                QString file = dir + unitName;
+                if (checkAccess && QFileInfo::exists(file)) {
+                    try {
+                        file = (*checkAccess)(file);
+                    } catch (const Exception& e) {
+                        setFatal(e.message(), position);
+                        if (program->ErrorUnit.isEmpty())
+                            program->ErrorUnit = unitName;
+                        return false;
+                    }
+                }
                 bool ok = false;
-                const QString text = readUnitFile(dir + unitName, ok);
+                const QString text = readUnitFile(file, ok);
                 if (ok) {
                     source = text;
                     found = true;

@@ -163,10 +163,13 @@ void TfsProgramBuilder::declareProcedure(const TfsXMLItem& item, TfsScript* prog
         bool byRef = false;
         for (int i = 0; i < params->Count(); ++i) {
             const TfsXMLItem& p = *params->Item(i);
+            // A by-reference group is marked before its `var` element (PascalScript
+            // `var`, DaderOzovoz `byref`), a single by-reference parameter by a
+            // leaf inside it (the `&` of D++Ivoror and JScript).
             if (named(p, u"varparams") || named(p, u"varparam")) {
                 byRef = true;
             } else if (named(p, u"var")) {
-                declareVariables(p, raw->Program(), nullptr, raw, byRef);
+                declareVariables(p, raw->Program(), nullptr, raw, byRef || p.FindItem(QStringLiteral("varparam")));
                 byRef = false;
             }
         }
@@ -438,10 +441,10 @@ void TfsProgramBuilder::buildAssignment(const TfsXMLItem& item, TfsScript* progr
         s = std::make_unique<TfsAssignmentStmt>(program, pos, unitName_);
 
     // x := x + e runs as x += e: the target is read once and no tree is walked
-    // for the left operand.
+    // for the left operand. A strcat stays as written: += adds, it does not join texts.
     TfsCustomVariable* target = d->PlainVariable();
     auto* op = dynamic_cast<TfsOperatorNode*>(e->Root());
-    if (modificator.isEmpty() && target && op && op->Left && op->Right) {
+    if (modificator.isEmpty() && target && op && op->Left && op->Right && !op->StrCat) {
         const auto sameVar = [target](TfsExpressionNode* n) {
             auto* dn = dynamic_cast<TfsDesignatorNode*>(n);
             return dn && dn->Var == target;

@@ -50,6 +50,11 @@ public:
     bool ExtendedCharset = false;
     // Folders searched for included units; starts with the current folder.
     QStringList IncludePath{QString()};
+    // Asked with the path of a unit's file before it is read: answers the
+    // path to read, or raises Exception when the script may not read that
+    // file. Looked up through the parent chain, so that the expressions
+    // compiled under a program are held to the same files.
+    std::function<QString(const QString& fileName)> OnCheckFileAccess;
     // Class members unknown at compile time are resolved at run time.
     bool UseClassLateBinding = false;
     QStringList Macros;

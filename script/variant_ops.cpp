@@ -346,6 +346,15 @@ Variant VariantOperation(TfsOperatorCode op, const Variant& left, const Variant&
     return arithmetic(op, left, right);
 }
 
+Variant VariantStrCat(const Variant& left, const Variant& right)
+{
+    if (!left.isString())
+        return VariantOperation(opPlus, left, right);
+    if (left.type() == varString && right.type() == varString)
+        return Variant::fromByteString(left.toByteString() + right.toByteString());
+    return Variant(left.toString() + right.toString());
+}
+
 Variant VariantNot(const Variant& value)
 {
     switch (classOf(value)) {

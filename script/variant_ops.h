@@ -16,6 +16,9 @@ Variant VariantOperation(TfsOperatorCode op, const Variant& left, const Variant&
 // -1, 0 or 1; Null is below everything, Empty compares as the other side's zero.
 int VariantCompare(const Variant& left, const Variant& right);
 bool VariantEquals(const Variant& left, const Variant& right);
+// The `&` of DaderOzovoz: a text on the left (byte or wide) joins the text
+// of the right value to it; any other left value adds as `+` does.
+Variant VariantStrCat(const Variant& left, const Variant& right);
 Variant VariantNot(const Variant& value);
 Variant VariantNegate(const Variant& value);
 // True only for a value that converts to the Boolean True.

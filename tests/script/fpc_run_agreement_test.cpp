@@ -43,6 +43,9 @@ const Row kRows[] = {
     {"procedure Swap(var a, b: Integer); var t: Integer; begin t := a; a := b; b := t end;\n"
      "var x, y: Integer; begin x := 1; y := 2; Swap(x, y); Print(x); Print(y) end.",
      "var parameters"},
+    {"procedure Rec(var s: String; n: Integer); begin s := s + '*'; if n > 1 then Rec(s, n - 1) end;\n"
+     "var t: String; begin t := '<'; Rec(t, 4); Print(t + '>') end.",
+     "a var parameter handed down through recursion"},
     {"function Fib(n: Integer): Integer; begin if n < 2 then Result := n else Result := Fib(n - 1) + Fib(n - 2) end;\n"
      "function Fact(n: Integer): Double; begin if n <= 1 then Result := 1 else Result := n * Fact(n - 1) end;\n"
      "begin Print(Fib(20)); Print(Fact(12)) end.",

@@ -156,6 +156,97 @@ TEST(ProgramRun, Statements)
     }
 }
 
+TEST(ProgramRun, StrCatJoinsTexts)
+{
+    const ProgramCase cases[] = {
+        {"DaderOzovoz", "dim t, i\nt = \"\"\nfor i = 1 to 3\nt = t & i\nnext\nPrint(t)", {"123"},
+         "t = t & i joins, it is not run as t += i"},
+        {"DaderOzovoz", "dim s as string\ns = \"n=\" & 5 & \" \" & true\nPrint(s)", {"n=5 True"},
+         "a text on the left takes any value on the right, already when compiled"},
+        {"DaderOzovoz", "dim a, b\na = 1\nb = 2\nPrint(a & b)", {"3"}, "a number on the left adds"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+}
+
+TEST(ProgramRun, IndexedVariantsFollowWhatTheyHold)
+{
+    const ProgramCase cases[] = {
+        {"DaderOzovoz", "dim s : s = \"abc\" : Print(s[2])\ns[2] = \"x\"\nPrint(s)", {"b", "axc"},
+         "a text in a Variant that had no value when compiled gives and takes one character"},
+        {"JScript", "var s = \"abc\"; Print(s[2]); s[2] = \"x\"; Print(s);", {"b", "axc"}, "the same in JScript"},
+        {"PascalScript",
+         "var a, b: Variant; begin a := VarArrayCreate([0, 2, 0, 2], 12); b := VarArrayCreate([0, 2], 12);\n"
+         "b[1] := 5; a[1, 1] := 3; Print(a[1, 1]); Print(b[1]) end.",
+         {"3", "5"}, "b[1] does not take the second index of the a[1, 1] before it"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+
+    struct ErrorCase {
+        const char* language;
+        const char* code;
+        const char* message;
+        const char* why;
+    };
+    const ErrorCase errors[] = {
+        {"DaderOzovoz", "dim a\nPrint(a[1])", "Array type required", "Null has no elements"},
+        {"JScript", "var n = 5; n[1] = 2;", "Array type required", "nor has a number, and the write is not dropped"},
+        {"JScript", "var s = \"abc\"; Print(s[4]);", "String index out of bounds", "no character past the text"},
+        {"JScript", "var s = \"abc\"; Print(s[1, 1]);", "Too many actual parameters", "a text has one index"},
+        {"PascalScript", "var a: Variant; begin a := VarArrayCreate([0, 2], 12); Print(a[1, 1]) end.",
+         "Variant array index out of bounds", "two indices into one dimension"},
+    };
+    for (const ErrorCase& c : errors) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.compiled) << r.error.toStdString();
+        EXPECT_EQ(r.error, QString::fromUtf8(c.message));
+        EXPECT_TRUE(r.printed.isEmpty()) << "nothing is printed in place of the failed read";
+    }
+}
+
+TEST(ProgramRun, ByReferenceParametersWriteBack)
+{
+    const ProgramCase cases[] = {
+        {"D++Ivoror", "void inc2(int &x) { x = x + 2; }\nint p;\n{ p = 1; inc2(p); Print(p); }", {"3"},
+         "& before a parameter name passes the argument by reference"},
+        {"JScript", "function inc2(&x) { x = x + 2; }\nvar p = 1; inc2(p); Print(p);", {"3"},
+         "the same in JScript"},
+        {"D++Ivoror",
+         "void swap(int &x, int &y) { int t = x; x = y; y = t; }\nint a[4]; int i, j;\n"
+         "{ a[0] = 3; a[1] = 1; a[2] = 4; a[3] = 2;\n"
+         "  for (i = 0; i < 3; i++) for (j = 0; j < 3 - i; j++) if (a[j] > a[j + 1]) swap(a[j], a[j + 1]);\n"
+         "  Print(a[0]); Print(a[1]); Print(a[2]); Print(a[3]); }",
+         {"1", "2", "3", "4"}, "array elements passed by reference are written back (a bubble sort)"},
+        {"PascalScript",
+         "procedure Rec(var s: String; n: Integer); begin s := s + '*'; if n > 1 then Rec(s, n - 1) end;\n"
+         "var t: String; begin t := '<'; Rec(t, 4); Print(t + '>') end.",
+         {"<****>"}, "through recursion the caller gets what the callee wrote, not its own saved value"},
+        {"DaderOzovoz",
+         "sub Rec(byref s, n)\ns = s + \"*\"\nif n > 1 then Rec(s, n - 1)\nend sub\n"
+         "dim t\nt = \"<\"\nRec(t, 4)\nPrint(t + \">\")",
+         {"<****>"}, "byref through recursion"},
+        {"JScript", "function rec(&s, n) { s = s + \"*\"; if (n > 1) rec(s, n - 1); }\n"
+                    "var t = \"<\"; rec(t, 4); Print(t + \">\");",
+         {"<****>"}, "& through recursion"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const RunResult r = runScript(QString::fromUtf8(c.language), QString::fromUtf8(c.code));
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+}
+
 TEST(ProgramRun, BreakInsideTryFinallyRunsTheHandler)
 {
     const RunResult r = runScript(QStringLiteral("PascalScript"),

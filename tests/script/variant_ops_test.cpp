@@ -61,6 +61,28 @@ TEST(VariantOps, Arithmetic)
     }
 }
 
+TEST(VariantOps, StrCat)
+{
+    struct Case {
+        Variant left, right, expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Variant(QString()), Variant(1), Variant(QStringLiteral("1")),
+         "a text on the left joins the text of a number (the texts of scripts are wide strings)"},
+        {bytes("a"), Variant(2.5), Variant(QStringLiteral("a2.5")), "so does a byte string"},
+        {bytes("a"), bytes("b"), bytes("ab"), "two byte strings stay a byte string"},
+        {Variant(QStringLiteral("n")), Variant::null(), Variant(QStringLiteral("n")), "Null joins as the empty text"},
+        {Variant(1), Variant(2), Variant(3), "without a text on the left it adds"},
+        {Variant::null(), Variant(QStringLiteral("a")), Variant::null(), "and Null on the left stays Null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Variant r = VariantStrCat(c.left, c.right);
+        EXPECT_TRUE(r.identical(c.expected)) << r.toString().toStdString() << " type " << r.type();
+    }
+}
+
 TEST(VariantOps, Faults)
 {
     struct Case {
