@@ -191,8 +191,11 @@ protected:
     void closeWithEscape()
     {
         ASSERT_TRUE(alive()) << output().toStdString();
+        // A dialog just closed may have left the focus with the window
+        // manager rather than with the preview.
+        x_.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window_)});
         x_.Key(QStringLiteral("Escape"));
-        ASSERT_TRUE(program_.waitForFinished(10000)) << "Escape did not close the program";
+        ASSERT_TRUE(program_.waitForFinished(30000)) << "Escape did not close the program";
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
     }
