@@ -5,11 +5,14 @@
 #include "report/report.h"
 #include "resources/resources.h"
 
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
@@ -110,4 +113,17 @@ void WriteFilterProperty(TfrxCustomExportFilter& filter, const QString& name, co
     const PropertyInfo* info = filter.classInfo().findProperty(name);
     if (info && info->set)
         info->set(filter, value);
+}
+
+QDialogButtonBox* ExportDialogButtons(QDialog* dialog, std::function<bool()> confirm)
+{
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(text("1"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(text("2"));
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, [dialog, confirm = std::move(confirm)] {
+        if (confirm())
+            dialog->accept();
+    });
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    return buttons;
 }

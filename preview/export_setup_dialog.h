@@ -6,6 +6,10 @@
 
 #include <QGroupBox>
 
+#include <functional>
+
+class QDialog;
+class QDialogButtonBox;
 class QLineEdit;
 class QRadioButton;
 class QWidget;
@@ -36,6 +40,11 @@ private:
 // subordinate filter or one writing to a stream. 1 when a file was chosen
 // (FileName holds it), 2 when cancelled.
 int AskExportFileName(TfrxCustomExportFilter& filter, QWidget* parent);
+
+// The OK and Cancel buttons of an export setup dialog, with the resource
+// table's captions: OK closes the dialog as accepted when `confirm` agrees
+// (it checks and stores the choices).
+QDialogButtonBox* ExportDialogButtons(QDialog* dialog, std::function<bool()> confirm);
 
 // The dialogs read and write a filter's options through its published
 // properties: the export classes live below the windows and are not known here.

@@ -83,14 +83,7 @@ TfrxIMGExportDialog::TfrxIMGExportDialog(TfrxCustomExportFilter& filter, const T
     groupLayout->addWidget(crop_);
     groupLayout->addWidget(monochrome_);
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(text("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(text("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
-        if (Check())
-            accept();
-    });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = ExportDialogButtons(this, [this] { return Check(); });
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);

@@ -121,14 +121,10 @@ TfrxPDFExportDialog::TfrxPDFExportDialog(TfrxCustomExportFilter& filter, QWidget
     (new QVBoxLayout(viewerTab))->addWidget(viewerGroup);
     tabs->addTab(viewerTab, text("8981"));
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(text("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(text("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    QDialogButtonBox* buttons = ExportDialogButtons(this, [this] {
         Store();
-        accept();
+        return true;
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(tabs);
     layout->addWidget(buttons);

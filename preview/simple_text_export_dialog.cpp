@@ -50,14 +50,10 @@ TfrxSimpleTextExportDialog::TfrxSimpleTextExportDialog(TfrxCustomExportFilter& f
         open->hide();
     }
 
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    buttons->button(QDialogButtonBox::Ok)->setText(text("1"));
-    buttons->button(QDialogButtonBox::Cancel)->setText(text("2"));
-    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+    QDialogButtonBox* buttons = ExportDialogButtons(this, [this] {
         Store();
-        accept();
+        return true;
     });
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(pages_);
     layout->addWidget(options);
