@@ -7,7 +7,7 @@ CMAKE_ARGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: run test test-asan fuzz setup configure build clean
+.PHONY: run test test-asan fuzz setup setup-test configure build clean
 
 # Without a display (a server, CI) there is no window to open the preview in:
 # the protocol is exported to PDF instead.
@@ -19,11 +19,11 @@ else
 	@echo "make run: no display to open the preview on; the protocol was exported to $(BUILD)/protocol.pdf"
 endif
 
-test: build
+test: setup-test build
 	cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
 
 # The same suite built with AddressSanitizer and UBSan.
-test-asan: setup
+test-asan: setup-test
 	cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
@@ -38,6 +38,9 @@ fuzz:
 
 setup:
 	@scripts/setup.sh
+
+setup-test:
+	@scripts/setup.sh test
 
 configure: setup
 	@test -f $(BUILD)/build.ninja || cmake -S . -B $(BUILD) -G Ninja $(CMAKE_ARGS)

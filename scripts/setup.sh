@@ -36,10 +36,19 @@ packages=(
   python3-reportlab
 )
 
+# `setup.sh test` adds the large readers only the tests need, so that
+# `make run` stays light: the office suite that opens the table and text
+# exports, the workbook reader, a mail server and the desktop mail hand-off.
 # `setup.sh fuzz` adds what the libFuzzer build needs.
-if [[ "${1:-}" == "fuzz" ]]; then
-  packages+=(clang libclang-rt-14-dev)
-fi
+case "${1:-}" in
+  test)
+    packages+=(libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl
+               python3-aiosmtpd xdg-utils)
+    ;;
+  fuzz)
+    packages+=(clang libclang-rt-14-dev)
+    ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
