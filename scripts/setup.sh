@@ -42,7 +42,7 @@ packages=(
 # `setup.sh fuzz` adds what the libFuzzer build needs.
 case "${1:-}" in
   test)
-    packages+=(libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl
+    packages+=(libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl unzip
                python3-aiosmtpd xdg-utils)
     ;;
   fuzz)
