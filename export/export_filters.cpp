@@ -1,6 +1,7 @@
 #include "export/export_filters.h"
 
 #include "export/image/image_formats.h"
+#include "export/odf/odf_export.h"
 #include "export/pdf/pdf_export.h"
 #include "export/text/simple_text_export.h"
 #include "report/registries.h"
@@ -50,6 +51,8 @@ void RegisterExportFilters()
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");
     add<TfrxSimpleTextExport>(filters, "frxSimpleTextExport1");
+    add<TfrxODTExport>(filters, "frxODTExport1");
+    add<TfrxODSExport>(filters, "frxODSExport1");
 }
 
 std::vector<TfrxCustomExportFilter*> CommandLineOnlyFilters()

@@ -12,6 +12,8 @@ namespace {
 constexpr ExportFormat kFormats[] = {
     {"pdf", "TfrxPDFExport", ExportFormatKind::Document},
     {"txt", "TfrxSimpleTextExport", ExportFormatKind::Document},
+    {"ods", "TfrxODSExport", ExportFormatKind::Document},
+    {"odt", "TfrxODTExport", ExportFormatKind::Document},
     {"bmp", "TfrxBMPExport", ExportFormatKind::Picture},
     {"jpeg", "TfrxJPEGExport", ExportFormatKind::Picture},
     {"tiff", "TfrxTIFFExport", ExportFormatKind::Picture},
