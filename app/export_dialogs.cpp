@@ -2,6 +2,7 @@
 
 #include "export/image/image_formats.h"
 #include "preview/img_export_dialog.h"
+#include "preview/odf_export_dialog.h"
 #include "preview/pdf_export_dialog.h"
 #include "preview/simple_text_export_dialog.h"
 
@@ -44,6 +45,8 @@ void RegisterExportDialogs()
 {
     RegisterPdfExportDialog();
     RegisterSimpleTextExportDialog();
+    RegisterODFExportDialog(QStringLiteral("TfrxODTExport"));
+    RegisterODFExportDialog(QStringLiteral("TfrxODSExport"));
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),
                                   &TfrxPNGExport::staticClassInfo()})

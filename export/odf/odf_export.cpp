@@ -194,13 +194,14 @@ void TfrxODFExport::writePackage(TfrxIEMatrix& matrix, QIODevice& out)
 {
     const PackageFolder folder;
 
-    QByteArray thumbnail;
+    // No page exported, no thumbnail.
     if (!thumbnail_.isNull()) {
+        QByteArray thumbnail;
         QBuffer buffer(&thumbnail);
         buffer.open(QIODevice::WriteOnly);
         WriteJpeg(buffer, PictureArea{thumbnail_, thumbnail_.rect()}, kThumbnailQuality);
+        folder.Write(QStringLiteral("Thumbnails/thumbnail.jpg"), thumbnail);
     }
-    folder.Write(QStringLiteral("Thumbnails/thumbnail.jpg"), thumbnail);
 
     OdfPageLayout layout;
     layout.Width = pageWidth_;

@@ -4,7 +4,7 @@
 // the documents as the office suite itself converts them.
 #include "export_fixture.h"
 
-#include "../support/office_reader.h"
+#include "support/office_reader.h"
 #include "export/odf/odf_export.h"
 #include "report/shape_view.h"
 
@@ -72,6 +72,7 @@ struct OdfReport : ExportFixture {
         ellipse->Shape = skEllipse;
         ellipse->SetBounds(400, 2, 36, 36);
         ellipse->Color = clRed;
+        headerMemo->URL = QStringLiteral("https://example.org/?a=1&b=2");
         addPages(3);
     }
     ~OdfReport()
@@ -171,6 +172,36 @@ TEST(OdfExport, ContentOfTheTwoKinds)
     EXPECT_EQ(text.count(QStringLiteral("<text:p text:style-name=\"pagebreak\"/>")), 2);
     EXPECT_EQ(spreadsheet.count(QStringLiteral("text:style-name=\"pagebreak\"")), 0);
     EXPECT_TRUE(text.contains(QStringLiteral("<text:p text:style-name=\"p")));
+    EXPECT_TRUE(spreadsheet.contains(
+        QStringLiteral("<text:p><text:a xlink:type=\"simple\" xlink:href=\"https://example.org/?a=1&amp;b=2\">Протокол</text:a></text:p>")));
+}
+
+TEST(OdfExport, PictureTypes)
+{
+    struct Case {
+        TfrxPictureType type;
+        const char* path;
+        const char* mediaType;
+        const char* imageFormat;
+        const char* why;
+    };
+    const Case cases[] = {
+        {gpJPG, "Pictures/Pic1.jpg", "image/jpeg", "JPEG", "JPEG as chosen"},
+        {gpBMP, "Pictures/Pic1.bmp", "image/bmp", "BMP", "bitmap as chosen"},
+        {gpEMF, "Pictures/Pic1.png", "image/png", "PNG", "metafiles cannot be written here: PNG instead"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OdfReport r;
+        TfrxODTExport odt(nullptr, true);
+        odt.PictureType = c.type;
+        const QString file = r.exported(odt, QStringLiteral("p.odt"));
+        EXPECT_TRUE(member(file, "META-INF/manifest.xml")
+                        .contains(QStringLiteral("manifest:media-type=\"%1\" manifest:full-path=\"%2\"")
+                                      .arg(QString::fromLatin1(c.mediaType), QString::fromLatin1(c.path))));
+        EXPECT_TRUE(member(file, "content.xml").contains(QStringLiteral("xlink:href=\"%1\"").arg(QString::fromLatin1(c.path))));
+        EXPECT_FALSE(QImage::fromData(office::ZipMember(file, QString::fromLatin1(c.path)), c.imageFormat).isNull());
+    }
 }
 
 TEST(OdfExport, ContinuousTableBreaksItsRows)

@@ -1,0 +1,116 @@
+// The protocol of the sample data file exported by the program as an
+// OpenDocument spreadsheet and text: read back by the office suite as CSV,
+// the table holds the heads and the eight meter rows as the protocol prints
+// them; with the build time pinned, a file and standard output get the same
+// bytes.
+#include "support/office_reader.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
+const QString kExample = QStringLiteral(VANTOR_SOURCE_DIR "/examples/VantorProtocol.ini");
+
+// Runs the program headless with the build time pinned; its standard output.
+QByteArray runProgram(const QStringList& arguments, int* exitCode)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1765650000"));
+    process.setProcessEnvironment(environment);
+    process.start(kProgram, arguments);
+    process.waitForFinished(60000);
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return process.readAllStandardOutput();
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The CSV line's fields with the empty ones (the matrix's narrow columns) left out.
+QStringList filledFields(const QString& line)
+{
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (c == u'"') {
+            if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+                field += u'"';
+                ++i;
+            } else {
+                quoted = !quoted;
+            }
+        } else if (c == u',' && !quoted) {
+            if (!field.isEmpty())
+                fields += field;
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    if (!field.isEmpty())
+        fields += field;
+    return fields;
+}
+
+} // namespace
+
+TEST(OdfProtocol, SpreadsheetHoldsTheProtocolTable)
+{
+    QTemporaryDir dir;
+    const QString ods = dir.filePath(QStringLiteral("protocol.ods"));
+    int code = -1;
+    runProgram({kExample, QStringLiteral("--export"), QStringLiteral("ods"), QStringLiteral("--output"), ods}, &code);
+    ASSERT_EQ(code, 0);
+    const QByteArray piped =
+        runProgram({kExample, QStringLiteral("--export"), QStringLiteral("ods"), QStringLiteral("--output"), QStringLiteral("-")}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(piped, fileBytes(ods)) << "the same package into a pipe, byte for byte";
+
+    const QString odt = dir.filePath(QStringLiteral("protocol.odt"));
+    runProgram({kExample, QStringLiteral("--export"), QStringLiteral("ODT"), QStringLiteral("--output"), odt}, &code);
+    ASSERT_EQ(code, 0);
+    EXPECT_EQ(office::ZipMember(odt, QStringLiteral("mimetype")), QByteArray("application/vnd.oasis.opendocument.text"));
+
+    if (!office::Available())
+        GTEST_SKIP() << "soffice is not installed (scripts/setup.sh test installs it)";
+    QTemporaryDir out;
+    const office::Conversion csv = office::Convert(ods, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), out.path());
+    ASSERT_FALSE(csv.output.isEmpty()) << csv.log.toStdString();
+    const QStringList lines = QString::fromUtf8(fileBytes(csv.output)).split(u'\n');
+    std::vector<QStringList> rows;
+    for (const QString& line : lines)
+        rows.push_back(filledFields(line.trimmed()));
+
+    const QStringList heads{QStringLiteral("№пп"), QStringLiteral("№ счётчика"), QStringLiteral("Расход Qmax"),
+                            QStringLiteral("Расход 0,2 Qmax"), QStringLiteral("Расход Qmin")};
+    std::size_t head = 0;
+    while (head < rows.size() && rows[head] != heads)
+        ++head;
+    ASSERT_LT(head, rows.size()) << "the three flow rates head one row with the numbers";
+    const QStringList meters[] = {
+        {"1.", "26041217", "-0,67", "-1,33", "1,36"},  {"2.", "26041234", "-1,62", "0,14", "-1,21"},
+        {"3.", "26041251", "-1,68", "0,03", "-4,16"},  {"4.", "26041268", "-0,25", "-1,63", "-3,68"},
+        {"5.", "26041285", "-0,29", "1,24", "-3,39"},  {"6.", "26041302", "-1,05", "0,48", "4,03"},
+        {"7.", "26041319", "0,29", "-0,39", "4,29"},   {"8.", "26041336", "-1,72", "1,36", "-1,89"},
+    };
+    std::size_t row = head + 1;
+    for (const QStringList& meter : meters) {
+        while (row < rows.size() && rows[row].isEmpty())
+            ++row;
+        ASSERT_LT(row, rows.size());
+        EXPECT_EQ(rows[row], meter) << "the meters in order, each on its row with its values";
+        ++row;
+    }
+}
