@@ -2,6 +2,7 @@
 //
 //   matrix_bench matrix [PAGES]          one matrix over all pages, as the table exports build it
 //   matrix_bench text [PAGES] [FILE]     the plain-text export, which builds a matrix per page
+//   matrix_bench ods [PAGES] [FILE]      the OpenDocument spreadsheet, one matrix over all pages
 //
 // Each page (500 unless PAGES says otherwise) holds 15 data rows of four
 // framed text cells, 60 objects, whose heights and column edges vary from
@@ -10,6 +11,7 @@
 // whole run.
 #include "engine/preview_pages.h"
 #include "export/matrix/ie_matrix.h"
+#include "export/odf/odf_export.h"
 #include "export/text/simple_text_export.h"
 #include "report/custom_export_filter.h"
 #include "report/data_band.h"
@@ -76,13 +78,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const bool text = argc > 1 && std::strcmp(argv[1], "text") == 0;
+    const bool ods = argc > 1 && std::strcmp(argv[1], "ods") == 0;
     bool countOk = true;
     const int Pages = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt(&countOk) : 500;
-    if (argc < 2 || (!text && std::strcmp(argv[1], "matrix") != 0) || !countOk || Pages < 1 || Pages > 100000) {
-        std::fprintf(stderr, "usage: matrix_bench matrix|text [PAGES (1 to 100000)] [FILE.txt]\n");
+    if (argc < 2 || (!text && !ods && std::strcmp(argv[1], "matrix") != 0) || !countOk || Pages < 1 || Pages > 100000) {
+        std::fprintf(stderr, "usage: matrix_bench matrix|text|ods [PAGES (1 to 100000)] [FILE]\n");
         return 2;
     }
-    const QString target = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral("/tmp/matrix_bench.txt");
+    const QString target = argc > 3 ? QString::fromLocal8Bit(argv[3])
+                                    : QStringLiteral("/tmp/matrix_bench.") + QString::fromLatin1(ods ? "ods" : "txt");
 
     reportServices().makePreviewPages = [](TfrxReport* owner) { return std::make_unique<TfrxPreviewPages>(owner); };
     TfrxReport report;
@@ -128,6 +132,18 @@ int main(int argc, char** argv)
     store.Finish();
     std::printf("pages %d, text objects %d; prepared pages built in %.2f s, peak memory %.0f MiB\n", Pages,
                 Pages * RowsPerPage * CellsPerRow, timer.elapsed() / 1000.0, peakMiB());
+
+    if (ods) {
+        TfrxODSExport filter(nullptr, true);
+        filter.ShowDialog = false;
+        filter.ShowProgress = false;
+        filter.FileName = target;
+        timer.restart();
+        const bool ok = report.Export(&filter);
+        std::printf("ods export %s in %.2f s, file %.2f MiB, peak memory %.0f MiB\n", ok ? "done" : "FAILED",
+                    timer.elapsed() / 1000.0, QFileInfo(target).size() / 1048576.0, peakMiB());
+        return ok ? 0 : 1;
+    }
 
     if (text) {
         TfrxSimpleTextExport filter(nullptr, true);
