@@ -133,7 +133,6 @@ void TfrxODFExport::StartExportPage(TfrxReportPage* page, int /*index*/)
 {
     if (!firstPage_)
         return;
-    orientation_ = page->Orientation();
     pageWidth_ = page->Width();
     pageHeight_ = page->Height();
     leftMargin_ = page->LeftMargin;
@@ -186,6 +185,22 @@ void TfrxODFExport::EndExport()
     QIODevice* out = std::exchange(out_, nullptr);
     if (Cancelled() || !matrix || !out)
         return;
+    // The window that shows the pages' progress shows the tables' too; its
+    // Cancel ends the document after the table being written.
+    TfrxReport* report = ShowProgress ? Report : nullptr;
+    struct Progress {
+        TfrxReport* report;
+        explicit Progress(TfrxReport* r) : report(r)
+        {
+            if (report && report->OnProgressStart)
+                report->OnProgressStart(report, ptExporting, 0);
+        }
+        ~Progress()
+        {
+            if (report && report->OnProgressStop)
+                report->OnProgressStop(report, ptExporting, 0);
+        }
+    } progress(report);
     matrix->Build();
     writePackage(*matrix, *out);
 }
@@ -221,6 +236,12 @@ void TfrxODFExport::writePackage(TfrxIEMatrix& matrix, QIODevice& out)
     OdfContentWriter content(matrix, options);
     content.SavePicture = [&](const QString& path, const QByteArray& bytes) { folder.Write(path, bytes); };
     content.Cancelled = [this] { return Report && Report->Terminated(); };
+    int tables = 0;
+    content.OnTable = [&] {
+        ++tables;
+        if (ShowProgress && Report && Report->OnProgress)
+            Report->OnProgress(Report, ptExporting, tables);
+    };
     folder.Write(QStringLiteral("content.xml"), content.Write());
 
     folder.Write(QStringLiteral("META-INF/manifest.xml"), OdfManifestXml(Kind(), content.Pictures()));

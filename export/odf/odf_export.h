@@ -8,7 +8,6 @@
 #include "export/matrix/matrix_picture.h"
 #include "export/odf/odf_content.h"
 #include "report/custom_export_filter.h"
-#include "report/report_page.h"
 
 #include <QImage>
 #include <QString>
@@ -70,7 +69,6 @@ private:
     QIODevice* out_ = nullptr;
     bool firstPage_ = true;
     // The first exported page: its layout becomes the documents' page.
-    TPrinterOrientation orientation_ = poPortrait;
     double pageWidth_ = 0, pageHeight_ = 0;
     double leftMargin_ = 0, rightMargin_ = 0, topMargin_ = 0, bottomMargin_ = 0;
     QImage thumbnail_;

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 struct Outcome {
@@ -213,6 +215,29 @@ TEST(OdfExport, ContinuousTableBreaksItsRows)
     EXPECT_EQ(content.count(QStringLiteral("<table:table ")), 1);
     EXPECT_EQ(content.count(QRegularExpression(QStringLiteral("<table:table-row table:style-name=\"ro[0-9.]+b\""))), 2)
         << "the first row of pages 2 and 3 starts a page";
+}
+
+TEST(OdfExport, CancelEndsTheDocumentAfterTheCurrentTable)
+{
+    OdfReport r;
+    bool pagesDone = false;
+    std::vector<int> tables;
+    r.report.OnProgressStop = [&](TfrxReport*, TfrxProgressType, int) { pagesDone = true; };
+    r.report.OnProgress = [&](TfrxReport* sender, TfrxProgressType type, int value) {
+        if (!pagesDone || type != ptExporting)
+            return;
+        // The operator cancels while the first table is written.
+        tables.push_back(value);
+        sender->SetTerminated(true);
+    };
+    TfrxODSExport ods(nullptr, true);
+    ods.ShowDialog = false;
+    ods.FileName = r.dir.filePath(QStringLiteral("cut.ods"));
+    ASSERT_TRUE(r.report.Export(&ods)) << "the package is still written";
+    EXPECT_EQ(tables, std::vector<int>{1});
+    const QString content = member(ods.FileName, "content.xml");
+    EXPECT_EQ(content.count(QStringLiteral("<table:table ")), 1);
+    EXPECT_TRUE(content.endsWith(QStringLiteral("</table:table></office:spreadsheet></office:body></office:document-content>")));
 }
 
 TEST(OdfExport, OfficeSuiteReadsBothDocuments)
