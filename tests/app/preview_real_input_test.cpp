@@ -1,9 +1,14 @@
 // The program in its preview window on a real X display, driven by real key
 // and mouse events: every key of the preview, a sweep of keys it has no use
-// for, typing in the tool bar's boxes, the wheel, the right-click menu and
-// each dialog opened and closed again. What the keys did is read off
+// for, typing in the tool bar's boxes, the wheel, the right-click menu,
+// each dialog opened and closed again, and an export carried through its
+// dialogs into a file. What the keys did is read off
 // screenshots (the page's width on screen for the zoom, the shift of the
 // picture for scrolling), and the program must end with 0 on Escape.
+#include "export/export_filters.h"
+#include "report/custom_export_filter.h"
+#include "report/registries.h"
+#include "support/office_reader.h"
 #include "support/x_session.h"
 
 #include <QDir>
@@ -369,6 +374,41 @@ TEST_F(PreviewUnderX, SaveSuggestsTheProtocolsNameAndSaysItSaved)
     EXPECT_TRUE(XSession::waitUntil([&] { return QFileInfo(saved).size() > 0; }, 5000))
         << "nothing was saved as " << saved.toStdString();
     x_.Screenshot(keep(QStringLiteral("saved")));
+    closeWithEscape();
+}
+
+TEST_F(PreviewUnderX, SpreadsheetFromTheExportMenuThroughItsDialogs)
+{
+    // The entry's place in the menu, from the filters as the program makes them.
+    frxExportFilters();
+    RegisterExportFilters();
+    int entry = -1;
+    for (int i = 0; i < frxExportFilters().Count(); ++i)
+        if (frxExportFilters().Items(i)->ClassName() == QStringLiteral("TfrxODSExport"))
+            entry = i;
+    ASSERT_GE(entry, 0);
+
+    x_.Click(workspace().topLeft() + QPoint(4, 4), 3);
+    refresh();
+    for (int i = 0; i < 4; ++i)
+        x_.Key(QStringLiteral("Down"));
+    x_.Key(QStringLiteral("Right"));
+    for (int i = 0; i < entry; ++i)
+        x_.Key(QStringLiteral("Down"));
+    x_.Key(QStringLiteral("KP_Enter"), 300);
+    ASSERT_NE(x_.FindWindow(QStringLiteral("Open Document Таблица")), 0u);
+    x_.Screenshot(keep(QStringLiteral("ods-dialog")));
+    // OK, then the file-save dialog suggests the protocol's name in the
+    // folder the program started in.
+    x_.Key(QStringLiteral("Return"), 300);
+    ASSERT_NE(x_.FindWindow(QStringLiteral("Сохранить")), 0u);
+    x_.Screenshot(keep(QStringLiteral("ods-save-dialog")));
+    x_.Key(QStringLiteral("Return"), 300);
+    const QString written = QDir(x_.Home()).filePath(kTitle + QStringLiteral(".ods"));
+    EXPECT_TRUE(XSession::waitUntil([&] { return QFileInfo(written).size() > 0; }, 10000))
+        << "nothing was written as " << written.toStdString();
+    EXPECT_EQ(office::ZipMember(written, QStringLiteral("mimetype")),
+              QByteArray("application/vnd.oasis.opendocument.spreadsheet"));
     closeWithEscape();
 }
 
