@@ -184,3 +184,22 @@ TEST(ZipArchive, DosTimesClampToTheFormat)
         EXPECT_EQ(dos.Date, c.dosDate);
     }
 }
+
+TEST(ZipArchive, MoreEntriesThanTheFormatCountsIsAnErrorNotABrokenArchive)
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("a")), "a");
+    TfrxZipArchive zip;
+    for (int i = 0; i < 65536; ++i)
+        zip.FileNames.append(dir.filePath(QStringLiteral("a")));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    try {
+        zip.SaveToStream(buffer);
+        ADD_FAILURE() << "65536 entries do not fit the 16-bit counts of the end record";
+    } catch (const Exception& e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("65535 entries"))) << e.message().toStdString();
+    }
+    EXPECT_TRUE(bytes.isEmpty()) << "nothing written before the error";
+}
