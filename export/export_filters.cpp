@@ -2,6 +2,7 @@
 
 #include "export/image/image_formats.h"
 #include "export/pdf/pdf_export.h"
+#include "export/rtf/rtf_export.h"
 #include "export/text/simple_text_export.h"
 #include "report/registries.h"
 
@@ -46,6 +47,7 @@ void RegisterExportFilters()
         return;
     // The order of the export menu.
     add<TfrxPDFExport>(filters, "frxPDFExport1");
+    add<TfrxRTFExport>(filters, "frxRTFExport1");
     add<TfrxBMPExport>(filters, "frxBMPExport1");
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");

@@ -12,6 +12,7 @@ namespace {
 constexpr ExportFormat kFormats[] = {
     {"pdf", "TfrxPDFExport", ExportFormatKind::Document},
     {"txt", "TfrxSimpleTextExport", ExportFormatKind::Document},
+    {"rtf", "TfrxRTFExport", ExportFormatKind::Document},
     {"bmp", "TfrxBMPExport", ExportFormatKind::Picture},
     {"jpeg", "TfrxJPEGExport", ExportFormatKind::Picture},
     {"tiff", "TfrxTIFFExport", ExportFormatKind::Picture},
