@@ -3,6 +3,7 @@
 #include "export/image/image_formats.h"
 #include "preview/img_export_dialog.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/rtf_export_dialog.h"
 #include "preview/simple_text_export_dialog.h"
 
 namespace {
@@ -43,6 +44,7 @@ void applyOptions(TfrxCustomExportFilter& filter, const TfrxIMGExportOptions& op
 void RegisterExportDialogs()
 {
     RegisterPdfExportDialog();
+    RegisterRtfExportDialog();
     RegisterSimpleTextExportDialog();
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),

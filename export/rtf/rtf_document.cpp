@@ -13,6 +13,7 @@
 #include <QIODevice>
 
 #include <algorithm>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -51,6 +52,7 @@ public:
 
     void write()
     {
+        gatherHiddenTexts();
         prePass();
         line("{\\rtf1\\ansi");
         writeTable("{\\fonttbl", fontEntries());
@@ -130,6 +132,39 @@ private:
             entries.push_back("{\\f" + num(qint64(i)) + "\\fcharset" + num(fonts_[i].charset) + ' ' +
                               RtfEncode(RtfEscape(fonts_[i].name)) + '}');
         return entries;
+    }
+
+    // A text that no cell took but that lies only under objects without a
+    // fill (or under parts of itself) is seen on paper through them: its
+    // lines go after those of the object covering its first cell.
+    void gatherHiddenTexts()
+    {
+        auto clear = [&](const TfrxIEMObject* object) {
+            return o_.Transparent.count(object) > 0 || (object->Parent && o_.Transparent.count(object->Parent) > 0);
+        };
+        for (int i = 0; i < m_.EntryCount(); ++i) {
+            const TfrxIEMObject* hidden = m_.EntryObject(i);
+            const TfrxIEMSpan span = m_.EntrySpan(i);
+            if (m_.EntryPlaced(i) || !hidden->IsText || hidden->Text.join(QString()).trimmed().isEmpty() ||
+                span.SpanX <= 0 || span.SpanY <= 0)
+                continue;
+            bool showsThrough = true;
+            for (int y = span.Y; y < span.Y + span.SpanY && showsThrough; ++y) {
+                for (int x = span.X; x < span.X + span.SpanX && showsThrough; ++x) {
+                    const TfrxIEMObject* over = m_.CellObject(x, y);
+                    showsThrough = !over || over == hidden || over->Parent == hidden || (over->IsText && clear(over));
+                }
+            }
+            TfrxIEMObject* cover = m_.CellObject(span.X, span.Y);
+            if (showsThrough && cover && cover != hidden)
+                hiddenTexts_[cover] += hidden->Text;
+        }
+    }
+
+    QStringList textOf(const TfrxIEMObject& object) const
+    {
+        auto hidden = hiddenTexts_.find(&object);
+        return hidden == hiddenTexts_.end() ? object.Text : object.Text + hidden->second;
     }
 
     // Every colour and font the cells will name, so that the tables are
@@ -230,6 +265,7 @@ private:
             while (which == Pass::Body && o_.ExportPageBreaks && page < pages &&
                    m_.RowPos(r) >= m_.PageAt(page)->BreakY) {
                 line("\\pard\\sect");
+                pageBreakBefore_ = true;
                 ++page;
                 if (page < pages)
                     sectionProperties(page);
@@ -295,7 +331,11 @@ private:
         }
         if (contents.isEmpty())
             return;
-        line("\\trowd" + definition + "\\pard\\intbl");
+        // Readers that let a table run on across a section break start the
+        // page of the new section at its first row this way; for the others
+        // the row stands at the top of the page already and nothing changes.
+        line("\\trowd" + definition + "\\pard\\intbl" + (pageBreakBefore_ ? "\\pagebb" : ""));
+        pageBreakBefore_ = false;
         raw(contents);
         line("\\pard\\intbl{\\trowd" + definition + "\\row}");
     }
@@ -303,7 +343,7 @@ private:
     QByteArray markupText(const TfrxIEMObject& object)
     {
         const TFont& font = object.Style->Font;
-        return RtfMarkupText(RtfCellText(object.Text.join(QStringLiteral("\r\n"))), font.Color(), font.Size(),
+        return RtfMarkupText(RtfCellText(textOf(object).join(QStringLiteral("\r\n"))), font.Color(), font.Size(),
                              font.Style(), object.Style->Color, [this](TColor color) { return colorIndex(color); });
     }
 
@@ -312,7 +352,7 @@ private:
         const TfrxIEMStyle* style = object.Style;
         if (!style)
             return "{\\cell}";
-        const QString escaped = RtfCellText(object.Text.join(QStringLiteral("\r\n")));
+        const QString escaped = RtfCellText(textOf(object).join(QStringLiteral("\r\n")));
         const QByteArray text = object.HasMarkup ? markupText(object) : RtfEncode(escaped);
 
         QByteArray cell;
@@ -362,10 +402,13 @@ private:
     const RtfDocumentOptions& o_;
     QIODevice& out_;
     QByteArray buffer_;
+    // A section break was written and no row since.
+    bool pageBreakBefore_ = false;
     std::vector<Font> fonts_;
     QHash<QString, int> fontIndices_;
     std::vector<QByteArray> colors_;
     QHash<QByteArray, int> colorIndices_;
+    std::unordered_map<const TfrxIEMObject*, QStringList> hiddenTexts_;
 };
 
 } // namespace

@@ -32,6 +32,7 @@ bool TfrxRTFExport::StartExport()
     if (HeaderFooterMode == hfPrint)
         SuppressPageHeadersFooters = true;
     matrix_ = std::make_unique<TfrxIEMatrix>();
+    transparent_.clear();
     TfrxIEMatrix& m = *matrix_;
     m.ShowProgress = false;
     m.MergeTolerance = Wysiwyg ? 0.5 : 10;
@@ -56,7 +57,18 @@ void TfrxRTFExport::ExportComponent(TfrxComponent* component)
     else if (ClassCast<TfrxPageFooter>(component))
         matrix_->SetFooterBand(component);
     else if (view && (ExportPictures || ClassCast<TfrxCustomMemoView>(view)))
-        matrix_->PlaceObject(view);
+        place(*view);
+}
+
+void TfrxRTFExport::place(TfrxView& view)
+{
+    const int before = matrix_->EntryCount();
+    matrix_->PlaceObject(&view);
+    for (int i = before; i < matrix_->EntryCount(); ++i) {
+        const TfrxIEMObject* object = matrix_->EntryObject(i);
+        if (object->Style && object->Style->Color == clNone)
+            transparent_.insert(object);
+    }
 }
 
 void TfrxRTFExport::EndExportPage(TfrxReportPage* page, int index)
@@ -68,6 +80,8 @@ void TfrxRTFExport::EndExportPage(TfrxReportPage* page, int index)
 void TfrxRTFExport::EndExport()
 {
     std::unique_ptr<TfrxIEMatrix> matrix = std::move(matrix_);
+    std::unordered_set<const TfrxIEMObject*> transparent = std::move(transparent_);
+    transparent_.clear();
     QIODevice* out = out_;
     out_ = nullptr;
     if (Cancelled() || !matrix || !out)
@@ -82,6 +96,7 @@ void TfrxRTFExport::EndExport()
     options.Title = Report ? Report->ReportOptions().Name : QString();
     options.Creator = Creator;
     options.CreationTime = CreationTime;
+    options.Transparent = std::move(transparent);
     WriteRtfDocument(*matrix, options, *out);
 }
 

@@ -293,6 +293,8 @@ TEST(RtfDocument, PageBoundaryRowIsKeptWhenItHoldsContent)
         ASSERT_GT(section, 0) << "a section of the page's size, 794 x 1123 pixels at 15.02 twips";
         EXPECT_GT(document.indexOf(encodedCell(QStringLiteral("Вторая"))), section);
         EXPECT_LT(document.indexOf(encodedCell(QStringLiteral("Первая"))), section);
+        EXPECT_TRUE(document.contains("\\pard\\intbl\\pagebb\r\n"))
+            << "the section's first row starts a page also where the table would run on";
     }
 
     // Without page breaks every row follows in one section.
@@ -500,14 +502,40 @@ TEST(RtfExport, OfficeSuiteReadsTheDocuments)
             office::Convert(dir.filePath(QString::fromLatin1(name) + QStringLiteral(".rtf")), QStringLiteral("odt"), dir.path());
         ASSERT_FALSE(odt.output.isEmpty()) << odt.log.toStdString();
         const QString content = QString::fromUtf8(office::ZipMember(odt.output, QStringLiteral("content.xml")));
-        EXPECT_EQ(content.count(QStringLiteral("<draw:image")), 1) << content.toStdString();
+        EXPECT_EQ(content.count(QStringLiteral("<draw:frame")), 1);
         EXPECT_TRUE(content.contains(QStringLiteral("Строка 1")));
         const QRegularExpressionMatch frame =
-            QRegularExpression(QStringLiteral("<draw:frame[^>]*svg:width=\"([\\d.]+)cm\"[^>]*svg:height=\"([\\d.]+)cm\""))
+            QRegularExpression(QStringLiteral("<draw:frame[^>]*svg:width=\"([\\d.]+)in\"[^>]*svg:height=\"([\\d.]+)in\""))
                 .match(content);
-        ASSERT_TRUE(frame.hasMatch()) << content.toStdString();
-        // 40 x 30 pixels are 1.06 x 0.79 cm; the picture group asks for 98 per cent.
-        EXPECT_NEAR(frame.captured(1).toDouble(), 1.06, 0.1);
-        EXPECT_NEAR(frame.captured(2).toDouble(), 0.79, 0.1);
+        ASSERT_TRUE(frame.hasMatch()) << "no picture frame measured in inches";
+        // 40 x 30 pixels are 0.42 x 0.31 inch; the picture groups ask for a
+        // little less (25.3 hundredths of a millimetre a pixel, 98 per cent).
+        EXPECT_NEAR(frame.captured(1).toDouble(), 0.41, 0.03);
+        EXPECT_NEAR(frame.captured(2).toDouble(), 0.31, 0.03);
+    }
+}
+
+TEST(RtfExport, TextUnderAClearObjectShowsThroughIt)
+{
+    struct Case {
+        TColor coverFill;
+        bool shows;
+        const char* why;
+    };
+    const Case cases[] = {
+        {clNone, true, "on paper the text shows through the cover: it follows the cover's text in the cover's cell"},
+        {clYellow, false, "a filled cover hides it on paper too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        RtfFixture f;
+        auto* cover = new TfrxMemoView(f.data);
+        cover->SetBounds(0, 0, 400, 40);
+        cover->Color = c.coverFill;
+        cover->SetText(QStringLiteral("Расход"));
+        f.addPages(1);
+        const QByteArray document = f.exported();
+        EXPECT_EQ(document.contains(encodedCell(QStringLiteral("Расход\r\nСтрока 1"))), c.shows);
+        EXPECT_EQ(document.count(encodedCell(QStringLiteral("Строка 1"))), c.shows ? 1 : 0) << "once at most";
     }
 }
