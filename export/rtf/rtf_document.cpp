@@ -303,10 +303,11 @@ private:
         QByteArray definition = (o_.AutoSize ? "\\trrh" : "\\trrh-") + num(h) + "\\trgaph15";
         QByteArray contents;
         const TfrxIEMPage* p = m_.PageAt(page);
-        const double x0 = double(RoundHalfEven(m_.ColumnPos(0))) +
-                          double(RoundHalfEven((p ? p->LeftMargin : 0) * MarginTwips / HorizontalTwips));
-        // Column 0 holds objects too when they start at the left edge of
-        // the paper.
+        // Cells end at their right edges measured from the left margin, where
+        // the table starts; the objects' positions count from the paper's edge.
+        // The grid itself starts at the leftmost object (the paper fill is
+        // cropped there), so its first column is a column of content.
+        const double x0 = double(RoundHalfEven((p ? p->LeftMargin : 0) * MarginTwips / HorizontalTwips));
         for (int c = 0; c + 1 < m_.ColumnCount(); ++c) {
             const int entry = m_.CellEntry(c, r);
             TfrxIEMObject* object = m_.EntryObject(entry);

@@ -227,7 +227,7 @@ TEST(RtfDocument, RowsCellsAndMerges)
                        "\\cltxlrtb\\cellx933"
                        "\\clvertalt\\cltxlrtb\\cellx1686\\pard\\intbl")
         << "one page: 20 pixels at 14.5 twips; the tall cell opens a vertical merge with its fill and two sides; "
-           "it stands in the grid's first column, at the paper's left edge, and is written all the same";
+           "it stands in the grid's first column and is written like any other";
     EXPECT_EQ(rows[1], "\\trowd\\trrh-290\\trgaph15"
                        "\\clvmrg\\clbrdrt\\brdrs\\brdrw40\\brdrcf2\\clbrdrl\\brdrs\\brdrw40\\brdrcf2\\cltxlrtb\\cellx933"
                        "\\clvertalt\\cltxlrtb\\cellx1686\\pard\\intbl")
@@ -393,6 +393,9 @@ TEST(RtfExport, HeadersAndFootersByMode)
         const QByteArray document = f.exported();
         ASSERT_TRUE(document.startsWith("{\\rtf1\\ansi\r\n{\\fonttbl{\\f0\\fcharset"));
         ASSERT_TRUE(document.endsWith("}\r\n"));
+        EXPECT_TRUE(document.contains("\\cltxlrtb\\cellx4662\\"))
+            << "the texts end 10 + 300 pixels into the printable area: cells count from the left margin, "
+               "round((347.8 - 38) * 15.05), also where the grid's first column starts at the texts";
         EXPECT_TRUE(document.contains("\r\n{\\info{\\title " + encodedCell(QStringLiteral("Поверка")) +
                                       "}{\\author Reduduz Report}{\\creatim\\yr"))
             << "the report's name and the filter's creator";
