@@ -113,6 +113,8 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a range without a page of the report prints nothing: an error, not success"},
         {{kExample, "--export", "pdf", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "/dev/full",
          "a full device is a failed export"},
+        {{kExample, "--export", "rtf", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "/dev/full",
+         "also for a document written in one piece at the end"},
         {{kExample, "--template", huge.fileName(), "--export", "pdf", "--output", dir.filePath("h.pdf")},
          Setting::NoDisplay, 1, "", "Memo1: Invalid floating point operation", "a fault in an object names the object"},
     };

@@ -297,6 +297,18 @@ TEST(RtfDocument, PageBoundaryRowIsKeptWhenItHoldsContent)
             << "the section's first row starts a page also where the table would run on";
     }
 
+    // A page without objects ends where the page before it ends; it still
+    // gets its section, and the next page's text stays on the next page.
+    Pages empty;
+    empty.memo(0, 0, 100, 20, QStringLiteral("Первая"));
+    empty.endPage(0);
+    empty.endPage(1);
+    empty.memo(0, 0, 100, 20, QStringLiteral("Третья"));
+    empty.endPage(2);
+    const QByteArray withEmpty = empty.rtf();
+    EXPECT_EQ(withEmpty.count("\\pard\\sect\r\n"), 2);
+    EXPECT_GT(withEmpty.indexOf(encodedCell(QStringLiteral("Третья"))), withEmpty.lastIndexOf("\\pard\\sect"));
+
     // Without page breaks every row follows in one section.
     Pages flowing;
     flowing.memo(0, 0, 100, 20, QStringLiteral("a"));
