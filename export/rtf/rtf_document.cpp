@@ -19,9 +19,9 @@
 namespace {
 
 // Twips per report pixel for the paper size, per millimetre for the margins,
-// per report pixel for horizontal positions. Rows use 15 twips a pixel, or
-// 14.5 on a document's last page, which keeps the page's rows from spilling
-// onto one more page in readers that add to row heights.
+// per report pixel for horizontal positions. Rows take 15 twips a pixel, and
+// 14.5 from the section of the last page on (in a one-page document, all of
+// them): the files written so far measure their rows so.
 constexpr double PaperTwips = 15.02;
 constexpr double MarginTwips = 56.48;
 constexpr double HorizontalTwips = 15.05;
@@ -283,7 +283,7 @@ private:
         if (!style)
             return {};
         QByteArray text;
-        const QByteArray line = "\\brdrs\\brdrw" + rounded(double(style->FrameLineWidth) * 20) + "\\brdrcf" +
+        const QByteArray look = "\\brdrs\\brdrw" + rounded(double(style->FrameLineWidth) * 20) + "\\brdrcf" +
                                 num(colorIndex(style->FrameColor)) +
                                 (style->FrameStyle == fsDouble ? "\\brdrdb"
                                  : style->FrameStyle != fsSolid ? "\\brdrdashsm"
@@ -292,7 +292,7 @@ private:
             {ftTop, "\\clbrdrt"}, {ftLeft, "\\clbrdrl"}, {ftBottom, "\\clbrdrb"}, {ftRight, "\\clbrdrr"}};
         for (const auto& [side, word] : sides) {
             if (style->FrameTyp & side)
-                text += word + line;
+                text += word + look;
         }
         return text;
     }
