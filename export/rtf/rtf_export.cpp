@@ -9,6 +9,14 @@
 #include "report/view.h"
 #include "resources/resources.h"
 
+namespace {
+
+// 1 January 1970 as a report date-time value.
+constexpr double UnixEpochDays = 25569;
+constexpr double SecondsPerDay = 86400;
+
+} // namespace
+
 TfrxRTFExport::TfrxRTFExport(TfrxComponent* owner, bool unregistered)
     : TfrxCustomExportFilter(owner, unregistered)
 {
@@ -96,6 +104,12 @@ void TfrxRTFExport::EndExport()
     options.Title = Report ? Report->ReportOptions().Name : QString();
     options.Creator = Creator;
     options.CreationTime = CreationTime;
+    // A build that must give the same bytes for the same input sets the
+    // time of the files it makes; it is taken as UTC.
+    bool epochSet = false;
+    const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&epochSet);
+    if (epochSet)
+        options.CreationTime = UnixEpochDays + double(epoch) / SecondsPerDay;
     options.Transparent = std::move(transparent);
     WriteRtfDocument(*matrix, options, *out);
 }

@@ -411,6 +411,10 @@ TEST(RtfExport, HeadersAndFootersByMode)
         EXPECT_TRUE(document.contains("\r\n{\\info{\\title " + encodedCell(QStringLiteral("Поверка")) +
                                       "}{\\author Reduduz Report}{\\creatim\\yr"))
             << "the report's name and the filter's creator";
+        qputenv("SOURCE_DATE_EPOCH", "1700000000");
+        EXPECT_TRUE(f.exported().contains("{\\creatim\\yr2023\\mo11\\dy14\\hr22\\min13}"))
+            << "a build's fixed time, in UTC";
+        qunsetenv("SOURCE_DATE_EPOCH");
         const qsizetype footerAt = document.indexOf("{\\footer ");
         const qsizetype bodyStart = document.indexOf("\\trowd", footerAt < 0 ? 0 : document.indexOf("\r\n}\r\n", footerAt));
         const QByteArray body = document.mid(bodyStart);
