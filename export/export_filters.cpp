@@ -3,6 +3,7 @@
 #include "export/image/image_formats.h"
 #include "export/pdf/pdf_export.h"
 #include "export/text/simple_text_export.h"
+#include "export/text/txt_export.h"
 #include "report/registries.h"
 
 #include <memory>
@@ -50,6 +51,7 @@ void RegisterExportFilters()
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");
     add<TfrxSimpleTextExport>(filters, "frxSimpleTextExport1");
+    add<TfrxTXTExport>(filters, "frxTXTExport1");
 }
 
 std::vector<TfrxCustomExportFilter*> CommandLineOnlyFilters()
