@@ -528,7 +528,8 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     QStringList menu;
     for (int i = 0; i < frxExportFilters().Count(); ++i)
         menu += frxExportFilters().Items(i)->ClassName();
-    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport", "TfrxSimpleTextExport"}))
+    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport", "TfrxSimpleTextExport",
+                                 "TfrxTXTExport"}))
         << "GIF and PNG stay out of the menu";
 
     struct FormatCase {
@@ -538,7 +539,7 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     const FormatCase cases[] = {
         {"pdf", "TfrxPDFExport"},   {"BMP", "TfrxBMPExport"}, {"jpeg", "TfrxJPEGExport"},
         {"tiff", "TfrxTIFFExport"}, {"gif", "TfrxGIFExport"}, {"png", "TfrxPNGExport"},
-        {"jpg", nullptr},           {"docx", nullptr},
+        {"prn", "TfrxTXTExport"},   {"jpg", nullptr},         {"docx", nullptr},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
