@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 namespace {
 
@@ -15,9 +16,12 @@ namespace {
 enum FrameChar { V, H, TopLeft, TopRight, BottomLeft, BottomRight, LineAbove, LineRight, LineBelow, LineLeft, Cross };
 
 // A cell coordinate or count, rounded; far-off objects are held to a range
-// that still lies outside every grid rather than overflowing.
+// that still lies outside every grid rather than overflowing, and a size
+// that is no number (a scale read as NaN) counts as none.
 long long cells(double value)
 {
+    if (std::isnan(value))
+        return 0;
     return (long long)std::clamp(RoundHalfEvenValue(value), -1e9, 1e9);
 }
 
@@ -306,11 +310,14 @@ QByteArray WrapDotMatrixText(QByteArrayView text, int width, int pieces)
 DotMatrixPageText DotMatrixPage(std::vector<DotMatrixText> texts, double rightEdge, double bottomEdge,
                                 const DotMatrixOptions& options)
 {
-    std::stable_sort(texts.begin(), texts.end(), [](const DotMatrixText& a, const DotMatrixText& b) {
-        if (a.Top != b.Top)
-            return a.Top < b.Top;
-        if (a.Left != b.Left)
-            return a.Left < b.Left;
+    // A position that is no number sorts (and lands) where 0 would: the
+    // order must stay a strict one whatever the objects hold.
+    auto position = [](double v) { return std::isnan(v) ? 0.0 : v; };
+    std::stable_sort(texts.begin(), texts.end(), [&](const DotMatrixText& a, const DotMatrixText& b) {
+        if (position(a.Top) != position(b.Top))
+            return position(a.Top) < position(b.Top);
+        if (position(a.Left) != position(b.Left))
+            return position(a.Left) < position(b.Left);
         return a.Length < b.Length;
     });
     const int columns = gridSize(options.ScaleWidth * rightEdge / 7) + 10;

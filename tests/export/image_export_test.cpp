@@ -546,5 +546,5 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
         TfrxCustomExportFilter* filter = FindExportFilter(QString::fromLatin1(c.name));
         EXPECT_EQ(filter ? filter->ClassName() : QString(), c.filterClass ? QString::fromLatin1(c.filterClass) : QString());
     }
-    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "bmp", "jpeg", "tiff", "gif", "png"}));
+    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "bmp", "jpeg", "tiff", "gif", "png", "prn"}));
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -173,6 +174,14 @@ TEST(DotMatrixPage, LeadSpacesScalesAndCounters)
     EXPECT_EQ(page.Bytes, repeat(' ', 21) + "abc\r\n" + repeat(' ', 21) + "abcdef\r\n");
     EXPECT_EQ(page.MaxLineWidth, 27);
     EXPECT_EQ(page.LineCount, 2);
+
+    // Geometry no page has: nothing lands outside the grid, and nothing breaks.
+    DotMatrixOptions odd;
+    odd.Borders = true;
+    const std::vector<DotMatrixText> far = {text(-1e300, std::nan(""), 70, -50, QStringLiteral("x"), AllSides),
+                                            text(1e300, 1e300, 1e308, 1e308, QStringLiteral("y"), AllSides),
+                                            text(0, 0, 70, 16, QStringLiteral("seen"))};
+    EXPECT_EQ(DotMatrixPage(far, 70, 16, odd).Bytes, "seen\r\n");
 }
 
 TEST(DotMatrixPage, WordWrapping)
