@@ -89,6 +89,8 @@ TEST(DotMatrixPage, GoldenPages)
     box.FrameSet = BoxDrawingFrameSet;
     DotMatrixOptions oem;
     oem.OEMCodepage = true;
+    DotMatrixOptions lead;
+    lead.LeadSpaces = true;
 
     const QByteArray simpleEdge = "+" + repeat('-', 19) + "+";
     const QByteArray simpleBlank = "|" + repeat(' ', 19) + "|";
@@ -139,6 +141,8 @@ TEST(DotMatrixPage, GoldenPages)
          plain, {"0123456789", "        ab", "    ab"}, "right and centred in a field of the width less one"},
         {{text(0, 0, 35, 16, QStringLiteral("abcdefgh"))}, plain, {"abcd"},
          "a box two cells high holds one piece: the word is broken at the width and the rest dropped"},
+        {{text(73.5, 0, 14, 16, QStringLiteral("a")), text(80.5, 16, 14, 16, QStringLiteral("b"))}, lead,
+         {repeat(' ', 11) + "a", repeat(' ', 13) + "b"}, "10.5 cells round to column 10 and 11.5 to 12: halves go to even"},
         {{text(0, 0, 77, 16, QStringLiteral("a\u00A0b"))}, plain, {"a b"}, "a no-break space is written as a blank"},
         {{text(0, 0, 77, 16, QStringLiteral("a\u00A0b"))}, oem, {"a\xFF" "b"}, "but kept in the OEM code page"},
         {{text(0, 0, 140, 16, QStringLiteral("Протокол"))}, oem, {FromUnicode(u"Протокол", OemCodePage)},
