@@ -25,6 +25,7 @@ const ValueOption kValueOptions[] = {
     {"--open", &CommandLine::openFile, "a file name"},
     {"--export", &CommandLine::exportFormat, "a format"},
     {"--output", &CommandLine::outputFile, "a file name"},
+    {"--output-dir", &CommandLine::outputDir, "a folder"},
     {"--printer", &CommandLine::printer, "a printer name"},
     {"--printer-settings", &CommandLine::printerSettings, "a file name"},
     {"--pages", &CommandLine::pages, "a page range"},
@@ -67,6 +68,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine result;
     bool optionsEnded = false;
+    QList<bool> isDataFile(arguments.size(), false);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const ValueOption* fileOption = nullptr;
@@ -95,6 +97,17 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             if (result.dpi != 0)
                 return usageError(QStringLiteral("option \"--dpi\" is given more than once"));
             result.dpi = dpi;
+            continue;
+        }
+        if (!optionsEnded && isOption(argument, "--jobs")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
+                return usageError(QStringLiteral("option \"--jobs\" needs a number"));
+            bool ok = false;
+            const int jobs = text.toInt(&ok);
+            if (!ok || jobs < 1 || jobs > 256)
+                return usageError(QStringLiteral("option \"--jobs\" needs a whole number from 1 to 256, not \"%1\"").arg(text));
+            result.jobs = jobs;
             continue;
         }
         if (!optionsEnded && argument == QStringLiteral("--print")) {
@@ -128,8 +141,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.*fileOption->target = value;
         } else if (optionsEnded || argument.size() < 2 || !argument.startsWith(u'-')) {
             result.arguments += argument;
+            isDataFile[i] = true;
         } else if (argument == QStringLiteral("--")) {
             optionsEnded = true;
+            isDataFile[i] = true;
         } else if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
             result.action = CommandLine::Action::Help;
             return result;
@@ -142,7 +157,21 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             return result;
         }
     }
-    if (result.arguments.size() > 1)
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (!isDataFile[i])
+            result.optionArguments += arguments[i];
+    if (!result.outputDir.isEmpty()) {
+        if (result.exportFormat.isEmpty())
+            return usageError(QStringLiteral("option \"--output-dir\" needs \"--export\""));
+        if (!result.outputFile.isEmpty() || !result.openFile.isEmpty() || !result.saveFile.isEmpty() || result.print)
+            return usageError(QStringLiteral("option \"--output-dir\" exports data files one by one; it does not go "
+                                             "with \"--output\", \"--open\", \"--save\" or \"--print\""));
+        if (result.arguments.isEmpty())
+            return usageError(QStringLiteral("option \"--output-dir\" needs the data files to export"));
+    } else if (result.jobs != 0) {
+        return usageError(QStringLiteral("option \"--jobs\" needs \"--output-dir\""));
+    }
+    if (result.arguments.size() > 1 && result.outputDir.isEmpty())
         return usageError(QStringLiteral("only one data file can be given, not %1: \"%2\"")
                               .arg(result.arguments.size())
                               .arg(result.arguments.join(QStringLiteral("\", \""))));
@@ -150,17 +179,18 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return usageError(QStringLiteral("option \"--output\" needs \"--export\""));
     if (result.dpi != 0 && result.exportFormat.isEmpty())
         return usageError(QStringLiteral("option \"--dpi\" needs \"--export\""));
-    if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty())
-        return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\""));
+    if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty() && result.outputDir.isEmpty())
+        return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\" or \"--output-dir DIR\""));
     if (!result.print && !result.printRaw && (!result.printer.isEmpty() || result.copies != 1))
         return usageError(QStringLiteral("options \"--printer\" and \"--copies\" need \"--print\" or \"--print-raw\""));
     if (!result.print && !result.pages.isEmpty())
         return usageError(QStringLiteral("option \"--pages\" needs \"--print\""));
     if ((result.printRaw || !result.printerSettings.isEmpty()) && result.exportFormat.isEmpty())
         return usageError(QStringLiteral("options \"--print-raw\" and \"--printer-settings\" need \"--export prn\""));
-    // The file is read back to be printed: standard output cannot be.
-    if (result.printRaw && result.outputFile == QStringLiteral("-"))
-        return usageError(QStringLiteral("option \"--print-raw\" needs a file to print, not standard output"));
+    // The file is read back to be printed: standard output cannot be, and
+    // a batch of files is not printed.
+    if (result.printRaw && (result.outputFile.isEmpty() || result.outputFile == QStringLiteral("-")))
+        return usageError(QStringLiteral("option \"--print-raw\" needs \"--output FILE\", a file to print"));
     // A range that cannot be read is a mistake in the command; one that names
     // no page of the report is found out when the pages are known.
     try {
@@ -182,10 +212,12 @@ QString UsageText()
 {
     return QStringLiteral(
         "Usage: vantor-protocol [DATAFILE]\n"
+        "       vantor-protocol FILE.fp3 | FILE.fr3\n"
         "       vantor-protocol [DATAFILE] --save FILE.fp3\n"
         "       vantor-protocol [DATAFILE] --export FORMAT --output FILE [--dpi N]\n"
         "       vantor-protocol [DATAFILE] --export prn --output FILE [--print-raw]\n"
         "                       [--printer NAME] [--copies N] [--printer-settings FILE.fpi]\n"
+        "       vantor-protocol --export FORMAT --output-dir DIR [--jobs N] DATAFILE...\n"
         "       vantor-protocol [DATAFILE] --print [--printer NAME] [--copies N] [--pages RANGE]\n"
         "       vantor-protocol --open FILE.fp3 (--save FILE.fp3 | --export ... | --print ...)\n"
         "       vantor-protocol --save-template FILE.fr3\n"
@@ -195,7 +227,9 @@ QString UsageText()
         "data file DATAFILE. Without DATAFILE, or when no file exists there, the file\n"
         "VantorProtocol.ini in the program's folder is used. Opens the protocol in\n"
         "a preview window, or, with --save, --export or --print, prepares it\n"
-        "without a window.\n"
+        "without a window. A first argument whose XML root is a prepared report\n"
+        "is opened as with --open, one that is a report file is laid out with the\n"
+        "default data file as with --template, whatever their names.\n"
         "\n"
         "Options:\n"
         "  -h, --help     show this help and exit\n"
@@ -220,6 +254,13 @@ QString UsageText()
         "                 FILE \"-\" is standard output; there, as into a device or\n"
         "                 a pipe, the pictures follow one another (a TIFF file of\n"
         "                 one image per page)\n"
+        "      --output-dir DIR\n"
+        "                 export each of several data files to DIR/NAME.EXT, NAME\n"
+        "                 being the data file's name without its extension; a name\n"
+        "                 that came before gets a suffix (NAME-2.EXT) and the run\n"
+        "                 says so. Exit status 1 when any file failed, all listed\n"
+        "      --jobs N   data files exported side by side (default: one per\n"
+        "                 processor)\n"
         "      --dpi N    resolution of the pictures in dots per inch (default 96)\n"
         "      --print-raw\n"
         "                 send the printer text (prn) to the printer as it is, as\n"

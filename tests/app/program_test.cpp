@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
@@ -72,6 +74,9 @@ TEST(ProgramTest, ExitCodesAndOutput)
                "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\"><TfrxMemoView Name=\"Memo1\" Left=\"1e308\" "
                "Width=\"1e308\" Height=\"18\" Text=\"x\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
     huge.close();
+    // A pipe nobody writes into: reading it would wait for ever.
+    const QString fifo = dir.filePath("pipe.fr3");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const ProgramCase cases[] = {
         {{"--help"}, Setting::Offscreen, 0, usage, "", "help goes to standard output"},
         {{"--help"}, Setting::Offscreen, 0, "(.|\n)*--output a\\.bmp writes a\\.1\\.bmp, a\\.2\\.bmp(.|\n)*", "",
@@ -117,6 +122,12 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a range without a page of the report prints nothing: an error, not success"},
         {{kExample, "--export", "pdf", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "/dev/full",
          "a full device is a failed export"},
+        {{kExample, "--template", "/dev/zero", "--save", dir.filePath("z.fp3")}, Setting::NoDisplay, 1, "",
+         "not a regular file", "a device as report file is refused, not read for ever"},
+        {{kExample, "--template", fifo, "--save", dir.filePath("z.fp3")}, Setting::NoDisplay, 1, "",
+         "not a regular file", "a pipe as report file is refused, not waited on"},
+        {{"--open", "/dev/zero", "--save", dir.filePath("z.fp3")}, Setting::NoDisplay, 1, "", "not a regular file",
+         "a device as prepared report is refused"},
         {{kExample, "--template", huge.fileName(), "--export", "pdf", "--output", dir.filePath("h.pdf")},
          Setting::NoDisplay, 1, "", "Memo1: Invalid floating point operation", "a fault in an object names the object"},
     };
