@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QIODevice>
 
+#include <algorithm>
+#include <utility>
+
 TxtExportPrinting& txtExportPrinting()
 {
     static TxtExportPrinting printing;
