@@ -1,5 +1,6 @@
 #include "app/export_dialogs.h"
 
+#include "app/txt_export_printing.h"
 #include "export/image/image_formats.h"
 #include "preview/img_export_dialog.h"
 #include "preview/pdf_export_dialog.h"
@@ -46,6 +47,7 @@ void RegisterExportDialogs()
     RegisterPdfExportDialog();
     RegisterRtfExportDialog();
     RegisterSimpleTextExportDialog();
+    RegisterTxtExportDialogs();
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),
                                   &TfrxPNGExport::staticClassInfo()})

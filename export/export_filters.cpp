@@ -4,6 +4,7 @@
 #include "export/pdf/pdf_export.h"
 #include "export/rtf/rtf_export.h"
 #include "export/text/simple_text_export.h"
+#include "export/text/txt_export.h"
 #include "report/registries.h"
 
 #include <memory>
@@ -52,6 +53,7 @@ void RegisterExportFilters()
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");
     add<TfrxSimpleTextExport>(filters, "frxSimpleTextExport1");
+    add<TfrxTXTExport>(filters, "frxTXTExport1");
 }
 
 std::vector<TfrxCustomExportFilter*> CommandLineOnlyFilters()

@@ -18,6 +18,7 @@ constexpr ExportFormat kFormats[] = {
     {"tiff", "TfrxTIFFExport", ExportFormatKind::Picture},
     {"gif", "TfrxGIFExport", ExportFormatKind::Picture},
     {"png", "TfrxPNGExport", ExportFormatKind::Picture},
+    {"prn", "TfrxTXTExport", ExportFormatKind::PrinterText},
 };
 
 } // namespace

@@ -104,6 +104,10 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a prepared report that cannot be written"},
         {{kExample, "--export", "pdf", "--output", dir.filePath("p.pdf"), "--dpi", "96"}, Setting::NoDisplay, 2, "",
          "applies to the picture formats", "a resolution for a format that has none"},
+        {{kExample, "--export", "pdf", "--output", dir.filePath("r.pdf"), "--print-raw"}, Setting::NoDisplay, 2, "",
+         "apply to printer text (prn), not to \"pdf\"", "raw printing is for printer text only"},
+        {{kExample, "--export", "prn", "--output", dir.filePath("s.prn"), "--printer-settings", dir.filePath("none.fpi")},
+         Setting::NoDisplay, 1, "", "none.fpi", "a printer settings file that is not there"},
         {{kExample, "--export", "bmp", "--output", dir.filePath("big.bmp"), "--dpi", "6000"}, Setting::NoDisplay, 1, "",
          "choose a lower resolution", "a resolution no page can be drawn at says why, and writes nothing"},
         {{kExample, "--export", "png", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "No space left on device",
@@ -141,6 +145,8 @@ TEST(ProgramTest, ExitCodesAndOutput)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("s.fp3"))) << "nothing is written after a failed load";
     EXPECT_FALSE(QFile::exists(dir.filePath("big.1.bmp")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("r.pdf"))) << "bad usage exports nothing";
+    EXPECT_FALSE(QFile::exists(dir.filePath("s.prn"))) << "nor does a settings file that cannot be used";
 }
 
 // Without a display the protocol is prepared, saved, reopened and exported.

@@ -529,7 +529,7 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     for (int i = 0; i < frxExportFilters().Count(); ++i)
         menu += frxExportFilters().Items(i)->ClassName();
     EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxRTFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport",
-                                 "TfrxSimpleTextExport"}))
+                                 "TfrxSimpleTextExport", "TfrxTXTExport"}))
         << "GIF and PNG stay out of the menu";
 
     struct FormatCase {
@@ -539,12 +539,12 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     const FormatCase cases[] = {
         {"pdf", "TfrxPDFExport"},   {"rtf", "TfrxRTFExport"}, {"BMP", "TfrxBMPExport"}, {"jpeg", "TfrxJPEGExport"},
         {"tiff", "TfrxTIFFExport"}, {"gif", "TfrxGIFExport"}, {"png", "TfrxPNGExport"},
-        {"jpg", nullptr},           {"docx", nullptr},
+        {"prn", "TfrxTXTExport"},   {"jpg", nullptr},         {"docx", nullptr},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         TfrxCustomExportFilter* filter = FindExportFilter(QString::fromLatin1(c.name));
         EXPECT_EQ(filter ? filter->ClassName() : QString(), c.filterClass ? QString::fromLatin1(c.filterClass) : QString());
     }
-    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "rtf", "bmp", "jpeg", "tiff", "gif", "png"}));
+    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "rtf", "bmp", "jpeg", "tiff", "gif", "png", "prn"}));
 }
