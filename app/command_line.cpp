@@ -27,6 +27,7 @@ const ValueOption kValueOptions[] = {
     {"--output", &CommandLine::outputFile, "a file name"},
     {"--output-dir", &CommandLine::outputDir, "a folder"},
     {"--printer", &CommandLine::printer, "a printer name"},
+    {"--printer-settings", &CommandLine::printerSettings, "a file name"},
     {"--pages", &CommandLine::pages, "a page range"},
     {"--script-folders", &CommandLine::scriptFolders, "a list of folders"},
 };
@@ -113,6 +114,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.print = true;
             continue;
         }
+        if (!optionsEnded && argument == QStringLiteral("--print-raw")) {
+            result.printRaw = true;
+            continue;
+        }
         if (!optionsEnded)
             for (const ValueOption& option : kValueOptions) {
                 const QString name = QString::fromLatin1(option.name);
@@ -176,8 +181,16 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return usageError(QStringLiteral("option \"--dpi\" needs \"--export\""));
     if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty() && result.outputDir.isEmpty())
         return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\" or \"--output-dir DIR\""));
-    if (!result.print && (!result.printer.isEmpty() || !result.pages.isEmpty() || result.copies != 1))
-        return usageError(QStringLiteral("options \"--printer\", \"--copies\" and \"--pages\" need \"--print\""));
+    if (!result.print && !result.printRaw && (!result.printer.isEmpty() || result.copies != 1))
+        return usageError(QStringLiteral("options \"--printer\" and \"--copies\" need \"--print\" or \"--print-raw\""));
+    if (!result.print && !result.pages.isEmpty())
+        return usageError(QStringLiteral("option \"--pages\" needs \"--print\""));
+    if ((result.printRaw || !result.printerSettings.isEmpty()) && result.exportFormat.isEmpty())
+        return usageError(QStringLiteral("options \"--print-raw\" and \"--printer-settings\" need \"--export prn\""));
+    // The file is read back to be printed: standard output cannot be, and
+    // a batch of files is not printed.
+    if (result.printRaw && (result.outputFile.isEmpty() || result.outputFile == QStringLiteral("-")))
+        return usageError(QStringLiteral("option \"--print-raw\" needs \"--output FILE\", a file to print"));
     // A range that cannot be read is a mistake in the command; one that names
     // no page of the report is found out when the pages are known.
     try {
@@ -202,6 +215,8 @@ QString UsageText()
         "       vantor-protocol FILE.fp3 | FILE.fr3\n"
         "       vantor-protocol [DATAFILE] --save FILE.fp3\n"
         "       vantor-protocol [DATAFILE] --export FORMAT --output FILE [--dpi N]\n"
+        "       vantor-protocol [DATAFILE] --export prn --output FILE [--print-raw]\n"
+        "                       [--printer NAME] [--copies N] [--printer-settings FILE.fpi]\n"
         "       vantor-protocol --export FORMAT --output-dir DIR [--jobs N] DATAFILE...\n"
         "       vantor-protocol [DATAFILE] --print [--printer NAME] [--copies N] [--pages RANGE]\n"
         "       vantor-protocol --open FILE.fp3 (--save FILE.fp3 | --export ... | --print ...)\n"
@@ -247,9 +262,15 @@ QString UsageText()
         "      --jobs N   data files exported side by side (default: one per\n"
         "                 processor)\n"
         "      --dpi N    resolution of the pictures in dots per inch (default 96)\n"
+        "      --print-raw\n"
+        "                 send the printer text (prn) to the printer as it is, as\n"
+        "                 raw jobs, then remove its file; a failed job keeps it\n"
+        "      --printer-settings FILE.fpi\n"
+        "                 printer type and commands that start the printer text\n"
         "      --print    print the prepared report\n"
         "      --printer NAME   the printer to use instead of the default one\n"
-        "      --copies N       number of copies (1 to 999)\n"
+        "                       (also for --print-raw)\n"
+        "      --copies N       number of copies (1 to 999; also for --print-raw)\n"
         "      --pages RANGE    pages to print, e.g. \"1,3,5-\"\n"
         "      --script-folders DIR[:DIR...]\n"
         "                 let report scripts read and write files in these folders\n"

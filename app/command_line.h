@@ -1,7 +1,8 @@
 // The program's command line: `vantor-protocol [DATAFILE]`, the report template
 // options --template and --save-template, the headless runs --save, --open,
-// --export/--output (with --dpi for pictures) and --print, the folders of
-// report scripts --script-folders, --help, --version.
+// --export/--output (with --dpi for pictures, --print-raw and
+// --printer-settings for printer text) and --print, the folders of report
+// scripts --script-folders, --help, --version.
 #pragma once
 
 #include <QString>
@@ -33,7 +34,13 @@ struct CommandLine {
     int jobs = 0;
     // --dpi N: the resolution of a picture export; 0 keeps the filter's.
     int dpi = 0;
-    // --print [--printer NAME] [--copies N] [--pages RANGE]
+    // --print-raw: the exported printer text goes to the printer as raw jobs
+    // (and its file is removed once every copy was taken).
+    bool printRaw = false;
+    // --printer-settings FILE.fpi: printer type and commands of printer text.
+    QString printerSettings;
+    // --print [--printer NAME] [--copies N] [--pages RANGE]; --printer and
+    // --copies also apply to --print-raw.
     bool print = false;
     QString printer;
     int copies = 1;
@@ -55,7 +62,9 @@ struct CommandLine {
 // next argument (or the text after "=") as their file; a missing or empty file
 // name, or an option given twice, is a usage error. So are options that need
 // another (--output without --export and the other way round, --printer,
-// --copies or --pages without --print, --open without an output), a count of
+// --copies without --print or --print-raw, --pages without --print,
+// --print-raw or --printer-settings without --export, --print-raw into
+// standard output, --open without an output), a count of
 // copies that is not a whole number from 1 to 999, a resolution that is not a
 // whole number above 0, a page range that cannot be read, --open together
 // with a data file, and more than one data file.

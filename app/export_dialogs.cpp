@@ -1,9 +1,11 @@
 #include "app/export_dialogs.h"
 
+#include "app/txt_export_printing.h"
 #include "export/image/image_formats.h"
 #include "preview/img_export_dialog.h"
 #include "preview/odf_export_dialog.h"
 #include "preview/pdf_export_dialog.h"
+#include "preview/rtf_export_dialog.h"
 #include "preview/simple_text_export_dialog.h"
 
 namespace {
@@ -44,9 +46,11 @@ void applyOptions(TfrxCustomExportFilter& filter, const TfrxIMGExportOptions& op
 void RegisterExportDialogs()
 {
     RegisterPdfExportDialog();
+    RegisterRtfExportDialog();
     RegisterSimpleTextExportDialog();
     RegisterODFExportDialog(QStringLiteral("TfrxODTExport"));
     RegisterODFExportDialog(QStringLiteral("TfrxODSExport"));
+    RegisterTxtExportDialogs();
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),
                                   &TfrxPNGExport::staticClassInfo()})

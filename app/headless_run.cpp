@@ -7,6 +7,8 @@
 #include "core/xml/xml_exception.h"
 #include "export/export_formats.h"
 #include "export/image/image_export.h"
+#include "export/text/txt_export.h"
+#include "printing/printers.h"
 #include "printing/printing_services.h"
 #include "report/custom_export_filter.h"
 #include "report/custom_preview_pages.h"
@@ -21,6 +23,43 @@ void printError(const QString& message)
     std::fprintf(stderr, "vantor-protocol: %s\n", message.toLocal8Bit().constData());
 }
 
+// Printer text: its printer settings file, and printing it as raw jobs
+// without asking anything. False, with the message given, when the settings
+// file cannot be used or there is no such printer.
+bool setUpRawPrinting(TfrxTXTExport& filter, const CommandLine& commandLine)
+{
+    if (!commandLine.printerSettings.isEmpty()) {
+        try {
+            filter.LoadPrinterSettings(commandLine.printerSettings);
+        } catch (const Exception& error) {
+            printError(error.message());
+            return false;
+        }
+    }
+    filter.PrintAfter = commandLine.printRaw;
+    filter.PrinterDialog = false;
+    filter.Copies = quint16(commandLine.copies);
+    if (!commandLine.printRaw)
+        return true;
+    TfrxPrinters& printers = PrinterList();
+    if (!printers.HasPhysicalPrinters()) {
+        printError(printers.FillError().isEmpty()
+                       ? QStringLiteral("there is no printer to print on")
+                       : QStringLiteral("there is no printer to print on: %1").arg(printers.FillError()));
+        return false;
+    }
+    if (!commandLine.printer.isEmpty()) {
+        const int index = printers.IndexOfPrinter(commandLine.printer);
+        if (index < 0) {
+            printError(QStringLiteral("there is no printer \"%1\"; the printers are %2")
+                           .arg(commandLine.printer, printers.Printers().join(QStringLiteral(", "))));
+            return false;
+        }
+        printers.SetPrinterIndex(index);
+    }
+    return true;
+}
+
 bool exportTo(TfrxReport& report, const CommandLine& commandLine)
 {
     const QString& format = commandLine.exportFormat;
@@ -30,6 +69,8 @@ bool exportTo(TfrxReport& report, const CommandLine& commandLine)
         return false;
     if (auto* picture = ClassCast<TfrxCustomImageExport>(filter); picture && commandLine.dpi > 0)
         picture->Resolution = commandLine.dpi;
+    if (auto* printerText = ClassCast<TfrxTXTExport>(filter); printerText && !setUpRawPrinting(*printerText, commandLine))
+        return false;
     filter->ShowDialog = false;
     // The filter reports its pages only to the terminal's progress line.
     filter->ShowProgress = StandardErrorIsTerminal();
@@ -61,6 +102,15 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
         TfrxCustomExportFilter* filter = FindExportFilter(commandLine.exportFormat);
         if (filter && !ClassCast<TfrxCustomImageExport>(filter)) {
             printError(QStringLiteral("option \"--dpi\" applies to the picture formats, not to \"%1\"")
+                           .arg(commandLine.exportFormat));
+            return 2;
+        }
+    }
+    if (commandLine.printRaw || !commandLine.printerSettings.isEmpty()) {
+        const ExportFormat* format = FindExportFormat(commandLine.exportFormat);
+        if (format && format->Kind != ExportFormatKind::PrinterText) {
+            printError(QStringLiteral("options \"--print-raw\" and \"--printer-settings\" apply to printer text (prn), "
+                                      "not to \"%1\"")
                            .arg(commandLine.exportFormat));
             return 2;
         }

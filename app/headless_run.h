@@ -16,5 +16,6 @@ TfrxCustomExportFilter* ExportFilterNamed(const QString& format);
 // The report is loaded and connected to its values already. Returns the exit
 // code: 0 when every step succeeded, 1 when one failed (its message is on
 // standard error; the steps after it do not run), 2 for options that do not
-// go together (--dpi with a format that is no picture).
+// go together (--dpi with a format that is no picture, --print-raw or
+// --printer-settings with one that is no printer text).
 int RunHeadless(const CommandLine& commandLine, TfrxReport& report);

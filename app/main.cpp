@@ -10,6 +10,7 @@
 #include "app/protocol_template.h"
 #include "app/protocol_values.h"
 #include "app/script_folders.h"
+#include "app/txt_export_printing.h"
 #include "core/exception.h"
 #include "core/xml/xml_exception.h"
 #include "engine/engine_services.h"
@@ -116,6 +117,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     RegisterEngineServices();
     RegisterPreviewServices();
     RegisterPrintingServices();
+    RegisterTxtExportPrinting();
     // The registry is made before the filters that enter it, so that it is
     // destroyed after them at exit and their leaving finds it still there.
     frxExportFilters();
@@ -178,6 +180,7 @@ int runHeadless(char* program, const CommandLine& commandLine)
     ConnectScriptMessages(Resources());
     RegisterEngineServices();
     RegisterPrintingServices();
+    RegisterTxtExportPrinting();
     // The registry is made before the filters that enter it (see runWindowed).
     frxExportFilters();
     RegisterExportFilters();

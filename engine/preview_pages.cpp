@@ -23,6 +23,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFileInfo>
 
 #include <algorithm>
 #include <cmath>
@@ -1398,9 +1399,13 @@ void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoadin
 
 bool TfrxPreviewPages::LoadFromFile(const QString& fileName, bool exceptionIfNotFound)
 {
-    const bool exists = QFile::exists(fileName);
+    const QFileInfo info(fileName);
+    const bool exists = info.exists();
     if (!exists && !exceptionIfNotFound)
         return false;
+    // A device or a pipe would be read for ever, or wait for a writer.
+    if (exists && !info.isFile())
+        throw Exception(QStringLiteral("Cannot open file %1: it is not a regular file").arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file %1: %2").arg(fileName, file.errorString()));

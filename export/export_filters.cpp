@@ -3,7 +3,9 @@
 #include "export/image/image_formats.h"
 #include "export/odf/odf_export.h"
 #include "export/pdf/pdf_export.h"
+#include "export/rtf/rtf_export.h"
 #include "export/text/simple_text_export.h"
+#include "export/text/txt_export.h"
 #include "report/registries.h"
 
 #include <memory>
@@ -47,12 +49,14 @@ void RegisterExportFilters()
         return;
     // The order of the export menu.
     add<TfrxPDFExport>(filters, "frxPDFExport1");
+    add<TfrxRTFExport>(filters, "frxRTFExport1");
     add<TfrxBMPExport>(filters, "frxBMPExport1");
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");
     add<TfrxSimpleTextExport>(filters, "frxSimpleTextExport1");
     add<TfrxODTExport>(filters, "frxODTExport1");
     add<TfrxODSExport>(filters, "frxODSExport1");
+    add<TfrxTXTExport>(filters, "frxTXTExport1");
 }
 
 std::vector<TfrxCustomExportFilter*> CommandLineOnlyFilters()

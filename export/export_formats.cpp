@@ -12,6 +12,7 @@ namespace {
 constexpr ExportFormat kFormats[] = {
     {"pdf", "TfrxPDFExport", ExportFormatKind::Document},
     {"txt", "TfrxSimpleTextExport", ExportFormatKind::Document},
+    {"rtf", "TfrxRTFExport", ExportFormatKind::Document},
     {"ods", "TfrxODSExport", ExportFormatKind::Document},
     {"odt", "TfrxODTExport", ExportFormatKind::Document},
     {"bmp", "TfrxBMPExport", ExportFormatKind::Picture},
@@ -19,6 +20,7 @@ constexpr ExportFormat kFormats[] = {
     {"tiff", "TfrxTIFFExport", ExportFormatKind::Picture},
     {"gif", "TfrxGIFExport", ExportFormatKind::Picture},
     {"png", "TfrxPNGExport", ExportFormatKind::Picture},
+    {"prn", "TfrxTXTExport", ExportFormatKind::PrinterText},
 };
 
 } // namespace

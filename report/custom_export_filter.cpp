@@ -102,6 +102,7 @@ void TfrxCustomExportFilter::FinishOutput(bool success)
         throw Exception(QStringLiteral("Cannot write file \"%1\": %2").arg(FileName, file->ErrorString()));
     if (!OutputFiles.contains(FileName))
         OutputFiles.append(FileName);
+    OutputFinished(file->Direct());
     // A device or a pipe is nothing to open in a viewer.
     if (OpenAfterExportRequested() && !file->Direct())
         openDocument(FileName);

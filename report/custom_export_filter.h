@@ -67,6 +67,11 @@ public:
 
     // Whether the finished file is handed to the desktop afterwards.
     virtual bool OpenAfterExportRequested() const { return false; }
+    // Called once the pass's file is in place: what a format does with its
+    // finished file besides opening it (the dot-matrix export prints it).
+    // `direct` tells a device or pipe that was written into, not a file to
+    // read back. An Exception fails the pass; the file stays where it is.
+    virtual void OutputFinished(bool /*direct*/) {}
 
     // The common file naming of the file-producing filters: a subordinate
     // filter takes a temporary name, a bare name goes to DefaultPath. False

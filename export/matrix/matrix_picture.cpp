@@ -1,5 +1,6 @@
 #include "export/matrix/matrix_picture.h"
 
+#include "core/class_info.h"
 #include "core/exception.h"
 #include "export/image/bmp_writer.h"
 #include "export/image/gif_writer.h"
@@ -54,6 +55,14 @@ QImage DrawPicture(const TfrxIEMObject& object, const QColor& background)
 }
 
 }  // namespace
+
+const EnumInfo& pictureTypeEnum()
+{
+    static const EnumInfo e{QStringLiteral("TfrxPictureType"),
+                            {QStringLiteral("gpPNG"), QStringLiteral("gpBMP"), QStringLiteral("gpEMF"),
+                             QStringLiteral("gpWMF"), QStringLiteral("gpJPG"), QStringLiteral("gpGIF")}};
+    return e;
+}
 
 EncodedPicture EncodeMatrixPicture(const TfrxIEMObject& object, TfrxPictureType type)
 {

@@ -6,9 +6,14 @@
 #include <QByteArray>
 #include <QString>
 
+struct EnumInfo;
 struct TfrxIEMObject;
 
 enum TfrxPictureType { gpPNG, gpBMP, gpEMF, gpWMF, gpJPG, gpGIF };
+
+// The names of the picture types, for the PictureType option of the filters
+// that embed pictures.
+const EnumInfo& pictureTypeEnum();
 
 struct EncodedPicture {
     QByteArray Bytes;

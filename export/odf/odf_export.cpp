@@ -23,14 +23,6 @@
 
 namespace {
 
-const EnumInfo& pictureTypeEnum()
-{
-    static const EnumInfo e{QStringLiteral("TfrxPictureType"),
-                            {QStringLiteral("gpPNG"), QStringLiteral("gpBMP"), QStringLiteral("gpEMF"),
-                             QStringLiteral("gpWMF"), QStringLiteral("gpJPG"), QStringLiteral("gpGIF")}};
-    return e;
-}
-
 // What the JPEG library uses when nobody sets a quality.
 constexpr int kThumbnailQuality = 75;
 

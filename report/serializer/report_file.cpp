@@ -50,9 +50,13 @@ bool TfrxReport::LoadFromFile(const QString& fileName, bool exceptionIfNotFound)
 {
     Clear();
     FileName.clear();
-    const bool exists = QFileInfo(fileName).isFile();
+    const QFileInfo info(fileName);
+    const bool exists = info.isFile();
     if (!exists && !exceptionIfNotFound)
         return false;
+    // A device or a pipe would be read for ever, or wait for a writer.
+    if (info.exists() && !exists)
+        throw Exception(QStringLiteral("Cannot open file \"%1\". It is not a regular file").arg(nativePath(fileName)));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\". %2").arg(nativePath(fileName), file.errorString()));

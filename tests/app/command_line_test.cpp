@@ -43,6 +43,14 @@ TEST(CommandLineTest, Parsing)
          "one resolution"},
         {{"--print", "--pages", "1-x"}, Action::UsageError, {}, "a page range that cannot be read"},
         {{"--print", "--pages", "0"}, Action::Run, {}, "one that reads is checked against the report later"},
+        {{"--export", "prn", "--output", "p.prn", "--print-raw", "--printer", "lp", "--copies", "2"}, Action::Run, {},
+         "printer and copies also serve raw printing"},
+        {{"--export", "prn", "--output", "p.prn", "--pages", "1"}, Action::UsageError, {},
+         "pages still belong to --print alone"},
+        {{"--print-raw"}, Action::UsageError, {}, "raw printing prints an export"},
+        {{"--printer-settings", "e.fpi", "--print"}, Action::UsageError, {}, "printer settings belong to an export"},
+        {{"--export", "prn", "--output", "-", "--print-raw"}, Action::UsageError, {},
+         "standard output cannot be read back to be printed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -72,6 +80,14 @@ TEST(CommandLineTest, HeadlessOptionsReachTheirFields)
     EXPECT_FALSE(ParseCommandLine({"data.ini"}).Headless());
     EXPECT_EQ(ParseCommandLine({"d.ini", "--export", "png", "--output", "p.png", "--dpi", "300"}).dpi, 300);
     EXPECT_EQ(line.dpi, 0) << "the filter keeps its own resolution";
+    EXPECT_FALSE(line.printRaw);
+
+    const CommandLine raw =
+        ParseCommandLine({"--export", "prn", "--output", "p.prn", "--print-raw", "--printer-settings=e.fpi"});
+    ASSERT_EQ(raw.action, Action::Run) << raw.error.toStdString();
+    EXPECT_TRUE(raw.printRaw);
+    EXPECT_EQ(raw.printerSettings, "e.fpi");
+    EXPECT_FALSE(raw.print);
 }
 
 } // namespace

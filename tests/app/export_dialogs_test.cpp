@@ -1,11 +1,16 @@
-// The program's export dialogs reach the filters: what a picture dialog
-// shows comes from its filter, and what OK takes goes back into it.
+// The program's export dialogs reach the filters: what a picture or RTF
+// dialog shows comes from its filter, and what OK takes goes back into it.
 #include "app/export_dialogs.h"
 #include "export/image/image_formats.h"
+#include "export/rtf/rtf_export.h"
 #include "preview/img_export_dialog.h"
+#include "preview/rtf_export_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -44,4 +49,35 @@ TEST(ExportDialogs, PictureOptionsGoThroughTheDialogAndBack)
     EXPECT_EQ(jpeg.Resolution, 300);
     EXPECT_FALSE(jpeg.SeparateFiles);
     EXPECT_TRUE(jpeg.Monochrome);
+}
+
+TEST(ExportDialogs, RtfOptionsGoThroughTheDialogAndBack)
+{
+    RegisterExportDialogs();
+    TfrxRTFExport rtf(nullptr, true);
+    rtf.HeaderFooterMode = hfNone;
+    rtf.ExportPictures = false;
+    rtf.Subordinate = true;
+
+    bool seen = false;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = dynamic_cast<TfrxRTFExportDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        seen = true;
+        EXPECT_EQ(dialog->HeaderFooterList()->currentText(), QStringLiteral("Нет"));
+        EXPECT_FALSE(dialog->Box(QStringLiteral("ExportPictures"))->isChecked());
+        EXPECT_TRUE(dialog->Box(QStringLiteral("Wysiwyg"))->isChecked());
+        EXPECT_TRUE(dialog->Box(QStringLiteral("OpenAfterExport"))->isHidden())
+            << "a filter driven by another opens nothing";
+        dialog->HeaderFooterList()->setCurrentIndex(1);
+        dialog->Box(QStringLiteral("ExportPageBreaks"))->setChecked(false);
+        dialog->Box(QStringLiteral("SuppressPageHeadersFooters"))->setChecked(false);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    // A subordinate filter asks for no file name: OK is the answer.
+    EXPECT_EQ(rtf.ShowSetupDialog(), 1);
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(rtf.HeaderFooterMode, hfPrint);
+    EXPECT_FALSE(rtf.ExportPageBreaks);
+    EXPECT_TRUE(rtf.SuppressPageHeadersFooters) << "the document's header and footer come with continuous pages";
 }

@@ -334,17 +334,24 @@ TEST_F(PreviewUnderX, EachDialogOpensFromItsKeyAndClosesWithEscape)
     for (int i = 0; i < 5; ++i)
         x_.Key(QStringLiteral("Down"));
     dialogOpensAndCloses(QStringLiteral("Return"), QStringLiteral("PDF"), "the PDF export dialog from the menu");
-    // The export sub-menu (PDF, BMP, JPEG, TIFF, text): its fifth entry,
-    // the text export.
-    x_.Click(workspace().topLeft() + QPoint(4, 4), 3);
-    refresh();
-    for (int i = 0; i < 4; ++i)
-        x_.Key(QStringLiteral("Down"));
-    x_.Key(QStringLiteral("Right"));
-    for (int i = 0; i < 4; ++i)
-        x_.Key(QStringLiteral("Down"));
-    dialogOpensAndCloses(QStringLiteral("KP_Enter"), QStringLiteral("Экспорт в текст"),
-                         "the text export dialog from the export sub-menu");
+    // The export sub-menu (PDF, RTF, BMP, JPEG, TIFF, text): its second
+    // entry, the RTF export, and its sixth, the text export.
+    struct MenuEntry {
+        int downs;
+        const char* title;
+        const char* why;
+    };
+    for (const MenuEntry& entry : {MenuEntry{1, "Экспорт в RTF", "the RTF export dialog from the export sub-menu"},
+                                   MenuEntry{5, "Экспорт в текст", "the text export dialog from the export sub-menu"}}) {
+        x_.Click(workspace().topLeft() + QPoint(4, 4), 3);
+        refresh();
+        for (int i = 0; i < 4; ++i)
+            x_.Key(QStringLiteral("Down"));
+        x_.Key(QStringLiteral("Right"));
+        for (int i = 0; i < entry.downs; ++i)
+            x_.Key(QStringLiteral("Down"));
+        dialogOpensAndCloses(QStringLiteral("KP_Enter"), QString::fromUtf8(entry.title), entry.why);
+    }
 
     // F11: full screen and back.
     const QRect normal = windowRect();

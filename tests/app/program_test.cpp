@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
@@ -72,6 +74,9 @@ TEST(ProgramTest, ExitCodesAndOutput)
                "<TfrxReportTitle Name=\"ReportTitle1\" Height=\"20\"><TfrxMemoView Name=\"Memo1\" Left=\"1e308\" "
                "Width=\"1e308\" Height=\"18\" Text=\"x\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
     huge.close();
+    // A pipe nobody writes into: reading it would wait for ever.
+    const QString fifo = dir.filePath("pipe.fr3");
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     const ProgramCase cases[] = {
         {{"--help"}, Setting::Offscreen, 0, usage, "", "help goes to standard output"},
         {{"--help"}, Setting::Offscreen, 0, "(.|\n)*--output a\\.bmp writes a\\.1\\.bmp, a\\.2\\.bmp(.|\n)*", "",
@@ -99,6 +104,10 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a prepared report that cannot be written"},
         {{kExample, "--export", "pdf", "--output", dir.filePath("p.pdf"), "--dpi", "96"}, Setting::NoDisplay, 2, "",
          "applies to the picture formats", "a resolution for a format that has none"},
+        {{kExample, "--export", "pdf", "--output", dir.filePath("r.pdf"), "--print-raw"}, Setting::NoDisplay, 2, "",
+         "apply to printer text (prn), not to \"pdf\"", "raw printing is for printer text only"},
+        {{kExample, "--export", "prn", "--output", dir.filePath("s.prn"), "--printer-settings", dir.filePath("none.fpi")},
+         Setting::NoDisplay, 1, "", "none.fpi", "a printer settings file that is not there"},
         {{kExample, "--export", "bmp", "--output", dir.filePath("big.bmp"), "--dpi", "6000"}, Setting::NoDisplay, 1, "",
          "choose a lower resolution", "a resolution no page can be drawn at says why, and writes nothing"},
         {{kExample, "--export", "png", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "No space left on device",
@@ -113,6 +122,14 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "a range without a page of the report prints nothing: an error, not success"},
         {{kExample, "--export", "pdf", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "/dev/full",
          "a full device is a failed export"},
+        {{kExample, "--export", "rtf", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "/dev/full",
+         "also for a document written in one piece at the end"},
+        {{kExample, "--template", "/dev/zero", "--save", dir.filePath("z.fp3")}, Setting::NoDisplay, 1, "",
+         "not a regular file", "a device as report file is refused, not read for ever"},
+        {{kExample, "--template", fifo, "--save", dir.filePath("z.fp3")}, Setting::NoDisplay, 1, "",
+         "not a regular file", "a pipe as report file is refused, not waited on"},
+        {{"--open", "/dev/zero", "--save", dir.filePath("z.fp3")}, Setting::NoDisplay, 1, "", "not a regular file",
+         "a device as prepared report is refused"},
         {{kExample, "--template", huge.fileName(), "--export", "pdf", "--output", dir.filePath("h.pdf")},
          Setting::NoDisplay, 1, "", "Memo1: Invalid floating point operation", "a fault in an object names the object"},
     };
@@ -128,6 +145,8 @@ TEST(ProgramTest, ExitCodesAndOutput)
     }
     EXPECT_FALSE(QFile::exists(dir.filePath("s.fp3"))) << "nothing is written after a failed load";
     EXPECT_FALSE(QFile::exists(dir.filePath("big.1.bmp")));
+    EXPECT_FALSE(QFile::exists(dir.filePath("r.pdf"))) << "bad usage exports nothing";
+    EXPECT_FALSE(QFile::exists(dir.filePath("s.prn"))) << "nor does a settings file that cannot be used";
 }
 
 // Without a display the protocol is prepared, saved, reopened and exported.

@@ -528,8 +528,8 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     QStringList menu;
     for (int i = 0; i < frxExportFilters().Count(); ++i)
         menu += frxExportFilters().Items(i)->ClassName();
-    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport", "TfrxSimpleTextExport",
-                                   "TfrxODTExport", "TfrxODSExport"}))
+    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxRTFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport",
+                                 "TfrxSimpleTextExport", "TfrxODTExport", "TfrxODSExport", "TfrxTXTExport"}))
         << "GIF and PNG stay out of the menu";
 
     struct FormatCase {
@@ -537,15 +537,15 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
         const char* filterClass;
     };
     const FormatCase cases[] = {
-        {"pdf", "TfrxPDFExport"},   {"BMP", "TfrxBMPExport"}, {"jpeg", "TfrxJPEGExport"},
+        {"pdf", "TfrxPDFExport"},   {"rtf", "TfrxRTFExport"}, {"BMP", "TfrxBMPExport"}, {"jpeg", "TfrxJPEGExport"},
         {"tiff", "TfrxTIFFExport"}, {"gif", "TfrxGIFExport"}, {"png", "TfrxPNGExport"},
         {"ods", "TfrxODSExport"},   {"ODT", "TfrxODTExport"},
-        {"jpg", nullptr},           {"docx", nullptr},
+        {"prn", "TfrxTXTExport"},   {"jpg", nullptr},         {"docx", nullptr},
     };
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.name);
         TfrxCustomExportFilter* filter = FindExportFilter(QString::fromLatin1(c.name));
         EXPECT_EQ(filter ? filter->ClassName() : QString(), c.filterClass ? QString::fromLatin1(c.filterClass) : QString());
     }
-    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "ods", "odt", "bmp", "jpeg", "tiff", "gif", "png"}));
+    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "rtf", "ods", "odt", "bmp", "jpeg", "tiff", "gif", "png", "prn"}));
 }
