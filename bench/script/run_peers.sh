@@ -1,12 +1,12 @@
 #!/bin/sh
-# Times the same three programs under CPython 3 and Lua 5.4 (when installed),
-# for the comparison in bench/README.md. Usage: bench/script/run_peers.sh
+# Runs the three workloads under the system's CPython 3.11 and Lua 5.4 (when
+# installed). Each program times its own work with the processor clock, as
+# script_bench does, so interpreter start-up is left out on every side.
+# Usage: bench/script/run_peers.sh
 here=$(dirname "$0")
 for prog in sum fib expression; do
-    if command -v python3 >/dev/null; then
-        /usr/bin/time -f "python3 $prog: %U s user" python3 "$here/$prog.py" >/dev/null
-    fi
+    /usr/bin/python3 "$here/$prog.py"
     if command -v lua5.4 >/dev/null; then
-        /usr/bin/time -f "lua5.4 $prog: %U s user" lua5.4 "$here/$prog.lua" >/dev/null
+        lua5.4 "$here/$prog.lua"
     fi
 done
