@@ -138,8 +138,9 @@ Variant TfsDesignator::walk(const Variant* written)
         const bool recursive = proc && proc->Executing;
         if (recursive)
             proc->SaveLocals();
+        // The values on the stack are not read again: the parameters take them over.
         for (size_t a = 0; a < argCount; ++a)
-            s->Params(int(a))->SetValue(stack[base + a]);
+            s->Params(int(a))->TakeValue(std::move(stack[base + a]));
         // Indices take as many parameters as were written; the rest must not
         // keep those of the helper's previous access.
         if (item.Helper && dynamic_cast<TfsArrayHelper*>(s))

@@ -42,6 +42,53 @@ bool isComparison(TfsOperatorCode op)
     return (op >= opGreat && op <= opEq) || op == opIn || op == opIs;
 }
 
+// One step of TryInt: the result of integerOp on two 32-bit operands when it
+// stays a 32-bit Integer; false where the Variant operator moves to another
+// kind (overflow into Float or Int64) or raises (division by zero).
+bool intStep(TfsOperatorCode op, int32_t a, int32_t b, int32_t& out)
+{
+    switch (op) {
+    case opNone: case opLeftBracket: case opRightBracket: out = a; return true;
+    case opPlus: return !__builtin_add_overflow(a, b, &out);
+    case opMinus: return !__builtin_sub_overflow(a, b, &out);
+    case opMul: return !__builtin_mul_overflow(a, b, &out);
+    case opDivInt:
+        if (b == 0 || (b == -1 && a == INT32_MIN))
+            return false;
+        out = a / b;
+        return true;
+    case opMod:
+        if (b == 0)
+            return false;
+        out = b == -1 ? 0 : a % b;
+        return true;
+    case opAnd: out = a & b; return true;
+    case opOr: out = a | b; return true;
+    case opXor: out = a ^ b; return true;
+    case opShl: out = int32_t(uint32_t(a) << (b & 31)); return true;
+    case opShr: out = int32_t(uint32_t(a) >> (b & 31)); return true;
+    case opUnMinus:
+        if (a == INT32_MIN)
+            return false;
+        out = -a;
+        return true;
+    default: return false;
+    }
+}
+
+bool pureOperator(const TfsOperatorNode& op)
+{
+    if (op.StrCat || op.ShortCircuit)
+        return false;
+    switch (op.Op) {
+    case opNone: case opLeftBracket: case opRightBracket: case opPlus: case opMinus: case opMul: case opDivInt:
+    case opMod: case opAnd: case opOr: case opXor: case opShl: case opShr: case opUnMinus:
+        return true;
+    default:
+        return isComparison(op.Op) && op.Op != opIn && op.Op != opIs;
+    }
+}
+
 bool isNumeric(TfsVarType t)
 {
     return t == fvtInt || t == fvtFloat || t == fvtInt64 || t == fvtEnum;
@@ -88,6 +135,9 @@ bool TfsExpressionNode::AddNode(std::unique_ptr<TfsExpressionNode> node)
 TfsOperandNode::TfsOperandNode(const Variant& value) : TfsExpressionNode(kindOfConstant(value), 0)
 {
     value_ = value;
+    plainRead_ = true;
+    plainSource_ = this;
+    Pure = true;
 }
 
 TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
@@ -97,6 +147,9 @@ TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
     TypeName = Designator->TypeName;
     IsReadOnly = Designator->IsReadOnly;
     Var = Designator->PlainVariable();
+    plainRead_ = false;
+    plainSource_ = Var;
+    Pure = Var && Var->StoredIfPlain();
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() = default;
@@ -117,6 +170,9 @@ void TfsDesignatorNode::WriteValue(const Variant& value)
 TfsSetNode::TfsSetNode(std::unique_ptr<TfsSetExpression> set) : TfsOperandNode(Variant()), SetExpression(std::move(set))
 {
     Typ = fvtVariant;
+    plainRead_ = false;
+    plainSource_ = nullptr;
+    Pure = false;
 }
 
 TfsSetNode::~TfsSetNode() = default;
@@ -140,21 +196,85 @@ std::unique_ptr<TfsOperatorNode> CreateOperatorNode(const QString& text)
     return nullptr;
 }
 
-Variant TfsOperatorNode::ReadValue()
+bool TfsExpressionNode::TryInt(int32_t& out) const
 {
-    TfsOperatorNode* node = this;
+    if (IsOperator())
+        return static_cast<const TfsOperatorNode*>(this)->TryIntChain(out);
+    const Variant* v = Peek();
+    if (!v || v->type() != varInteger)
+        return false;
+    out = int32_t(v->rawInteger());
+    return true;
+}
+
+bool TfsOperatorNode::TryIntChain(int32_t& out) const
+{
+    if (!Pure)
+        return false;
+    const TfsOperatorNode* node = this;
     while (node->Left && node->Left->IsOperator())
-        node = static_cast<TfsOperatorNode*>(node->Left.get());
-    Variant value = node->Left ? node->Left->ReadValue() : Variant();
+        node = static_cast<const TfsOperatorNode*>(node->Left.get());
+    int32_t value = 0;
+    if (!node->Left || !node->Left->TryInt(value))
+        return false;
     for (;;) {
-        value = node->apply(std::move(value));
+        int32_t right = 0;
+        if (node->Right && !node->Right->TryInt(right))
+            return false;
+        if (!intStep(node->Op, value, right, value))
+            return false;
         if (node == this)
-            return value;
-        node = static_cast<TfsOperatorNode*>(node->Parent);
+            break;
+        node = static_cast<const TfsOperatorNode*>(node->Parent);
+    }
+    out = value;
+    return true;
+}
+
+bool TfsOperatorNode::TryCompare(bool& out) const
+{
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!Pure || !isComparison(Op) || !Left || !Right || !Left->TryInt(a) || !Right->TryInt(b))
+        return false;
+    switch (Op) {
+    case opGreat: out = a > b; return true;
+    case opLess: out = a < b; return true;
+    case opLessEq: out = a <= b; return true;
+    case opGreatEq: out = a >= b; return true;
+    case opNonEq: out = a != b; return true;
+    case opEq: out = a == b; return true;
+    default: return false;
     }
 }
 
-Variant TfsOperatorNode::apply(Variant left)
+Variant TfsOperatorNode::ReadValue()
+{
+    if (Pure) {
+        int32_t i = 0;
+        if (TryIntChain(i))
+            return Variant(i);
+        bool b = false;
+        if (TryCompare(b))
+            return Variant(b);
+    }
+    TfsOperatorNode* node = this;
+    while (node->Left && node->Left->IsOperator())
+        node = static_cast<TfsOperatorNode*>(node->Left.get());
+    Variant value;
+    const Variant* left = node->Left ? node->Left->Peek() : nullptr;
+    if (left && (!node->Right || node->Right->Peek()))
+        value = node->apply(*left);
+    else
+        value = node->apply(node->Left ? node->Left->ReadValue() : Variant());
+    while (node != this) {
+        node = static_cast<TfsOperatorNode*>(node->Parent);
+        value = node->apply(value);
+    }
+    return value;
+}
+
+Variant TfsOperatorNode::apply(const Variant& left)
 {
     switch (Op) {
     case opNone: case opLeftBracket: case opRightBracket:
@@ -182,6 +302,8 @@ Variant TfsOperatorNode::apply(Variant left)
     }
     if (StrCat)
         return VariantStrCat(left, Right->ReadValue());
+    if (const Variant* right = Right->Peek())
+        return VariantOperation(Op, left, *right);
     return VariantOperation(Op, left, Right->ReadValue());
 }
 
@@ -344,6 +466,7 @@ void TfsExpression::typeOperator(TfsOperatorNode* op)
         ErrorAt = op->SourcePosition;
         throw Exception(ScriptMessages().IncompatibleTypes);
     }
+    op->Pure = pureOperator(*op) && op->Left->Pure && (!op->Right || op->Right->Pure);
     if (isComparison(code)) {
         op->Typ = fvtBool;
     } else if ((l == fvtInt && r == fvtFloat) || (l == fvtFloat && r == fvtInt)
@@ -392,6 +515,16 @@ void TfsExpression::ReplaceRoot(std::unique_ptr<TfsExpressionNode> node)
     node->Parent = nullptr;
     root_ = std::move(node);
     current_ = root_.get();
+}
+
+bool TfsExpression::IsTrue()
+{
+    if (root_->Pure && root_->IsOperator()) {
+        bool b = false;
+        if (static_cast<TfsOperatorNode*>(root_.get())->TryCompare(b))
+            return b;
+    }
+    return VariantIsTrue(root_->ReadValue());
 }
 
 void TfsExpression::WriteValue(const Variant& value)

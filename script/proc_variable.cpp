@@ -52,7 +52,7 @@ void TfsProcVariable::SaveLocals()
 void TfsProcVariable::RestoreLocals()
 {
     for (size_t i = locals_.size(); i-- > 0 && !saved_.empty();) {
-        locals_[i]->SetStoredValue(std::move(saved_.back()));
+        locals_[i]->StoredValueRef() = std::move(saved_.back());
         saved_.pop_back();
     }
 }
@@ -73,7 +73,7 @@ Variant TfsProcVariable::ReadValue()
     const bool wasExecuting = Executing;
     Executing = true;
     if (IsFunc && RefItem)
-        RefItem->SetStoredValue(Variant());
+        RefItem->StoredValueRef() = Variant();
 
     TfsScript* main = program_->Parent();
     while (main && !main->MainProg)
