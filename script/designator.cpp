@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "script/expression.h"
+#include "script/int_function.h"
 #include "script/proc_variable.h"
 #include "script/script.h"
 #include "script/script_messages.h"
@@ -91,6 +92,13 @@ void TfsDesignator::Finish()
     else if (Items.size() == 2 && first->Typ == fvtArray && dynamic_cast<TfsVariable*>(first)
              && dynamic_cast<TfsArrayHelper*>(last) && first->RefItem == last)
         DesignatorKind = ArrayKind;
+    else if (Items.size() == 1 && Items.front()->Proc && Items.front()->Args.size() <= kMaxDirectArgs) {
+        bool byValue = true;
+        for (int i = 0; i < first->ParamCount(); ++i)
+            byValue = byValue && !first->Params(i)->IsVarParam;
+        if (byValue)
+            DesignatorKind = CallKind;
+    }
 }
 
 TfsCustomVariable* TfsDesignator::PlainVariable() const
@@ -188,9 +196,95 @@ Variant TfsDesignator::walk(const Variant* written)
     return value;
 }
 
+// What walk does for one procedure call, without the generality of chains,
+// helpers and by-reference results; the arguments wait on the native stack.
+bool TfsDesignator::callIntForm(int32_t& result)
+{
+    TfsDesignatorItem& item = *Items.front();
+    TfsProcVariable* proc = item.Proc;
+    if (proc->IntState == TfsProcVariable::IntFormState::None || item.Args.size() != size_t(proc->ParamCount()))
+        return false;
+    TfsIntFunction* form = TfsIntFunction::Of(*proc);
+    if (!form)
+        return false;
+    // Arguments that are Integers now and whose reading runs nothing; the
+    // statements would notify a run-line handler, so none may listen.
+    int32_t args[TfsIntFunction::kMaxParams];
+    for (size_t a = 0; a < item.Args.size(); ++a)
+        if (!item.Args[a]->Root()->TryInt(args[a]))
+            return false;
+    TfsScript* program = proc->Program();
+    if (program->RunLineListened())
+        return false;
+    TfsScript* outermost = program;
+    while (outermost->Parent())
+        outermost = outermost->Parent();
+    // The parameters and Result keep what they held: a function's locals are
+    // set anew by every call (and restored after a nested one) before the
+    // language can read them.
+    if (!form->Run(args, outermost->CallDepth, result)) {
+        // Given up: the statements run this call, and every later one, so a
+        // call that gives up deep down is not tried again at every level.
+        proc->IntState = TfsProcVariable::IntFormState::None;
+        return false;
+    }
+    // The flags as the statements leave them.
+    proc->NeedResult = NeedResult;
+    program->ExitFlag = false;
+    program->Terminated = false;
+    program->IsRunning = false;
+    return true;
+}
+
+Variant TfsDesignator::callProcedure()
+{
+    int32_t value = 0;
+    if (callIntForm(value))
+        return Variant(value);
+    TfsDesignatorItem& item = *Items.front();
+    TfsProcVariable* proc = item.Proc;
+    const size_t argCount = std::min(item.Args.size(), size_t(proc->ParamCount()));
+    alignas(Variant) unsigned char storage[kMaxDirectArgs * sizeof(Variant)];
+    Variant* values = reinterpret_cast<Variant*>(storage);
+    struct Values {
+        Variant* values;
+        size_t made = 0;
+        ~Values()
+        {
+            while (made > 0)
+                values[--made].~Variant();
+        }
+    } made{values};
+    // Every argument is evaluated before any parameter is written (see walk).
+    while (made.made < argCount) {
+        new (values + made.made) Variant(item.Args[made.made]->ReadValue());
+        ++made.made;
+    }
+    const bool recursive = proc->Executing;
+    if (recursive)
+        proc->SaveLocals();
+    for (size_t a = 0; a < argCount; ++a)
+        proc->Params(int(a))->TakeValue(std::move(values[a]));
+    proc->NeedResult = NeedResult;
+    if (!recursive)
+        return proc->ReadValue();
+    Variant result;
+    try {
+        // RestoreLocals puts the caller's Result back, so the callee's may be taken.
+        result = proc->Invoke(true);
+    } catch (...) {
+        proc->RestoreLocals();
+        throw;
+    }
+    proc->RestoreLocals();
+    return result;
+}
+
 Variant TfsDesignator::ReadValue()
 {
     switch (DesignatorKind) {
+    case CallKind:
+        return callProcedure();
     case VariableKind:
         return Items.front()->Ref->ReadValue();
     case StringKind:

@@ -42,40 +42,6 @@ bool isComparison(TfsOperatorCode op)
     return (op >= opGreat && op <= opEq) || op == opIn || op == opIs;
 }
 
-// One step of TryInt: the result of integerOp on two 32-bit operands when it
-// stays a 32-bit Integer; false where the Variant operator moves to another
-// kind (overflow into Float or Int64) or raises (division by zero).
-bool intStep(TfsOperatorCode op, int32_t a, int32_t b, int32_t& out)
-{
-    switch (op) {
-    case opNone: case opLeftBracket: case opRightBracket: out = a; return true;
-    case opPlus: return !__builtin_add_overflow(a, b, &out);
-    case opMinus: return !__builtin_sub_overflow(a, b, &out);
-    case opMul: return !__builtin_mul_overflow(a, b, &out);
-    case opDivInt:
-        if (b == 0 || (b == -1 && a == INT32_MIN))
-            return false;
-        out = a / b;
-        return true;
-    case opMod:
-        if (b == 0)
-            return false;
-        out = b == -1 ? 0 : a % b;
-        return true;
-    case opAnd: out = a & b; return true;
-    case opOr: out = a | b; return true;
-    case opXor: out = a ^ b; return true;
-    case opShl: out = int32_t(uint32_t(a) << (b & 31)); return true;
-    case opShr: out = int32_t(uint32_t(a) >> (b & 31)); return true;
-    case opUnMinus:
-        if (a == INT32_MIN)
-            return false;
-        out = -a;
-        return true;
-    default: return false;
-    }
-}
-
 bool pureOperator(const TfsOperatorNode& op)
 {
     if (op.StrCat || op.ShortCircuit)
@@ -196,15 +162,27 @@ std::unique_ptr<TfsOperatorNode> CreateOperatorNode(const QString& text)
     return nullptr;
 }
 
-bool TfsExpressionNode::TryInt(int32_t& out) const
+namespace {
+
+inline bool operandInt(const TfsExpressionNode& operand, int32_t& out)
 {
-    if (IsOperator())
-        return static_cast<const TfsOperatorNode*>(this)->TryIntChain(out);
-    const Variant* v = Peek();
+    const Variant* v = operand.Peek();
     if (!v || v->type() != varInteger)
         return false;
     out = int32_t(v->rawInteger());
     return true;
+}
+
+inline bool nodeInt(const TfsExpressionNode& node, int32_t& out)
+{
+    return node.IsOperator() ? static_cast<const TfsOperatorNode&>(node).TryIntChain(out) : operandInt(node, out);
+}
+
+} // namespace
+
+bool TfsExpressionNode::TryInt(int32_t& out) const
+{
+    return nodeInt(*this, out);
 }
 
 bool TfsOperatorNode::TryIntChain(int32_t& out) const
@@ -215,13 +193,13 @@ bool TfsOperatorNode::TryIntChain(int32_t& out) const
     while (node->Left && node->Left->IsOperator())
         node = static_cast<const TfsOperatorNode*>(node->Left.get());
     int32_t value = 0;
-    if (!node->Left || !node->Left->TryInt(value))
+    if (!node->Left || !operandInt(*node->Left, value))
         return false;
     for (;;) {
         int32_t right = 0;
-        if (node->Right && !node->Right->TryInt(right))
+        if (node->Right && !nodeInt(*node->Right, right))
             return false;
-        if (!intStep(node->Op, value, right, value))
+        if (!IntegerStep(node->Op, value, right, value))
             return false;
         if (node == this)
             break;
@@ -235,7 +213,7 @@ bool TfsOperatorNode::TryCompare(bool& out) const
 {
     int32_t a = 0;
     int32_t b = 0;
-    if (!Pure || !isComparison(Op) || !Left || !Right || !Left->TryInt(a) || !Right->TryInt(b))
+    if (!Pure || !isComparison(Op) || !Left || !Right || !nodeInt(*Left, a) || !nodeInt(*Right, b))
         return false;
     switch (Op) {
     case opGreat: out = a > b; return true;

@@ -54,10 +54,14 @@ void TfsStatement::RunList()
     }
 }
 
-bool TfsStatement::notify()
+// Every statement passes here, so the usual case (no handler anywhere) costs
+// a short walk up the parent chain and no call.
+inline bool TfsStatement::notify()
 {
-    Program->NotifyRunLine(UnitName, SourcePos);
-    return !Program->Terminated;
+    TfsScript* p = Program;
+    if (p->RunLineListened())
+        p->NotifyRunLine(UnitName, SourcePos);
+    return !p->Terminated;
 }
 
 TfsAssignmentStmt::~TfsAssignmentStmt() = default;
