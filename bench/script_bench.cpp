@@ -1,6 +1,7 @@
-// Times the script engine on three workloads: a PascalScript loop of ten
-// million function calls, fib(30) in D++Ivoror, and one million runs of a
-// compiled expression. Prints one line per workload with the processor seconds taken.
+// Times the script engine on four workloads: a PascalScript loop of ten
+// million calls of an Integer function and the same loop calling a function
+// of Variants, fib(30) in D++Ivoror, and one million runs of a compiled
+// expression. Prints one line per workload with the processor seconds taken.
 // Usage: script_bench [SCRIPT_FOLDER [EXPRESSION_RUNS]] (default: the bench/script
 // sources and one million runs; smaller programs and counts suit a profiler).
 #include "core/exception.h"
@@ -60,6 +61,12 @@ int main(int argc, char** argv)
         TfsScript sum;
         prepare(sum, QStringLiteral("PascalScript"), readLines(folder + QStringLiteral("/sum.pas")));
         timed("PascalScript: 10M calls summing", [&] { sum.RunProgram(); });
+
+        // The same loop through a function of Variants, which runs as
+        // statements: the cost of a call that the integer form does not cover.
+        TfsScript sumVariant;
+        prepare(sumVariant, QStringLiteral("PascalScript"), readLines(folder + QStringLiteral("/sum_variant.pas")));
+        timed("PascalScript: 10M calls, Variant function", [&] { sumVariant.RunProgram(); });
 
         TfsScript fib;
         prepare(fib, QStringLiteral("D++Ivoror"), readLines(folder + QStringLiteral("/fib.cpp")));
