@@ -196,8 +196,6 @@ Variant TfsDesignator::walk(const Variant* written)
     return value;
 }
 
-// What walk does for one procedure call, without the generality of chains,
-// helpers and by-reference results; the arguments wait on the native stack.
 bool TfsDesignator::callIntForm(int32_t& result)
 {
     TfsDesignatorItem& item = *Items.front();
@@ -236,6 +234,8 @@ bool TfsDesignator::callIntForm(int32_t& result)
     return true;
 }
 
+// What walk does for one procedure call, without the generality of chains,
+// helpers and by-reference results; the arguments wait on the native stack.
 Variant TfsDesignator::callProcedure()
 {
     int32_t value = 0;
@@ -245,26 +245,26 @@ Variant TfsDesignator::callProcedure()
     TfsProcVariable* proc = item.Proc;
     const size_t argCount = std::min(item.Args.size(), size_t(proc->ParamCount()));
     alignas(Variant) unsigned char storage[kMaxDirectArgs * sizeof(Variant)];
-    Variant* values = reinterpret_cast<Variant*>(storage);
     struct Values {
-        Variant* values;
+        Variant* at[kMaxDirectArgs];
         size_t made = 0;
         ~Values()
         {
             while (made > 0)
-                values[--made].~Variant();
+                at[--made]->~Variant();
         }
-    } made{values};
+    } values;
     // Every argument is evaluated before any parameter is written (see walk).
-    while (made.made < argCount) {
-        new (values + made.made) Variant(item.Args[made.made]->ReadValue());
-        ++made.made;
+    while (values.made < argCount) {
+        values.at[values.made] = new (storage + values.made * sizeof(Variant))
+            Variant(item.Args[values.made]->ReadValue());
+        ++values.made;
     }
     const bool recursive = proc->Executing;
     if (recursive)
         proc->SaveLocals();
     for (size_t a = 0; a < argCount; ++a)
-        proc->Params(int(a))->TakeValue(std::move(values[a]));
+        proc->Params(int(a))->TakeValue(std::move(*values.at[a]));
     proc->NeedResult = NeedResult;
     if (!recursive)
         return proc->ReadValue();
