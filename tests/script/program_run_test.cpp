@@ -471,4 +471,34 @@ TEST(ProgramRun, IntegerFunctionsAgreeWithTheStatementPath)
     }
 }
 
+// Expressions of plain Integer variables are tried in machine integers
+// first; at the edges of 32 bits they must give what the Variant operators
+// give. A variable with a value handler is never read that way, so each
+// program also runs with one (that keeps every stored value) to compare.
+TEST(ProgramRun, IntegerShortcutsKeepTheVariantResults)
+{
+    const char* code =
+        "var a, b, c, d: Integer; r: Variant;\n"
+        "begin\n"
+        "  a := 2147483647; b := 1; c := -2147483647 - 1; d := -1;\n"
+        "  Print(a + b); Print(c - b); Print(a * 2); Print(-c); Print(c div d); Print(c mod d);\n"
+        "  Print(a shl 1); Print(c shr 31); Print(a xor c); Print((a + b) * 0); Print(a > c); Print(c + 0 < a - 1);\n"
+        "  r := a + b; Print(r); b := 0;\n"
+        "  try Print(a div b) except Print(ExceptionMessage) end;\n"
+        "  try Print(a mod b) except Print(ExceptionMessage) end;\n"
+        "  if a + 1 > a then Print('wider') else Print('wrapped');\n"
+        "end.";
+    TfsScript fast;
+    const RunResult plain = runScript(QStringLiteral("PascalScript"), QString::fromLatin1(code), &fast);
+    ASSERT_TRUE(plain.compiled) << plain.error.toStdString();
+    TfsScript handled;
+    handled.OnGetVarValue = [](const QString&, TfsVarType, Variant&) { return Variant::null(); };
+    const RunResult slow = runScript(QStringLiteral("PascalScript"), QString::fromLatin1(code), &handled);
+    EXPECT_EQ(plain.error, slow.error);
+    EXPECT_EQ(plain.printed, slow.printed);
+    EXPECT_EQ(plain.printed.value(0), QStringLiteral("2147483648")) << "a sum past 32 bits is not wrapped";
+    EXPECT_EQ(plain.printed.value(13), QStringLiteral("Division by zero"));
+    EXPECT_EQ(plain.printed.value(15), QStringLiteral("wider"));
+}
+
 } // namespace
