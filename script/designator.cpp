@@ -254,10 +254,15 @@ Variant TfsDesignator::callProcedure()
                 at[--made]->~Variant();
         }
     } values;
-    // Every argument is evaluated before any parameter is written (see walk).
+    // Every argument is evaluated before any parameter is written (see walk);
+    // a plain variable or constant is copied without the chain of reads.
     while (values.made < argCount) {
-        values.at[values.made] = new (storage + values.made * sizeof(Variant))
-            Variant(item.Args[values.made]->ReadValue());
+        void* slot = storage + values.made * sizeof(Variant);
+        const TfsExpressionNode* root = item.Args[values.made]->Root();
+        if (const Variant* plain = root->Peek())
+            values.at[values.made] = new (slot) Variant(*plain);
+        else
+            values.at[values.made] = new (slot) Variant(item.Args[values.made]->ReadValue());
         ++values.made;
     }
     const bool recursive = proc->Executing;
