@@ -6,6 +6,8 @@
 // and gives up as a whole (leaving the call to the statements) wherever the
 // Variant rules would leave 32-bit integers or raise: an overflow, a division
 // by zero, a read of the result before it is set, the call-depth limit.
+// It runs no statements: any limit counted per statement has to be counted
+// here as well (per call of a form, say).
 #pragma once
 
 #include <cstdint>
