@@ -3,6 +3,8 @@
 #include "export/image/image_formats.h"
 #include "export/pdf/pdf_export.h"
 #include "export/text/simple_text_export.h"
+#include "export/xls/xls_export.h"
+#include "export/xml/xml_export.h"
 #include "report/registries.h"
 
 #include <memory>
@@ -46,6 +48,8 @@ void RegisterExportFilters()
         return;
     // The order of the export menu.
     add<TfrxPDFExport>(filters, "frxPDFExport1");
+    add<TfrxXLSExport>(filters, "frxXLSExport1");
+    add<TfrxXMLExport>(filters, "frxXMLExport1");
     add<TfrxBMPExport>(filters, "frxBMPExport1");
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");
