@@ -11,9 +11,9 @@ namespace {
 // extension ("jpeg" for ".jpg").
 constexpr ExportFormat kFormats[] = {
     {"pdf", "TfrxPDFExport", ExportFormatKind::Document},
-    {"xlsx", "TfrxXLSExport", ExportFormatKind::Document},
-    {"xml", "TfrxXMLExport", ExportFormatKind::Document},
     {"txt", "TfrxSimpleTextExport", ExportFormatKind::Document},
+    {"xml", "TfrxXMLExport", ExportFormatKind::Document},
+    {"xlsx", "TfrxXLSExport", ExportFormatKind::Document},
     {"bmp", "TfrxBMPExport", ExportFormatKind::Picture},
     {"jpeg", "TfrxJPEGExport", ExportFormatKind::Picture},
     {"tiff", "TfrxTIFFExport", ExportFormatKind::Picture},
