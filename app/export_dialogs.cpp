@@ -4,6 +4,7 @@
 #include "preview/img_export_dialog.h"
 #include "preview/pdf_export_dialog.h"
 #include "preview/simple_text_export_dialog.h"
+#include "preview/spreadsheet_export_dialogs.h"
 
 namespace {
 
@@ -44,6 +45,7 @@ void RegisterExportDialogs()
 {
     RegisterPdfExportDialog();
     RegisterSimpleTextExportDialog();
+    RegisterSpreadsheetExportDialogs();
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),
                                   &TfrxPNGExport::staticClassInfo()})

@@ -133,6 +133,7 @@ const ClassInfo& TfrxXLSExport::staticClassInfo()
         b.boolean("FastExport", &T::FastExport, &T::FastExport, true);
         b.boolean("PageBreaks", &T::PageBreaks, &T::PageBreaks, true);
         b.boolean("EmptyLines", &T::EmptyLines, &T::EmptyLines, true);
+        b.boolean("SuppressPageHeadersFooters", &T::SuppressPageHeadersFooters, &T::SuppressPageHeadersFooters, false);
         b.boolean("TruncateLongTexts", &T::TruncateLongTexts, &T::TruncateLongTexts, true);
         b.boolean("GridLines", &T::GridLines, &T::GridLines, true);
         return i;

@@ -454,6 +454,7 @@ const ClassInfo& TfrxXMLExport::staticClassInfo()
         b.boolean("Background", &T::Background, &T::Background, true);
         b.text("Creator", &T::Creator, &T::Creator);
         b.boolean("EmptyLines", &T::EmptyLines, &T::EmptyLines, true);
+        b.boolean("SuppressPageHeadersFooters", &T::SuppressPageHeadersFooters, &T::SuppressPageHeadersFooters, false);
         b.integer("RowsCount", &T::RowsCount, &T::SetRowsCount, 0);
         b.enumeration("Split", splitToSheetEnum(), &T::Split, &T::Split, ssNotSplit);
         return i;

@@ -329,14 +329,14 @@ TEST_F(PreviewUnderX, EachDialogOpensFromItsKeyAndClosesWithEscape)
     for (int i = 0; i < 5; ++i)
         x_.Key(QStringLiteral("Down"));
     dialogOpensAndCloses(QStringLiteral("Return"), QStringLiteral("PDF"), "the PDF export dialog from the menu");
-    // The export sub-menu (PDF, BMP, JPEG, TIFF, text): its fifth entry,
-    // the text export.
+    // The export sub-menu (PDF, the two workbooks, BMP, JPEG, TIFF, text):
+    // its seventh entry, the text export.
     x_.Click(workspace().topLeft() + QPoint(4, 4), 3);
     refresh();
     for (int i = 0; i < 4; ++i)
         x_.Key(QStringLiteral("Down"));
     x_.Key(QStringLiteral("Right"));
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 6; ++i)
         x_.Key(QStringLiteral("Down"));
     dialogOpensAndCloses(QStringLiteral("KP_Enter"), QStringLiteral("Экспорт в текст"),
                          "the text export dialog from the export sub-menu");
