@@ -52,14 +52,18 @@ QCheckBox* TfrxSpreadsheetExportDialog::AddBox(const QString& name, const char* 
     return check;
 }
 
-void TfrxSpreadsheetExportDialog::AddContinuous(const QString& pageBreaks)
+void TfrxSpreadsheetExportDialog::AddContinuous()
 {
     continuous_ = new QCheckBox(text("8950"), options_);
     options_->layout()->addWidget(continuous_);
-    const bool continuous = !flag(filter_, "EmptyLines") || flag(filter_, "SuppressPageHeadersFooters");
-    continuous_->setChecked(continuous);
-    pageBreaks_ = pageBreaks;
-    QCheckBox* breaks = AddBox(pageBreaks, "6");
+    continuous_->setChecked(!flag(filter_, "EmptyLines") || flag(filter_, "SuppressPageHeadersFooters"));
+}
+
+void TfrxSpreadsheetExportDialog::AddPageBreaks(const QString& property)
+{
+    pageBreaks_ = property;
+    QCheckBox* breaks = AddBox(property, "6");
+    const bool continuous = continuous_->isChecked();
     breaks->setChecked(breaks->isChecked() && !continuous);
     breaks->setEnabled(!continuous);
     connect(continuous_, &QCheckBox::toggled, breaks, [breaks](bool on) {
@@ -103,7 +107,7 @@ void TfrxSpreadsheetExportDialog::Store()
     pages_->Store(filter_);
     for (const auto& [name, check] : boxes_)
         WriteFilterProperty(filter_, name, Variant(check->isChecked()));
-    if (continuous_) {
+    if (continuous_ && !pageBreaks_.isEmpty()) {
         const bool continuous = continuous_->isChecked();
         WriteFilterProperty(filter_, pageBreaks_, Variant(boxes_.at(pageBreaks_)->isChecked() && !continuous));
         WriteFilterProperty(filter_, QStringLiteral("EmptyLines"), Variant(!continuous));
@@ -115,7 +119,8 @@ TfrxXMLExportDialog::TfrxXMLExportDialog(TfrxCustomExportFilter& filter, QWidget
     : TfrxSpreadsheetExportDialog(filter, "8100", parent)
 {
     AddBox(QStringLiteral("Wysiwyg"), "8102");
-    AddContinuous(QStringLiteral("ExportPageBreaks"));
+    AddContinuous();
+    AddPageBreaks(QStringLiteral("ExportPageBreaks"));
     AddBox(QStringLiteral("Background"), "8103");
     AddOpenBox("8104");
 
@@ -159,9 +164,10 @@ void TfrxXMLExportDialog::Store()
 TfrxXLSExportDialog::TfrxXLSExportDialog(TfrxCustomExportFilter& filter, QWidget* parent)
     : TfrxSpreadsheetExportDialog(filter, "8000", parent)
 {
-    AddContinuous(QStringLiteral("PageBreaks"));
+    AddContinuous();
     AddBox(QStringLiteral("ExportPictures"), "8002");
     AddBox(QStringLiteral("MergeCells"), "8003");
+    AddPageBreaks(QStringLiteral("PageBreaks"));
     AddBox(QStringLiteral("FastExport"), "8004");
     AddBox(QStringLiteral("Wysiwyg"), "8005");
     AddBox(QStringLiteral("AsText"), "8006");

@@ -30,8 +30,9 @@ protected:
     TfrxSpreadsheetExportDialog(TfrxCustomExportFilter& filter, const char* caption, QWidget* parent);
     // A box of the options group showing the Boolean property `property`.
     QCheckBox* AddBox(const QString& property, const char* key);
-    // The continuous box and the page-breaks box for `pageBreaks`.
-    void AddContinuous(const QString& pageBreaks);
+    // The continuous box, then (after it) the page-breaks box showing `property`.
+    void AddContinuous();
+    void AddPageBreaks(const QString& property);
     // The open-afterwards box: hidden and cleared for a subordinate filter.
     void AddOpenBox(const char* key);
     // Lays out the groups and the buttons; call last.
