@@ -13,6 +13,7 @@
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <utility>
@@ -312,8 +313,13 @@ private:
             QByteArray cell = "<Cell " + index;
             if (span.SpanX > 1)
                 cell += " ss:MergeAcross=\"" + QByteArray::number(span.SpanX - 1) + "\"";
-            if (span.SpanY > 1)
-                cell += " ss:MergeDown=\"" + QByteArray::number(span.SpanY - 1) + "\"";
+            // A block never reaches past its sheet: the rows-count split may
+            // end the sheet inside it.
+            int down = span.SpanY - 1;
+            if (filter_.Split == ssRowsCount && filter_.RowsCount() > 0)
+                down = std::min(down, filter_.RowsCount() - rowsInSheet_ - 1);
+            if (down > 0)
+                cell += " ss:MergeDown=\"" + QByteArray::number(down) + "\"";
             if (filter_.ExportStyles && object->StyleIndex >= 0)
                 cell += " ss:StyleID=\"s" + QByteArray::number(object->StyleIndex) + "\"";
             line(cell + ">");

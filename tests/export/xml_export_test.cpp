@@ -213,3 +213,15 @@ TEST_F(XmlExportTest, TheOfficeSuiteReadsNumbersStringsMergesAndSheetNames)
     EXPECT_TRUE(fods.contains(QStringLiteral("<text:p>1.234.50</text:p>"))) << "kept as the text it is";
     EXPECT_FALSE(fods.contains(QStringLiteral("office:value=\"1.234\"")));
 }
+
+TEST_F(XmlExportTest, AMergedBlockEndsWithItsSheet)
+{
+    r.addPage({{0, 0, 100, 40, QStringLiteral("tall")}, {100, 0, 50, 20, QStringLiteral("a")},
+               {100, 20, 50, 20, QStringLiteral("b")}});
+    filter.SetRowsCount(1);
+    const QString xml = exported();
+    EXPECT_EQ(xml.count(QStringLiteral("<Worksheet ")), 2);
+    EXPECT_FALSE(xml.contains(QStringLiteral("MergeDown"))) << "one row a sheet: the block cannot go down";
+    QString errors;
+    EXPECT_EQ(xmllint(filter.FileName, &errors), 0) << errors.toStdString();
+}
