@@ -528,7 +528,8 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     QStringList menu;
     for (int i = 0; i < frxExportFilters().Count(); ++i)
         menu += frxExportFilters().Items(i)->ClassName();
-    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport", "TfrxSimpleTextExport"}))
+    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxXLSExport", "TfrxXMLExport", "TfrxBMPExport", "TfrxJPEGExport",
+                                 "TfrxTIFFExport", "TfrxSimpleTextExport"}))
         << "GIF and PNG stay out of the menu";
 
     struct FormatCase {
@@ -538,6 +539,7 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     const FormatCase cases[] = {
         {"pdf", "TfrxPDFExport"},   {"BMP", "TfrxBMPExport"}, {"jpeg", "TfrxJPEGExport"},
         {"tiff", "TfrxTIFFExport"}, {"gif", "TfrxGIFExport"}, {"png", "TfrxPNGExport"},
+        {"xml", "TfrxXMLExport"},   {"XLSX", "TfrxXLSExport"}, {"xls", nullptr},
         {"jpg", nullptr},           {"docx", nullptr},
     };
     for (const FormatCase& c : cases) {
@@ -545,5 +547,5 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
         TfrxCustomExportFilter* filter = FindExportFilter(QString::fromLatin1(c.name));
         EXPECT_EQ(filter ? filter->ClassName() : QString(), c.filterClass ? QString::fromLatin1(c.filterClass) : QString());
     }
-    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "bmp", "jpeg", "tiff", "gif", "png"}));
+    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "xml", "xlsx", "bmp", "jpeg", "tiff", "gif", "png"}));
 }
