@@ -7,7 +7,7 @@ CMAKE_ARGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: run test test-asan fuzz setup setup-test configure build clean
+.PHONY: run test test-asan fuzz setup setup-test configure build package clean
 
 # Without a display (a server, CI) there is no window to open the preview in:
 # the protocol is exported to PDF instead.
@@ -47,6 +47,10 @@ configure: setup
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
+
+# A Debian package of the program (build/vantor-protocol_<version>_<arch>.deb).
+package: build
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)

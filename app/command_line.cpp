@@ -25,6 +25,7 @@ const ValueOption kValueOptions[] = {
     {"--open", &CommandLine::openFile, "a file name"},
     {"--export", &CommandLine::exportFormat, "a format"},
     {"--output", &CommandLine::outputFile, "a file name"},
+    {"--output-dir", &CommandLine::outputDir, "a folder"},
     {"--printer", &CommandLine::printer, "a printer name"},
     {"--pages", &CommandLine::pages, "a page range"},
     {"--script-folders", &CommandLine::scriptFolders, "a list of folders"},
@@ -66,6 +67,7 @@ CommandLine ParseCommandLine(const QStringList& arguments)
 {
     CommandLine result;
     bool optionsEnded = false;
+    QList<bool> isDataFile(arguments.size(), false);
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
         const ValueOption* fileOption = nullptr;
@@ -96,6 +98,17 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.dpi = dpi;
             continue;
         }
+        if (!optionsEnded && isOption(argument, "--jobs")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
+                return usageError(QStringLiteral("option \"--jobs\" needs a number"));
+            bool ok = false;
+            const int jobs = text.toInt(&ok);
+            if (!ok || jobs < 1 || jobs > 256)
+                return usageError(QStringLiteral("option \"--jobs\" needs a whole number from 1 to 256, not \"%1\"").arg(text));
+            result.jobs = jobs;
+            continue;
+        }
         if (!optionsEnded && argument == QStringLiteral("--print")) {
             result.print = true;
             continue;
@@ -123,8 +136,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.*fileOption->target = value;
         } else if (optionsEnded || argument.size() < 2 || !argument.startsWith(u'-')) {
             result.arguments += argument;
+            isDataFile[i] = true;
         } else if (argument == QStringLiteral("--")) {
             optionsEnded = true;
+            isDataFile[i] = true;
         } else if (argument == QStringLiteral("-h") || argument == QStringLiteral("--help")) {
             result.action = CommandLine::Action::Help;
             return result;
@@ -137,7 +152,21 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             return result;
         }
     }
-    if (result.arguments.size() > 1)
+    for (qsizetype i = 0; i < arguments.size(); ++i)
+        if (!isDataFile[i])
+            result.optionArguments += arguments[i];
+    if (!result.outputDir.isEmpty()) {
+        if (result.exportFormat.isEmpty())
+            return usageError(QStringLiteral("option \"--output-dir\" needs \"--export\""));
+        if (!result.outputFile.isEmpty() || !result.openFile.isEmpty() || !result.saveFile.isEmpty() || result.print)
+            return usageError(QStringLiteral("option \"--output-dir\" exports data files one by one; it does not go "
+                                             "with \"--output\", \"--open\", \"--save\" or \"--print\""));
+        if (result.arguments.isEmpty())
+            return usageError(QStringLiteral("option \"--output-dir\" needs the data files to export"));
+    } else if (result.jobs != 0) {
+        return usageError(QStringLiteral("option \"--jobs\" needs \"--output-dir\""));
+    }
+    if (result.arguments.size() > 1 && result.outputDir.isEmpty())
         return usageError(QStringLiteral("only one data file can be given, not %1: \"%2\"")
                               .arg(result.arguments.size())
                               .arg(result.arguments.join(QStringLiteral("\", \""))));
@@ -145,8 +174,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return usageError(QStringLiteral("option \"--output\" needs \"--export\""));
     if (result.dpi != 0 && result.exportFormat.isEmpty())
         return usageError(QStringLiteral("option \"--dpi\" needs \"--export\""));
-    if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty())
-        return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\""));
+    if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty() && result.outputDir.isEmpty())
+        return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\" or \"--output-dir DIR\""));
     if (!result.print && (!result.printer.isEmpty() || !result.pages.isEmpty() || result.copies != 1))
         return usageError(QStringLiteral("options \"--printer\", \"--copies\" and \"--pages\" need \"--print\""));
     // A range that cannot be read is a mistake in the command; one that names
@@ -170,8 +199,10 @@ QString UsageText()
 {
     return QStringLiteral(
         "Usage: vantor-protocol [DATAFILE]\n"
+        "       vantor-protocol FILE.fp3 | FILE.fr3\n"
         "       vantor-protocol [DATAFILE] --save FILE.fp3\n"
         "       vantor-protocol [DATAFILE] --export FORMAT --output FILE [--dpi N]\n"
+        "       vantor-protocol --export FORMAT --output-dir DIR [--jobs N] DATAFILE...\n"
         "       vantor-protocol [DATAFILE] --print [--printer NAME] [--copies N] [--pages RANGE]\n"
         "       vantor-protocol --open FILE.fp3 (--save FILE.fp3 | --export ... | --print ...)\n"
         "       vantor-protocol --save-template FILE.fr3\n"
@@ -181,7 +212,9 @@ QString UsageText()
         "data file DATAFILE. Without DATAFILE, or when no file exists there, the file\n"
         "VantorProtocol.ini in the program's folder is used. Opens the protocol in\n"
         "a preview window, or, with --save, --export or --print, prepares it\n"
-        "without a window.\n"
+        "without a window. A first argument whose XML root is a prepared report\n"
+        "is opened as with --open, one that is a report file is laid out with the\n"
+        "default data file as with --template, whatever their names.\n"
         "\n"
         "Options:\n"
         "  -h, --help     show this help and exit\n"
@@ -206,6 +239,13 @@ QString UsageText()
         "                 FILE \"-\" is standard output; there, as into a device or\n"
         "                 a pipe, the pictures follow one another (a TIFF file of\n"
         "                 one image per page)\n"
+        "      --output-dir DIR\n"
+        "                 export each of several data files to DIR/NAME.EXT, NAME\n"
+        "                 being the data file's name without its extension; a name\n"
+        "                 that came before gets a suffix (NAME-2.EXT) and the run\n"
+        "                 says so. Exit status 1 when any file failed, all listed\n"
+        "      --jobs N   data files exported side by side (default: one per\n"
+        "                 processor)\n"
         "      --dpi N    resolution of the pictures in dots per inch (default 96)\n"
         "      --print    print the prepared report\n"
         "      --printer NAME   the printer to use instead of the default one\n"

@@ -13,6 +13,9 @@ struct CommandLine {
     Action action = Action::Run;
     // The arguments that are not options, in order; the first names the data file.
     QStringList arguments;
+    // The others, options with their values, as given (for worker processes
+    // that run the same options on a share of the data files).
+    QStringList optionArguments;
     // --template FILE: the report file used instead of the built-in protocol.
     QString templateFile;
     // --save-template FILE: write the report template in use there and stop.
@@ -24,6 +27,10 @@ struct CommandLine {
     // --export FORMAT --output FILE: export the prepared report.
     QString exportFormat;
     QString outputFile;
+    // --output-dir DIR [--jobs N]: export every data file into DIR, N at a
+    // time (0: one per processor).
+    QString outputDir;
+    int jobs = 0;
     // --dpi N: the resolution of a picture export; 0 keeps the filter's.
     int dpi = 0;
     // --print [--printer NAME] [--copies N] [--pages RANGE]

@@ -1,6 +1,8 @@
 #include "app/headless_run.h"
 
 #include "app/command_line.h"
+#include "app/document_kind.h"
+#include "app/terminal_progress.h"
 #include "core/exception.h"
 #include "core/xml/xml_exception.h"
 #include "export/export_formats.h"
@@ -23,16 +25,14 @@ bool exportTo(TfrxReport& report, const CommandLine& commandLine)
 {
     const QString& format = commandLine.exportFormat;
     const QString& fileName = commandLine.outputFile;
-    TfrxCustomExportFilter* filter = FindExportFilter(format);
-    if (!filter) {
-        printError(QStringLiteral("unknown export format \"%1\"; this program exports %2")
-                       .arg(format, ExportFormatNames().join(QStringLiteral(", "))));
+    TfrxCustomExportFilter* filter = ExportFilterNamed(format);
+    if (!filter)
         return false;
-    }
     if (auto* picture = ClassCast<TfrxCustomImageExport>(filter); picture && commandLine.dpi > 0)
         picture->Resolution = commandLine.dpi;
     filter->ShowDialog = false;
-    filter->ShowProgress = false;
+    // The filter reports its pages only to the terminal's progress line.
+    filter->ShowProgress = StandardErrorIsTerminal();
     filter->OverwritePrompt = false;
     filter->FileName = fileName;
     if (!report.Export(filter)) {
@@ -43,6 +43,15 @@ bool exportTo(TfrxReport& report, const CommandLine& commandLine)
 }
 
 } // namespace
+
+TfrxCustomExportFilter* ExportFilterNamed(const QString& format)
+{
+    TfrxCustomExportFilter* filter = FindExportFilter(format);
+    if (!filter)
+        printError(QStringLiteral("unknown export format \"%1\"; this program exports %2")
+                       .arg(format, ExportFormatNames().join(QStringLiteral(", "))));
+    return filter;
+}
 
 int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
 {
@@ -59,17 +68,10 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
     // Nothing here may wait for an operator: errors go to standard error.
     report.EngineOptions().NewSilentMode = simMessageBoxes;
     report.ShowProgress = false;
+    ShowProgressOnTerminal(report);
 
     if (!commandLine.openFile.isEmpty()) {
-        try {
-            report.PreviewPages()->LoadFromFile(commandLine.openFile, true);
-        } catch (const Exception& error) {
-            // The store's messages say what is wrong, not with which file.
-            const QString text = DescribeError(error);
-            // The store's messages say what is wrong, not always with which file.
-            throw Exception(text.contains(commandLine.openFile) ? text
-                                                                 : QStringLiteral("%1: %2").arg(commandLine.openFile, text));
-        }
+        LoadPreparedReport(report, commandLine.openFile);
     } else if (!report.PrepareReport()) {
         // The errors of the run were shown already; a run that failed
         // without naming a reason says so itself.

@@ -1,9 +1,11 @@
 // Entry of vantor-protocol: reads the command line, starts the application and
 // resolves the protocol's data file.
+#include "app/batch_export.h"
 #include "app/command_line.h"
 #include "app/headless_run.h"
 #include "app/main_window.h"
 #include "app/data_file.h"
+#include "app/document_kind.h"
 #include "app/export_dialogs.h"
 #include "app/protocol_template.h"
 #include "app/protocol_values.h"
@@ -19,6 +21,7 @@
 #include "printing/printing_services.h"
 #include "resources/resources.h"
 #include "script/script_messages.h"
+#include "report/custom_export_filter.h"
 #include "report/registries.h"
 #include "report/report.h"
 
@@ -121,10 +124,11 @@ int runWindowed(char* program, const CommandLine& commandLine)
 
     // The data file is resolved before the report first asks for a value;
     // every value is read afresh from it.
+    // A prepared report brings its pages: no data file is read for it.
     const QString dataFile = ResolveDataFilePath(commandLine.arguments, applicationFolder());
-    const QString missing = missingDataFileWarning(dataFile);
+    const QString missing = commandLine.openFile.isEmpty() ? missingDataFileWarning(dataFile) : QString();
     try {
-        TReportForm window(dataFile, commandLine.templateFile);
+        TReportForm window(dataFile, commandLine.templateFile, commandLine.openFile);
         window.SetStartNotice(missing);
         window.frxReport1().AllowedScriptFolders = AllowedScriptFolders(commandLine.scriptFolders);
         QObject::connect(&window, &TReportForm::ClosedSignal, &application, &QCoreApplication::quit);
@@ -141,6 +145,23 @@ int runWindowed(char* program, const CommandLine& commandLine)
         return 1;
     }
     return 0;
+}
+
+// One headless run of a report: the protocol of one data file (or a prepared
+// report) saved, exported or printed.
+int runHeadlessReport(const CommandLine& commandLine)
+{
+    TfrxReport report;
+    report.AllowedScriptFolders = AllowedScriptFolders(commandLine.scriptFolders);
+    if (!commandLine.openFile.isEmpty())
+        return RunHeadless(commandLine, report);
+    const ProtocolValues values(ResolveDataFilePath(commandLine.arguments, applicationFolder()));
+    missingDataFileWarning(values.DataFilePath());
+    LoadReportTemplate(report, commandLine.templateFile);
+    ConnectProtocolValues(report, values,
+                          commandLine.templateFile.isEmpty() ? ValueScope::EveryName : ValueScope::DataKeysAndVariables);
+    NameProtocolReport(report, values);
+    return RunHeadless(commandLine, report);
 }
 
 // Saving, exporting and printing without a window, for scripts and servers.
@@ -164,17 +185,12 @@ int runHeadless(char* program, const CommandLine& commandLine)
     // The program's own lines on standard error, one message each.
     SetErrorPresenter([](const QString&, const QString& text) { printError(QString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n  "))); });
 
-    TfrxReport report;
-    report.AllowedScriptFolders = AllowedScriptFolders(commandLine.scriptFolders);
-    if (!commandLine.openFile.isEmpty())
-        return RunHeadless(commandLine, report);
-    const ProtocolValues values(ResolveDataFilePath(commandLine.arguments, applicationFolder()));
-    missingDataFileWarning(values.DataFilePath());
-    LoadReportTemplate(report, commandLine.templateFile);
-    ConnectProtocolValues(report, values,
-                          commandLine.templateFile.isEmpty() ? ValueScope::EveryName : ValueScope::DataKeysAndVariables);
-    NameProtocolReport(report, values);
-    return RunHeadless(commandLine, report);
+    if (commandLine.outputDir.isEmpty())
+        return runHeadlessReport(commandLine);
+    const TfrxCustomExportFilter* filter = ExportFilterNamed(commandLine.exportFormat);
+    if (!filter)
+        return 1;
+    return RunBatch(QCoreApplication::applicationFilePath(), commandLine, filter->FileExtension, runHeadlessReport);
 }
 
 int run(char* program, const CommandLine& commandLine)
@@ -208,7 +224,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments += QString::fromLocal8Bit(argv[i]);
 
-    const CommandLine commandLine = ParseCommandLine(arguments);
+    CommandLine commandLine = ParseCommandLine(arguments);
+    TakeDocumentArgument(commandLine);
     try {
         switch (commandLine.action) {
         case CommandLine::Action::Help:

@@ -1,5 +1,6 @@
 #include "app/main_window.h"
 
+#include "app/document_kind.h"
 #include "app/protocol_template.h"
 
 #include "preview/preview_form.h"
@@ -7,8 +8,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 
-TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFile, QWidget* parent)
-    : QWidget(parent), values_(dataFilePath)
+TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFile, const QString& preparedFile,
+                         QWidget* parent)
+    : QWidget(parent), values_(dataFilePath), preparedFile_(preparedFile)
 {
     setWindowTitle(QStringLiteral("Отчет о поверке счетчиков"));
     setGeometry(192, 135, 378, 232);
@@ -22,7 +24,7 @@ TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFil
     report_.OnPreview = [this](TfrxComponent*) {
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* form = qobject_cast<TfrxPreviewForm*>(widget); form && form->Report() == &report_) {
-                form->SetDocumentFile(values_.DataFilePath());
+                form->SetDocumentFile(preparedFile_.isEmpty() ? values_.DataFilePath() : preparedFile_);
                 if (!startNotice_.isEmpty())
                     form->ShowNotice(startNotice_);
             }
@@ -31,7 +33,12 @@ TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFil
 
 void TReportForm::FormCreate()
 {
-    report_.ShowReport(true);
+    if (preparedFile_.isEmpty()) {
+        report_.ShowReport(true);
+        return;
+    }
+    LoadPreparedReport(report_, preparedFile_);
+    report_.ShowPreparedReport();
 }
 
 void TReportForm::frxReport1ClosePreview()

@@ -12,12 +12,13 @@ class TReportForm : public QWidget {
     Q_OBJECT
 public:
     // The data-file path is resolved already; `templateFile` empty means the
-    // built-in protocol.
-    TReportForm(const QString& dataFilePath, const QString& templateFile, QWidget* parent = nullptr);
+    // built-in protocol. A `preparedFile` is shown instead of preparing one.
+    TReportForm(const QString& dataFilePath, const QString& templateFile, const QString& preparedFile = {},
+                QWidget* parent = nullptr);
 
     TfrxReport& frxReport1() { return report_; }
-    // The creation event: prepares the protocol in the modal preview and
-    // returns when the preview has closed.
+    // The creation event: prepares the protocol (or loads the prepared
+    // report) in the modal preview and returns when the preview has closed.
     void FormCreate();
     // The preview closed: the close request for this window is queued.
     void frxReport1ClosePreview();
@@ -34,6 +35,7 @@ protected:
 private:
     ProtocolValues values_;
     TfrxReport report_;
+    QString preparedFile_;
     QString startNotice_;
     bool closed_ = false;
 };

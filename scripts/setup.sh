@@ -38,12 +38,16 @@ packages=(
 
 # `setup.sh test` adds the large readers only the tests need, so that
 # `make run` stays light: the office suite that opens the table and text
-# exports, the workbook reader, a mail server and the desktop mail hand-off.
+# exports, the workbook reader, a mail server, the desktop mail hand-off and
+# the tools that check the Debian package.
 # `setup.sh fuzz` adds what the libFuzzer build needs.
 case "${1:-}" in
   test)
     packages+=(libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl unzip
-               python3-aiosmtpd xdg-utils)
+               python3-aiosmtpd xdg-utils
+               # the package checks: linting, the desktop's validators, file
+               # types, the manual page and shell completion
+               lintian desktop-file-utils appstream shared-mime-info man-db bash-completion)
     ;;
   fuzz)
     packages+=(clang libclang-rt-14-dev)

@@ -17,12 +17,12 @@ namespace {
 // What the JPEG library uses when nobody sets a quality.
 constexpr int kLibraryDefaultJpegQuality = 75;
 
-struct PictureFileType {
+struct EmbeddedPictureType {
     const char* Extension;
     const char* MediaType;
 };
 
-PictureFileType FormatOf(TfrxPictureType type)
+EmbeddedPictureType FormatOf(TfrxPictureType type)
 {
     switch (type) {
     case gpBMP: return {"bmp", "image/bmp"};
@@ -57,7 +57,7 @@ QImage DrawPicture(const TfrxIEMObject& object, const QColor& background)
 
 EncodedPicture EncodeMatrixPicture(const TfrxIEMObject& object, TfrxPictureType type)
 {
-    const PictureFileType format = FormatOf(type);
+    const EmbeddedPictureType format = FormatOf(type);
     const bool alpha = QLatin1String(format.Extension) == QLatin1String("png");
     QImage image = DrawPicture(object, alpha ? QColor(Qt::transparent) : QColor(Qt::white));
     if (image.isNull())
