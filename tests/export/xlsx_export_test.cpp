@@ -56,6 +56,7 @@ struct XlsxExportTest : ::testing::Test {
                 {0, 40, 100, 66, QStringLiteral("1.234.50"), fkNumeric, QStringLiteral("%2.2f"), QStringLiteral(","),
                  QStringLiteral(".")},
                 {100, 40, 300, 66, QStringLiteral("0,06")},
+                {400, 0, 100, 20, QStringLiteral("a\r\nb\tc\x01" "d\r\n")},
             });
     }
 };
@@ -91,6 +92,8 @@ TEST_F(XlsxExportTest, BatchedWriterGivesTheWorkbookItsLooks)
     EXPECT_EQ(cell(book, "A3")[QStringLiteral("value")].toString(), QStringLiteral("1.234.50"));
     EXPECT_EQ(cell(book, "B3")[QStringLiteral("value")].toString(), QStringLiteral("0,06"))
         << "a text-format cell is a string, without an apostrophe";
+    EXPECT_EQ(cell(book, "D1")[QStringLiteral("value")].toString(), QStringLiteral("a\nb\tcd"))
+        << "line breaks as line feeds, no trailing one, no other control characters";
 
     const QJsonObject rows = book[QStringLiteral("rows")].toObject();
     EXPECT_DOUBLE_EQ(rows[QStringLiteral("1")].toDouble(), 15.25) << "20 / 1.315 = 15.21 in quarter points";
