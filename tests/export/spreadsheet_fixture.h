@@ -16,17 +16,27 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct SheetText {
+    SheetText(double left, double top, double width, double height, QString text, TfrxFormatKind kind = fkText,
+              QString format = {}, QString decimal = {}, QString thousands = {}, bool bold = false,
+              TfrxFrameTypes frame = 0)
+        : left(left), top(top), width(width), height(height), text(std::move(text)), kind(kind),
+          format(std::move(format)), decimal(std::move(decimal)), thousands(std::move(thousands)), bold(bold),
+          frame(frame)
+    {
+    }
+
     double left, top, width, height;
     QString text;
-    TfrxFormatKind kind = fkText;
-    QString format;           // pattern of a numeric display format
-    QString decimal;          // the format's own separators, empty for the settings'
+    TfrxFormatKind kind;
+    QString format;    // pattern of a numeric display format
+    QString decimal;   // the format's own separators, empty for the settings'
     QString thousands;
-    bool bold = false;
-    TfrxFrameTypes frame = 0;
+    bool bold;
+    TfrxFrameTypes frame;
 };
 
 struct SpreadsheetReport {
