@@ -6,6 +6,7 @@
 #include "preview/pdf_export_dialog.h"
 #include "preview/rtf_export_dialog.h"
 #include "preview/simple_text_export_dialog.h"
+#include "preview/spreadsheet_export_dialogs.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ void RegisterExportDialogs()
     RegisterPdfExportDialog();
     RegisterRtfExportDialog();
     RegisterSimpleTextExportDialog();
+    RegisterSpreadsheetExportDialogs();
     RegisterTxtExportDialogs();
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),

@@ -528,8 +528,8 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     QStringList menu;
     for (int i = 0; i < frxExportFilters().Count(); ++i)
         menu += frxExportFilters().Items(i)->ClassName();
-    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxRTFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport",
-                                 "TfrxSimpleTextExport", "TfrxTXTExport"}))
+    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxXLSExport", "TfrxXMLExport", "TfrxRTFExport", "TfrxBMPExport",
+                                 "TfrxJPEGExport", "TfrxTIFFExport", "TfrxSimpleTextExport", "TfrxTXTExport"}))
         << "GIF and PNG stay out of the menu";
 
     struct FormatCase {
@@ -539,6 +539,7 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     const FormatCase cases[] = {
         {"pdf", "TfrxPDFExport"},   {"rtf", "TfrxRTFExport"}, {"BMP", "TfrxBMPExport"}, {"jpeg", "TfrxJPEGExport"},
         {"tiff", "TfrxTIFFExport"}, {"gif", "TfrxGIFExport"}, {"png", "TfrxPNGExport"},
+        {"xml", "TfrxXMLExport"},   {"XLSX", "TfrxXLSExport"}, {"xls", nullptr},
         {"prn", "TfrxTXTExport"},   {"jpg", nullptr},         {"docx", nullptr},
     };
     for (const FormatCase& c : cases) {
@@ -546,5 +547,6 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
         TfrxCustomExportFilter* filter = FindExportFilter(QString::fromLatin1(c.name));
         EXPECT_EQ(filter ? filter->ClassName() : QString(), c.filterClass ? QString::fromLatin1(c.filterClass) : QString());
     }
-    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "rtf", "bmp", "jpeg", "tiff", "gif", "png", "prn"}));
+    EXPECT_EQ(ExportFormatNames(),
+              (QStringList{"pdf", "txt", "rtf", "xml", "xlsx", "bmp", "jpeg", "tiff", "gif", "png", "prn"}));
 }
