@@ -17,12 +17,12 @@ namespace {
 // What the JPEG library uses when nobody sets a quality.
 constexpr int kLibraryDefaultJpegQuality = 75;
 
-struct PictureFormat {
+struct EncodedFormat {
     const char* Extension;
     const char* MediaType;
 };
 
-PictureFormat FormatOf(TfrxPictureType type)
+EncodedFormat FormatOf(TfrxPictureType type)
 {
     switch (type) {
     case gpBMP: return {"bmp", "image/bmp"};
@@ -57,7 +57,7 @@ QImage DrawPicture(const TfrxIEMObject& object, const QColor& background)
 
 EncodedPicture EncodeMatrixPicture(const TfrxIEMObject& object, TfrxPictureType type)
 {
-    const PictureFormat format = FormatOf(type);
+    const EncodedFormat format = FormatOf(type);
     const bool alpha = QLatin1String(format.Extension) == QLatin1String("png");
     QImage image = DrawPicture(object, alpha ? QColor(Qt::transparent) : QColor(Qt::white));
     if (image.isNull())
