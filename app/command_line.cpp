@@ -96,6 +96,20 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.dpi = dpi;
             continue;
         }
+        if (!optionsEnded && isOption(argument, "--max-memory")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
+                return usageError(QStringLiteral("option \"--max-memory\" needs a number of megabytes"));
+            bool ok = false;
+            const int megabytes = text.toInt(&ok);
+            if (!ok || megabytes < 1)
+                return usageError(
+                    QStringLiteral("option \"--max-memory\" needs a whole number of megabytes above 0, not \"%1\"").arg(text));
+            if (result.maxMemory != 0)
+                return usageError(QStringLiteral("option \"--max-memory\" is given more than once"));
+            result.maxMemory = megabytes;
+            continue;
+        }
         if (!optionsEnded && argument == QStringLiteral("--print")) {
             result.print = true;
             continue;
@@ -147,6 +161,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return usageError(QStringLiteral("option \"--dpi\" needs \"--export\""));
     if (!result.exportFormat.isEmpty() && result.outputFile.isEmpty())
         return usageError(QStringLiteral("option \"--export\" needs \"--output FILE\""));
+    if (result.maxMemory != 0 && !result.Headless())
+        return usageError(QStringLiteral("option \"--max-memory\" needs \"--save\", \"--export\" or \"--print\""));
     if (!result.print && (!result.printer.isEmpty() || !result.pages.isEmpty() || result.copies != 1))
         return usageError(QStringLiteral("options \"--printer\", \"--copies\" and \"--pages\" need \"--print\""));
     // A range that cannot be read is a mistake in the command; one that names
@@ -211,6 +227,10 @@ QString UsageText()
         "      --printer NAME   the printer to use instead of the default one\n"
         "      --copies N       number of copies (1 to 999)\n"
         "      --pages RANGE    pages to print, e.g. \"1,3,5-\"\n"
+        "      --max-memory MB\n"
+        "                 with --save, --export or --print: the prepared pages kept\n"
+        "                 in memory before finished ones move to a temporary file\n"
+        "                 (default 4)\n"
         "      --script-folders DIR[:DIR...]\n"
         "                 let report scripts read and write files in these folders\n"
         "                 too (\"/\" for every file); without it they use only the\n"

@@ -1,6 +1,7 @@
 // The program's command line: `vantor-protocol [DATAFILE]`, the report template
 // options --template and --save-template, the headless runs --save, --open,
-// --export/--output (with --dpi for pictures) and --print, the folders of
+// --export/--output (with --dpi for pictures) and --print, their memory
+// budget --max-memory, the folders of
 // report scripts --script-folders, --help, --version.
 #pragma once
 
@@ -31,6 +32,10 @@ struct CommandLine {
     QString printer;
     int copies = 1;
     QString pages;
+    // --max-memory MB: the prepared pages a headless run keeps in memory
+    // before it moves finished ones to its temporary file; 0 takes the
+    // default of headless runs.
+    int maxMemory = 0;
     // --script-folders LIST: folders (separated by ":") whose files report
     // scripts may use besides the report's own folder and the temporary folder.
     QString scriptFolders;
@@ -49,8 +54,8 @@ struct CommandLine {
 // name, or an option given twice, is a usage error. So are options that need
 // another (--output without --export and the other way round, --printer,
 // --copies or --pages without --print, --open without an output), a count of
-// copies that is not a whole number from 1 to 999, a resolution that is not a
-// whole number above 0, a page range that cannot be read, --open together
+// copies that is not a whole number from 1 to 999, a resolution or a memory
+// budget that is not a whole number above 0, --max-memory without a headless run, a page range that cannot be read, --open together
 // with a data file, and more than one data file.
 CommandLine ParseCommandLine(const QStringList& arguments);
 

@@ -964,7 +964,14 @@ void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dic
 
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
 {
-    TfrxXMLItem& item = LoadedPageItem(index);
+    // A page in the file cache is built from a copy read for the purpose
+    // while the engine is done with it: loading it into the store would
+    // keep it in memory until the page cache lets it go, and then write it
+    // to the file a second time.
+    std::unique_ptr<TfrxXMLItem> copy;
+    if (!(Engine && Engine->Running()))
+        copy = c_->Document.ReadItemCopy(PageItem(index));
+    const TfrxXMLItem& item = copy ? *copy : LoadedPageItem(index);
     BuildLookups lookups;
     checkPageItem(item, SourcePageCount(), c_->Dictionary, lookups);
     std::unique_ptr<TfrxReportPage> page;

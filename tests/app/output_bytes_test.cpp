@@ -71,6 +71,13 @@ TEST(OutputBytesTest, PreparedReportAndPdfStayTheSame)
          "61b5aa559b85f609b04fe2633139bc0081b0342e054b626845058883e15bebc6"},
         {"200 pages of banded rows, PDF", {"--template", longRows, "--export", "pdf", "--output"}, "long_rows.pdf",
          "276060894eb78584e5c46252231829980f45a308bcd45653d4298d3c2c6729f2"},
+        // A budget the pages pass several times over: finished pages go to the
+        // temporary file and come back from it for the output.
+        {"200 pages through the file cache, prepared", {"--template", longRows, "--max-memory", "1", "--save"},
+         "cached_rows.fp3", "61b5aa559b85f609b04fe2633139bc0081b0342e054b626845058883e15bebc6"},
+        {"200 pages through the file cache, PDF",
+         {"--template", longRows, "--max-memory", "1", "--export", "pdf", "--output"}, "cached_rows.pdf",
+         "276060894eb78584e5c46252231829980f45a308bcd45653d4298d3c2c6729f2"},
     };
     for (const PinnedOutput& c : cases) {
         QString log;
