@@ -1042,8 +1042,12 @@ TfrxReportPage* TfrxPreviewPages::Page(int index)
             ahead_->Unused.push_back(std::move(cache.back().second));
         }
         cache.pop_back();
+        // Pages the engine loaded back go out again; once it is done, pages
+        // are built from copies read from the file cache and what is still
+        // loaded stayed within the budget: writing it out would cost a
+        // serialization per page and save nothing.
         TfrxXMLItem& item = PageItem(evicted);
-        if (FileCacheOn() && item.Unloadable() && item.Loaded())
+        if (running && FileCacheOn() && item.Unloadable() && item.Loaded())
             c_->Document.UnloadItem(item);
     }
     StartReadAhead(index + 1);
