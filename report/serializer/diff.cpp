@@ -147,6 +147,9 @@ void writeValue(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, cons
 struct DiffProperty {
     const char* name;
     const std::vector<ResolvedStep>* path; // null: looked up by name at each object
+    // A property of the class itself (no sub-object on the way), or null.
+    const PropertyInfo* own = nullptr;
+    bool ownLevel = false; // the path is one step of the table's class: `own` holds the answer
 };
 
 // What the class difference reads of one class, resolved on the first object
@@ -166,8 +169,14 @@ struct ClassDiffTable {
 std::vector<DiffProperty> resolveAll(const Persistent& object, std::initializer_list<const char*> names)
 {
     std::vector<DiffProperty> result;
-    for (const char* name : names)
-        result.push_back({name, resolvedPath(object, name)});
+    for (const char* name : names) {
+        DiffProperty d{name, resolvedPath(object, name)};
+        if (d.path && d.path->size() == 1 && d.path->front().owner == &object.classInfo()) {
+            d.ownLevel = true;
+            d.own = d.path->front().property;
+        }
+        result.push_back(d);
+    }
     return result;
 }
 
@@ -221,6 +230,13 @@ void writeProperties(TfrxDiffWriter& w, const std::vector<DiffProperty>& propert
 {
     const bool sameClass = &object.classInfo() == &reference.classInfo();
     for (const DiffProperty& d : properties) {
+        // The table belongs to the object's class, so a property of the class
+        // itself needs no walk; for a reference of the same class neither.
+        if (sameClass && d.ownLevel) {
+            if (d.own && d.own->get)
+                writeValue(w, d.name, *d.own, object, reference, true);
+            continue;
+        }
         const Persistent* own = &object;
         const Persistent* base = &reference;
         const PropertyInfo* p = nullptr;
