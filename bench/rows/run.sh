@@ -3,8 +3,9 @@
 # on the same rows, PAIRS pairs in turn, each under /usr/bin/time -v, and
 # prints per pair the wall time and peak resident memory of both and the
 # ratio of the peer's time to the program's; then the median and the
-# smallest ratio.
-#   bench/rows/run.sh [ROWS] [PAIRS] [extra program options...]
+# smallest ratio. ROWS "protocol" runs the one-page protocol of the sample
+# data file against ReportLab's one-page table (40 rows) instead.
+#   bench/rows/run.sh [ROWS|protocol] [PAIRS] [extra program options...]
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 rows=${1:-40000}
@@ -13,7 +14,13 @@ shift $(( $# < 2 ? $# : 2 ))
 program=${PROGRAM:-$here/../../build/app/vantor-protocol}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-sed "s/RowCount=\"40000\"/RowCount=\"$rows\"/" "$here/rows.fr3" > "$work/rows.fr3"
+if [ "$rows" = protocol ]; then
+    input=("$here/../../examples/VantorProtocol.ini")
+    rows=40
+else
+    sed "s/RowCount=\"40000\"/RowCount=\"$rows\"/" "$here/rows.fr3" > "$work/rows.fr3"
+    input=(--template "$work/rows.fr3")
+fi
 
 # Wall time in seconds and peak resident set in MiB from time -v's report.
 measure() {
@@ -30,7 +37,7 @@ printf "%-5s %10s %10s %10s %10s %7s\n" pair "ours s" "ours MiB" "peer s" "peer 
 ratios=()
 for (( i = 1; i <= pairs; ++i )); do
     read -r ourTime ourMem < <(measure "$work/ours.log" env QT_QPA_PLATFORM=offscreen "$program" \
-        --template "$work/rows.fr3" --export pdf --output "$work/ours.pdf" "$@")
+        "${input[@]}" --export pdf --output "$work/ours.pdf" "$@")
     read -r peerTime peerMem < <(measure "$work/peer.log" /usr/bin/python3 "$here/reportlab_rows.py" "$rows" "$work/peer.pdf")
     ratio=$(awk -v a="$peerTime" -v b="$ourTime" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
     ratios+=("$ratio")
