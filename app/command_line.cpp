@@ -110,6 +110,20 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.jobs = jobs;
             continue;
         }
+        if (!optionsEnded && isOption(argument, "--max-memory")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
+                return usageError(QStringLiteral("option \"--max-memory\" needs a number of megabytes"));
+            bool ok = false;
+            const int megabytes = text.toInt(&ok);
+            if (!ok || megabytes < 1)
+                return usageError(
+                    QStringLiteral("option \"--max-memory\" needs a whole number of megabytes above 0, not \"%1\"").arg(text));
+            if (result.maxMemory != 0)
+                return usageError(QStringLiteral("option \"--max-memory\" is given more than once"));
+            result.maxMemory = megabytes;
+            continue;
+        }
         if (!optionsEnded && argument == QStringLiteral("--print")) {
             result.print = true;
             continue;
@@ -191,6 +205,8 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     // a batch of files is not printed.
     if (result.printRaw && (result.outputFile.isEmpty() || result.outputFile == QStringLiteral("-")))
         return usageError(QStringLiteral("option \"--print-raw\" needs \"--output FILE\", a file to print"));
+    if (result.maxMemory != 0 && !result.Headless())
+        return usageError(QStringLiteral("option \"--max-memory\" needs \"--save\", \"--export\" or \"--print\""));
     // A range that cannot be read is a mistake in the command; one that names
     // no page of the report is found out when the pages are known.
     try {
@@ -272,6 +288,10 @@ QString UsageText()
         "                       (also for --print-raw)\n"
         "      --copies N       number of copies (1 to 999; also for --print-raw)\n"
         "      --pages RANGE    pages to print, e.g. \"1,3,5-\"\n"
+        "      --max-memory MB\n"
+        "                 with --save, --export or --print: the prepared pages kept\n"
+        "                 in memory before finished ones move to a temporary file\n"
+        "                 (default 4)\n"
         "      --script-folders DIR[:DIR...]\n"
         "                 let report scripts read and write files in these folders\n"
         "                 too (\"/\" for every file); without it they use only the\n"

@@ -1,7 +1,8 @@
 // The program's command line: `vantor-protocol [DATAFILE]`, the report template
 // options --template and --save-template, the headless runs --save, --open,
 // --export/--output (with --dpi for pictures, --print-raw and
-// --printer-settings for printer text) and --print, the folders of report
+// --printer-settings for printer text) and --print, their memory budget
+// --max-memory, batches with --output-dir and --jobs, the folders of report
 // scripts --script-folders, --help, --version.
 #pragma once
 
@@ -45,6 +46,10 @@ struct CommandLine {
     QString printer;
     int copies = 1;
     QString pages;
+    // --max-memory MB: the prepared pages a headless run keeps in memory
+    // before it moves finished ones to its temporary file; 0 takes the
+    // default of headless runs.
+    int maxMemory = 0;
     // --script-folders LIST: folders (separated by ":") whose files report
     // scripts may use besides the report's own folder and the temporary folder.
     QString scriptFolders;
@@ -64,9 +69,10 @@ struct CommandLine {
 // another (--output without --export and the other way round, --printer,
 // --copies without --print or --print-raw, --pages without --print,
 // --print-raw or --printer-settings without --export, --print-raw into
-// standard output, --open without an output), a count of
-// copies that is not a whole number from 1 to 999, a resolution that is not a
-// whole number above 0, a page range that cannot be read, --open together
+// standard output, --open without an output, --max-memory without a headless
+// run), a count of copies that is not a whole number from 1 to 999, a
+// resolution or a memory budget that is not a whole number above 0, a page
+// range that cannot be read, --open together
 // with a data file, and more than one data file.
 CommandLine ParseCommandLine(const QStringList& arguments);
 

@@ -7,6 +7,7 @@
 #include "preview/pdf_export_dialog.h"
 #include "preview/rtf_export_dialog.h"
 #include "preview/simple_text_export_dialog.h"
+#include "preview/spreadsheet_export_dialogs.h"
 
 namespace {
 
@@ -48,6 +49,7 @@ void RegisterExportDialogs()
     RegisterPdfExportDialog();
     RegisterRtfExportDialog();
     RegisterSimpleTextExportDialog();
+    RegisterSpreadsheetExportDialogs();
     RegisterODFExportDialog(QStringLiteral("TfrxODTExport"));
     RegisterODFExportDialog(QStringLiteral("TfrxODSExport"));
     RegisterTxtExportDialogs();

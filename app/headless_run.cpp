@@ -119,6 +119,15 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
     report.EngineOptions().NewSilentMode = simMessageBoxes;
     report.ShowProgress = false;
     ShowProgressOnTerminal(report);
+    // Finished pages go to the file cache once the pages in memory pass the
+    // budget, so memory stays flat however long the report. The default
+    // budget keeps the whole process near 46 MiB on 1 000 pages and 50 MiB
+    // on 10 000 (bench/README.md).
+    report.EngineOptions().UseFileCache = true;
+    report.EngineOptions().MaxMemSize = commandLine.maxMemory > 0 ? commandLine.maxMemory : 4;
+    // Exports and printing go through the pages once, in order: pages kept
+    // built for a return that never comes would only hold memory.
+    report.PreviewOptions().PagesInCache = 2;
 
     if (!commandLine.openFile.isEmpty()) {
         LoadPreparedReport(report, commandLine.openFile);

@@ -1,7 +1,9 @@
-// Times the script engine on three workloads: a PascalScript loop of ten
-// million function calls, fib(25) in D++Ivoror, and one million runs of a
-// compiled expression. Prints one line per workload with the processor seconds taken.
-// Usage: script_bench [SCRIPT_FOLDER] (default: the bench/script sources).
+// Times the script engine on four workloads: a PascalScript loop of ten
+// million calls of an Integer function and the same loop calling a function
+// of Variants, fib(30) in D++Ivoror, and one million runs of a compiled
+// expression. Prints one line per workload with the processor seconds taken.
+// Usage: script_bench [SCRIPT_FOLDER [EXPRESSION_RUNS]] (default: the bench/script
+// sources and one million runs; smaller programs and counts suit a profiler).
 #include "core/exception.h"
 #include "script/class_members.h"
 #include "script/script.h"
@@ -10,6 +12,7 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
@@ -53,14 +56,21 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(VANTOR_BENCH_SCRIPTS);
+    const int expressionRuns = argc > 2 ? std::atoi(argv[2]) : 1000000;
     try {
         TfsScript sum;
         prepare(sum, QStringLiteral("PascalScript"), readLines(folder + QStringLiteral("/sum.pas")));
         timed("PascalScript: 10M calls summing", [&] { sum.RunProgram(); });
 
+        // The same loop through a function of Variants, which runs as
+        // statements: the cost of a call that the integer form does not cover.
+        TfsScript sumVariant;
+        prepare(sumVariant, QStringLiteral("PascalScript"), readLines(folder + QStringLiteral("/sum_variant.pas")));
+        timed("PascalScript: 10M calls, Variant function", [&] { sumVariant.RunProgram(); });
+
         TfsScript fib;
         prepare(fib, QStringLiteral("D++Ivoror"), readLines(folder + QStringLiteral("/fib.cpp")));
-        timed("D++Ivoror: fib(25)", [&] { fib.RunProgram(); });
+        timed("D++Ivoror: fib(30)", [&] { fib.RunProgram(); });
 
         TfsScript expr;
         prepare(expr, QStringLiteral("PascalScript"),
@@ -69,7 +79,7 @@ int main(int argc, char** argv)
         expr.SetVariableValue(QStringLiteral("c"), Variant(100));
         TfsCustomVariable* a = expr.FindSymbol(QStringLiteral("a"));
         timed("PascalScript: 1M runs of an expression", [&] {
-            for (int i = 0; i < 1000000; ++i) {
+            for (int i = 0; i < expressionRuns; ++i) {
                 a->SetValue(Variant(i));
                 expr.RunProgram();
             }

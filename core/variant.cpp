@@ -51,7 +51,8 @@ bool roundToInteger(double value, Int& out)
     if (!std::isfinite(value))
         return false;
     const double rounded = RoundHalfEvenValue(value);
-    if (rounded < double(std::numeric_limits<Int>::min()) || rounded >= -2.0 * double(std::numeric_limits<Int>::min()))
+    // -min is max + 1, a power of two every double holds exactly.
+    if (rounded < double(std::numeric_limits<Int>::min()) || rounded >= -double(std::numeric_limits<Int>::min()))
         return false;
     out = Int(rounded);
     return true;

@@ -48,30 +48,30 @@ bool intersects(const Box& a, const Box& b)
 
 bool isFooterBand(const TfrxBand* band)
 {
-    return dynamic_cast<const TfrxFooter*>(band) || dynamic_cast<const TfrxGroupFooter*>(band) ||
-           dynamic_cast<const TfrxColumnFooter*>(band) || dynamic_cast<const TfrxReportSummary*>(band);
+    return ClassCast<const TfrxFooter>(band) || ClassCast<const TfrxGroupFooter>(band) ||
+           ClassCast<const TfrxColumnFooter>(band) || ClassCast<const TfrxReportSummary>(band);
 }
 
 bool stretches(const TfrxComponent* c)
 {
-    auto* s = dynamic_cast<const TfrxStretcheable*>(c);
+    auto* s = ClassCast<const TfrxStretcheable>(c);
     return s && s->Visible() && s->StretchMode != smDontStretch;
 }
 
 QString beforePrintHandler(TfrxComponent* c)
 {
-    if (auto* band = dynamic_cast<TfrxBand*>(c))
+    if (auto* band = ClassCast<TfrxBand>(c))
         return band->OnBeforePrint;
-    if (auto* view = dynamic_cast<TfrxView*>(c))
+    if (auto* view = ClassCast<TfrxView>(c))
         return view->OnBeforePrint;
     return {};
 }
 
 QString afterPrintHandler(TfrxComponent* c)
 {
-    if (auto* band = dynamic_cast<TfrxBand*>(c))
+    if (auto* band = ClassCast<TfrxBand>(c))
         return band->OnAfterPrint;
-    if (auto* view = dynamic_cast<TfrxView*>(c))
+    if (auto* view = ClassCast<TfrxView>(c))
         return view->OnAfterPrint;
     return {};
 }
@@ -92,7 +92,7 @@ void TfrxEngine::ShowBand(TfrxBand* band)
     if (band->KeepChild)
         startKeep(band);
     outputBand(band);
-    auto* data = dynamic_cast<TfrxDataBand*>(band);
+    auto* data = ClassCast<TfrxDataBand>(band);
     if (TfrxBand* child = band->Child(); child && !(data && data->CurColumn() > 1))
         if (band->Visible() || band->PrintChildIfInvisible)
             ShowBand(child);
@@ -115,12 +115,12 @@ void TfrxEngine::outputBand(TfrxBand* band)
     // A vertical band prints only across the horizontal bands, from their pass.
     if (band->Vertical)
         return;
-    auto* data = dynamic_cast<TfrxDataBand*>(band);
+    auto* data = ClassCast<TfrxDataBand>(band);
     BandState& s = state_[band];
     if (band->StartNewPage && !fromPageStart_ && band->Visible() && !redirect_ &&
-        ((!data && !dynamic_cast<TfrxGroupHeader*>(band)) || s.line != 1)) {
+        ((!data && !ClassCast<TfrxGroupHeader>(band)) || s.line != 1)) {
         startNewPageBand_ = band;
-        if (auto* group = dynamic_cast<TfrxGroupHeader*>(band); group && group->ResetPageNumbers)
+        if (auto* group = ClassCast<TfrxGroupHeader>(band); group && group->ResetPageNumbers)
             pages_->ResetLogicalPageNumber();
         NewPage();
         startNewPageBand_ = nullptr;
@@ -154,13 +154,13 @@ void TfrxEngine::outputBand(TfrxBand* band)
 
 void TfrxEngine::placePrepared(TfrxBand* band)
 {
-    auto* data = dynamic_cast<TfrxDataBand*>(band);
-    const bool nullBand = dynamic_cast<TfrxNullBand*>(band) != nullptr;
+    auto* data = ClassCast<TfrxDataBand>(band);
+    const bool nullBand = ClassCast<TfrxNullBand>(band) != nullptr;
     BandState& s = state_[band];
     s.stretched = band->Height();
     bool split = false;
     const bool multiColumn = data && data->Columns > 1;
-    if (band->Visible() && !multiColumn && !dynamic_cast<TfrxOverlay*>(band) && !nullBand && !redirect_ &&
+    if (band->Visible() && !multiColumn && !ClassCast<TfrxOverlay>(band) && !nullBand && !redirect_ &&
         FreeSpace() < band->Height() - kTolerance) {
         // A row crossing vertical bands moves whole: its cells are not cut.
         const bool tallerThanPage = band->Height() > pageHeight_ - FooterHeight() && !s.hasVertical;
@@ -174,13 +174,13 @@ void TfrxEngine::placePrepared(TfrxBand* band)
         } else {
             if (!keeping_)
                 checkSuppressed(band);
-            if (!(dynamic_cast<TfrxChild*>(band) && fromPageStart_))
+            if (!(ClassCast<TfrxChild>(band) && fromPageStart_))
                 NewColumn();
         }
     }
     if (!split && band->Visible())
         placeBand(band);
-    if (band->Visible() && !band->OutlineText.isEmpty() && !data && !dynamic_cast<TfrxGroupHeader*>(band)) {
+    if (band->Visible() && !band->OutlineText.isEmpty() && !data && !ClassCast<TfrxGroupHeader>(band)) {
         addBandOutline(band);
         if (s.outlineAdded)
             pages_->Outline().LevelUp();
@@ -195,8 +195,8 @@ void TfrxEngine::placePrepared(TfrxBand* band)
 
 void TfrxEngine::placeBand(TfrxBand* band)
 {
-    auto* data = dynamic_cast<TfrxDataBand*>(band);
-    if (!dynamic_cast<TfrxNullBand*>(band)) {
+    auto* data = ClassCast<TfrxDataBand>(band);
+    if (!ClassCast<TfrxNullBand>(band)) {
         double x = curX_;
         if (data && data->Columns > 1)
             x += (data->CurColumn() - 1) * (data->ColumnWidth + data->ColumnGap);
@@ -207,9 +207,9 @@ void TfrxEngine::placeBand(TfrxBand* band)
     if (redirect_) {
         // Captured for the band a subreport prints on: each object at its place on that band.
         for (TfrxComponent* object : band->Objects()) {
-            if (!object->Visible() || dynamic_cast<TfrxSubreport*>(object))
+            if (!object->Visible() || ClassCast<TfrxSubreport>(object))
                 continue;
-            TfrxComponent* copy = dynamic_cast<TfrxComponent*>(object->classInfo().factory()(nullptr));
+            TfrxComponent* copy = ClassCast<TfrxComponent>(object->classInfo().factory()(nullptr));
             if (!copy)
                 continue;
             copy->Assign(*object);
@@ -224,7 +224,7 @@ void TfrxEngine::placeBand(TfrxBand* band)
         if (state_[band].hasVertical)
             runVertical(band);
     }
-    if (!dynamic_cast<TfrxNullBand*>(band))
+    if (!ClassCast<TfrxNullBand>(band))
         curY_ += band->Height();
 }
 
@@ -254,7 +254,7 @@ void TfrxEngine::prepareBand(TfrxBand* band)
         }
     } undo{started};
     for (TfrxComponent* c : items) {
-        auto* object = dynamic_cast<TfrxReportComponent*>(c);
+        auto* object = ClassCast<TfrxReportComponent>(c);
         if (!object)
             continue;
         report_->CurObject = object->Name();
@@ -269,7 +269,7 @@ void TfrxEngine::prepareBand(TfrxBand* band)
             callEvent(beforePrintHandler(object), object);
         if (object != band && object->Visible()) {
             object->GetData();
-            if (auto* view = dynamic_cast<TfrxView*>(object))
+            if (auto* view = ClassCast<TfrxView>(object))
                 callEvent(view->OnAfterData, view);
         }
     }
@@ -307,13 +307,13 @@ void TfrxEngine::stretchBand(TfrxBand* band)
     if (band->Stretched) {
         double bottom = 0;
         for (TfrxComponent* c : band->Objects())
-            if (c->Visible() && !dynamic_cast<TfrxSubreport*>(c))
+            if (c->Visible() && !ClassCast<TfrxSubreport>(c))
                 bottom = std::max(bottom, c->Top() + c->Height());
         band->SetHeight(bottom);
     }
     callEvent(band->OnAfterCalcHeight, band);
     for (TfrxComponent* c : band->Objects())
-        if (auto* view = dynamic_cast<TfrxStretcheable*>(c); view && view->StretchMode == smMaxHeight)
+        if (auto* view = ClassCast<TfrxStretcheable>(c); view && view->StretchMode == smMaxHeight)
             view->SetHeight(std::max(view->Height(), band->Height() - view->Top()));
     report_->CurObject.clear();
 }
@@ -325,7 +325,7 @@ void TfrxEngine::unprepareBand(TfrxBand* band)
         items.push_back(c);
     items.push_back(band);
     for (TfrxComponent* c : items) {
-        auto* object = dynamic_cast<TfrxReportComponent*>(c);
+        auto* object = ClassCast<TfrxReportComponent>(c);
         if (!object)
             continue;
         report_->CurObject = object->Name();
@@ -357,7 +357,7 @@ void TfrxEngine::abandonBand(TfrxBand* band)
 {
     freeRunTimeObjects(band);
     for (TfrxComponent* c : band->Objects())
-        if (auto* object = dynamic_cast<TfrxReportComponent*>(c))
+        if (auto* object = ClassCast<TfrxReportComponent>(c))
             object->AfterPrint();
     band->AfterPrint();
 }
@@ -366,7 +366,7 @@ void TfrxEngine::computeShiftChildren(TfrxBand* band)
 {
     std::vector<TfrxReportComponent*> objects;
     for (TfrxComponent* c : band->Objects())
-        if (auto* r = dynamic_cast<TfrxReportComponent*>(c))
+        if (auto* r = ClassCast<TfrxReportComponent>(c))
             objects.push_back(r);
     std::stable_sort(objects.begin(), objects.end(), [](TfrxReportComponent* a, TfrxReportComponent* b) {
         return QString::asprintf("%9.2f", a->Top()) < QString::asprintf("%9.2f", b->Top());
@@ -420,7 +420,7 @@ void TfrxEngine::applyShifts(TfrxBand* band)
         link(o);
     std::map<TfrxReportComponent*, double> pass{{band, 0}};
     for (TfrxReportComponent* o : order) {
-        auto* view = dynamic_cast<TfrxView*>(o);
+        auto* view = ClassCast<TfrxView>(o);
         const TfrxShiftMode mode = view ? view->ShiftMode : smAlways;
         const double amount = shiftAmount_[o];
         double move = 0, passed = 0;
@@ -449,7 +449,7 @@ bool TfrxEngine::checkSuppressed(TfrxBand* band)
 {
     bool any = false;
     for (TfrxComponent* c : band->Objects())
-        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c); memo && memo->SuppressRepeated && !memo->LastValue.isNull()) {
+        if (auto* memo = ClassCast<TfrxCustomMemoView>(c); memo && memo->SuppressRepeated && !memo->LastValue.isNull()) {
             memo->LastValue = Variant::null();
             any = true;
         }
@@ -488,7 +488,7 @@ void TfrxEngine::splitBand(TfrxBand* band)
     std::vector<std::pair<TfrxComponent*, bool>> visibility;
     for (TfrxComponent* c : band->Objects()) {
         visibility.emplace_back(c, c->Visible());
-        if (dynamic_cast<TfrxSubreport*>(c) || !c->Visible())
+        if (ClassCast<TfrxSubreport>(c) || !c->Visible())
             continue;
         pending.push_back(c);
         if (stretches(c)) {
@@ -539,7 +539,7 @@ void TfrxEngine::splitBand(TfrxBand* band)
             }
             if (parted.count(o)) {
                 auto* view = static_cast<TfrxStretcheable*>(o);
-                auto* memo = dynamic_cast<TfrxCustomMemoView*>(o);
+                auto* memo = ClassCast<TfrxCustomMemoView>(o);
                 const double room = std::max(free - o->Top(), 0.0);
                 if (memo && force && i == 0) {
                     QStringList rest = memo->PartMemo;
@@ -606,10 +606,10 @@ void TfrxEngine::splitBand(TfrxBand* band)
             height = std::max(height, o->Top() + o->Height());
         if (pending.empty())
             for (TfrxComponent* o : part) {
-                auto* view = dynamic_cast<TfrxView*>(o);
+                auto* view = ClassCast<TfrxView>(o);
                 if ((view && view->Align == baBottom))
                     o->SetTop(height - o->Height());
-                if (auto* s = dynamic_cast<TfrxStretcheable*>(o); s && s->StretchMode == smMaxHeight)
+                if (auto* s = ClassCast<TfrxStretcheable>(o); s && s->StretchMode == smMaxHeight)
                     o->SetHeight(height - o->Top());
             }
         // The part is copied into the store with its own snapshot of each object.
@@ -638,7 +638,7 @@ void TfrxEngine::showSubreports(TfrxBand* band)
 {
     std::vector<TfrxSubreport*> subreports;
     for (TfrxComponent* c : band->Objects())
-        if (auto* s = dynamic_cast<TfrxSubreport*>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage())
+        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage())
             subreports.push_back(s);
     if (subreports.empty())
         return;
@@ -679,7 +679,7 @@ void TfrxEngine::runSubreport(TfrxSubreport* subreport, double x, double y)
 void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
 {
     for (TfrxComponent* c : QList<TfrxComponent*>(band->Objects())) {
-        auto* s = dynamic_cast<TfrxSubreport*>(c);
+        auto* s = ClassCast<TfrxSubreport>(c);
         if (!s || !s->Visible() || !s->PrintOnParent || !s->ReportPage())
             continue;
         TfrxNullBand capture(nullptr);
@@ -706,7 +706,7 @@ void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
             runBands(topBands_[s->ReportPage()]);
         }
         for (TfrxComponent* captured : QList<TfrxComponent*>(capture.Objects())) {
-            if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(captured)) {
+            if (auto* memo = ClassCast<TfrxCustomMemoView>(captured)) {
                 memo->SetParentFont(false);
                 memo->StretchMode = smDontStretch;
             }

@@ -965,7 +965,14 @@ void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dic
 
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
 {
-    TfrxXMLItem& item = LoadedPageItem(index);
+    // A page in the file cache is built from a copy read for the purpose
+    // while the engine is done with it: loading it into the store would
+    // keep it in memory until the page cache lets it go, and then write it
+    // to the file a second time.
+    std::unique_ptr<TfrxXMLItem> copy;
+    if (!(Engine && Engine->Running()))
+        copy = c_->Document.ReadItemCopy(PageItem(index));
+    const TfrxXMLItem& item = copy ? *copy : LoadedPageItem(index);
     BuildLookups lookups;
     checkPageItem(item, SourcePageCount(), c_->Dictionary, lookups);
     std::unique_ptr<TfrxReportPage> page;
@@ -1036,8 +1043,12 @@ TfrxReportPage* TfrxPreviewPages::Page(int index)
             ahead_->Unused.push_back(std::move(cache.back().second));
         }
         cache.pop_back();
+        // Pages the engine loaded back go out again; once it is done, pages
+        // are built from copies read from the file cache and what is still
+        // loaded stayed within the budget: writing it out would cost a
+        // serialization per page and save nothing.
         TfrxXMLItem& item = PageItem(evicted);
-        if (FileCacheOn() && item.Unloadable() && item.Loaded())
+        if (running && FileCacheOn() && item.Unloadable() && item.Loaded())
             c_->Document.UnloadItem(item);
     }
     StartReadAhead(index + 1);

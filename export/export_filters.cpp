@@ -6,6 +6,8 @@
 #include "export/rtf/rtf_export.h"
 #include "export/text/simple_text_export.h"
 #include "export/text/txt_export.h"
+#include "export/xls/xls_export.h"
+#include "export/xml/xml_export.h"
 #include "report/registries.h"
 
 #include <memory>
@@ -49,6 +51,8 @@ void RegisterExportFilters()
         return;
     // The order of the export menu.
     add<TfrxPDFExport>(filters, "frxPDFExport1");
+    add<TfrxXLSExport>(filters, "frxXLSExport1");
+    add<TfrxXMLExport>(filters, "frxXMLExport1");
     add<TfrxRTFExport>(filters, "frxRTFExport1");
     add<TfrxBMPExport>(filters, "frxBMPExport1");
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");

@@ -13,6 +13,8 @@ constexpr ExportFormat kFormats[] = {
     {"pdf", "TfrxPDFExport", ExportFormatKind::Document},
     {"txt", "TfrxSimpleTextExport", ExportFormatKind::Document},
     {"rtf", "TfrxRTFExport", ExportFormatKind::Document},
+    {"xml", "TfrxXMLExport", ExportFormatKind::Document},
+    {"xlsx", "TfrxXLSExport", ExportFormatKind::Document},
     {"ods", "TfrxODSExport", ExportFormatKind::Document},
     {"odt", "TfrxODTExport", ExportFormatKind::Document},
     {"bmp", "TfrxBMPExport", ExportFormatKind::Picture},

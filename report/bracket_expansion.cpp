@@ -6,7 +6,10 @@ constexpr int kMaxDelimiter = 255;
 
 bool occursAt(const QString& text, const QString& what, int position)
 {
-    return !what.isEmpty() && QStringView(text).mid(position - 1).startsWith(what);
+    // Asked at every character of every text: the first character rules
+    // out nearly every position without a call.
+    return !what.isEmpty() && position >= 1 && position <= text.size() && text[position - 1] == what[0] &&
+           QStringView(text).mid(position - 1).startsWith(what);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -403,9 +404,11 @@ QByteArray TfrxComponent::Diff(const TfrxComponent* reference)
         pristine.reset(classInfo().factory()(nullptr));
         reference = dynamic_cast<const TfrxComponent*>(pristine.get());
     }
-    const TfrxComponent plain;
+    // Made only when needed: a component is not cheap, and prepared pages
+    // diff every object against its template.
+    std::optional<TfrxComponent> plain;
     if (!reference)
-        reference = &plain;
+        reference = &plain.emplace();
     WriteBaseDiff(writer, *this, *reference);
     WriteClassDiff(writer, *this, *reference);
     return writer.Result();

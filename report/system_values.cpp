@@ -4,6 +4,10 @@
 
 std::optional<Variant> SystemVariableValue(const QString& name, const TfrxSystemValues& values)
 {
+    // Every expression of a text object is first looked up as a name: most
+    // are longer than any system variable and need no comparison at all.
+    if (name.size() < 4 || name.size() > 11)
+        return std::nullopt;
     const auto is = [&name](const char* text) { return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
     if (is("Date"))
         return Variant::fromDate(values.StartDate);

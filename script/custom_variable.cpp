@@ -21,6 +21,43 @@ Variant TfsCustomVariable::ReadValue()
     return value_;
 }
 
+TfsVariable::TfsVariable(const QString& name, TfsVarType typ, const QString& typeName)
+    : TfsCustomVariable(name, typ, typeName)
+{
+    plainRead_ = true;
+}
+
+void TfsVariable::TakeValue(Variant&& value)
+{
+    if (IsReadOnly)
+        return;
+    // A value already of the declared kind is stored as it is.
+    switch (Typ) {
+    case fvtInt:
+        if (value.type() != varInteger)
+            break;
+        [[fallthrough]];
+    case fvtChar: case fvtClass: case fvtArray: case fvtVariant: case fvtEnum: case fvtConstructor: case fvtInt64:
+        value_ = std::move(value);
+        return;
+    case fvtBool:
+        if (value.type() == varBoolean) {
+            value_ = std::move(value);
+            return;
+        }
+        break;
+    case fvtFloat:
+        if (value.type() == varDouble) {
+            value_ = std::move(value);
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    WriteValue(value);
+}
+
 void TfsVariable::WriteValue(const Variant& value)
 {
     if (IsReadOnly)
@@ -66,4 +103,5 @@ void TfsStringVariable::WriteValue(const Variant& value)
 TfsParamItem::TfsParamItem(const QString& name, TfsVarType typ, const QString& typeName, bool isOptional, bool isVarParam)
     : TfsCustomVariable(name, typ, typeName), IsOptional(isOptional), IsVarParam(isVarParam)
 {
+    plainRead_ = true;
 }

@@ -49,6 +49,13 @@ public:
 
     virtual void WriteValue(const Variant& value);
     virtual Variant ReadValue();
+    // As WriteValue, for a value the caller no longer needs: kinds that store
+    // it unconverted take it over instead of copying it.
+    virtual void TakeValue(Variant&& value) { WriteValue(value); }
+    // The stored value itself when reading runs nothing and converts nothing
+    // (a plain variable, parameter or constant), else nullptr: operators and
+    // assignments then use it in place instead of copying it first.
+    const Variant* StoredIfPlain() const { return plainRead_ && !OnGetVarValue ? &value_ : nullptr; }
     Variant Value() { return ReadValue(); }
     void SetValue(const Variant& value) { WriteValue(value); }
     // The stored value, without handlers or conversions.
@@ -59,6 +66,8 @@ public:
 
 protected:
     Variant value_;
+    // ReadValue gives value_ unless OnGetVarValue answers (see StoredIfPlain).
+    bool plainRead_ = false;
 
 private:
     QString name_;
@@ -68,8 +77,9 @@ private:
 // A variable: writes convert to its declared kind, reads ask its handler.
 class TfsVariable : public TfsCustomVariable {
 public:
-    using TfsCustomVariable::TfsCustomVariable;
+    TfsVariable(const QString& name, TfsVarType typ, const QString& typeName);
     void WriteValue(const Variant& value) override;
+    void TakeValue(Variant&& value) override;
     Variant ReadValue() override;
 };
 
@@ -78,6 +88,7 @@ class TfsStringVariable : public TfsVariable {
 public:
     using TfsVariable::TfsVariable;
     void WriteValue(const Variant& value) override;
+    void TakeValue(Variant&& value) override { WriteValue(value); }
 };
 
 // A registered type name and the kind it stands for.
@@ -94,4 +105,10 @@ public:
     Variant DefValue;
     bool IsOptional = false;
     bool IsVarParam = false;
+
+    void TakeValue(Variant&& value) override
+    {
+        if (!IsReadOnly)
+            value_ = std::move(value);
+    }
 };

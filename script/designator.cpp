@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "script/expression.h"
+#include "script/int_function.h"
 #include "script/proc_variable.h"
 #include "script/script.h"
 #include "script/script_messages.h"
@@ -91,6 +92,13 @@ void TfsDesignator::Finish()
     else if (Items.size() == 2 && first->Typ == fvtArray && dynamic_cast<TfsVariable*>(first)
              && dynamic_cast<TfsArrayHelper*>(last) && first->RefItem == last)
         DesignatorKind = ArrayKind;
+    else if (Items.size() == 1 && Items.front()->Proc && Items.front()->Args.size() <= kMaxDirectArgs) {
+        bool byValue = true;
+        for (int i = 0; i < first->ParamCount(); ++i)
+            byValue = byValue && !first->Params(i)->IsVarParam;
+        if (byValue)
+            DesignatorKind = CallKind;
+    }
 }
 
 TfsCustomVariable* TfsDesignator::PlainVariable() const
@@ -138,8 +146,9 @@ Variant TfsDesignator::walk(const Variant* written)
         const bool recursive = proc && proc->Executing;
         if (recursive)
             proc->SaveLocals();
+        // The values on the stack are not read again: the parameters take them over.
         for (size_t a = 0; a < argCount; ++a)
-            s->Params(int(a))->SetValue(stack[base + a]);
+            s->Params(int(a))->TakeValue(std::move(stack[base + a]));
         // Indices take as many parameters as were written; the rest must not
         // keep those of the helper's previous access.
         if (item.Helper && dynamic_cast<TfsArrayHelper*>(s))
@@ -187,9 +196,100 @@ Variant TfsDesignator::walk(const Variant* written)
     return value;
 }
 
+bool TfsDesignator::callIntForm(int32_t& result)
+{
+    TfsDesignatorItem& item = *Items.front();
+    TfsProcVariable* proc = item.Proc;
+    if (proc->IntState == TfsProcVariable::IntFormState::None || item.Args.size() != size_t(proc->ParamCount()))
+        return false;
+    TfsIntFunction* form = TfsIntFunction::Of(*proc);
+    if (!form)
+        return false;
+    // Arguments that are Integers now and whose reading runs nothing; the
+    // statements would notify a run-line handler, so none may listen.
+    int32_t args[TfsIntFunction::kMaxParams];
+    for (size_t a = 0; a < item.Args.size(); ++a)
+        if (!item.Args[a]->Root()->TryInt(args[a]))
+            return false;
+    TfsScript* program = proc->Program();
+    if (program->RunLineListened())
+        return false;
+    TfsScript* outermost = program;
+    while (outermost->Parent())
+        outermost = outermost->Parent();
+    // The parameters and Result keep what they held: a function's locals are
+    // set anew by every call (and restored after a nested one) before the
+    // language can read them.
+    if (!form->Run(args, outermost->CallDepth, result)) {
+        // Given up: the statements run this call, and every later one, so a
+        // call that gives up deep down is not tried again at every level.
+        proc->IntState = TfsProcVariable::IntFormState::None;
+        return false;
+    }
+    // The flags as the statements leave them.
+    proc->NeedResult = NeedResult;
+    program->ExitFlag = false;
+    program->Terminated = false;
+    program->IsRunning = false;
+    return true;
+}
+
+// What walk does for one procedure call, without the generality of chains,
+// helpers and by-reference results; the arguments wait on the native stack.
+Variant TfsDesignator::callProcedure()
+{
+    int32_t value = 0;
+    if (callIntForm(value))
+        return Variant(value);
+    TfsDesignatorItem& item = *Items.front();
+    TfsProcVariable* proc = item.Proc;
+    const size_t argCount = std::min(item.Args.size(), size_t(proc->ParamCount()));
+    alignas(Variant) unsigned char storage[kMaxDirectArgs * sizeof(Variant)];
+    struct Values {
+        Variant* at[kMaxDirectArgs];
+        size_t made = 0;
+        ~Values()
+        {
+            while (made > 0)
+                at[--made]->~Variant();
+        }
+    } values;
+    // Every argument is evaluated before any parameter is written (see walk);
+    // a plain variable or constant is copied without the chain of reads.
+    while (values.made < argCount) {
+        void* slot = storage + values.made * sizeof(Variant);
+        const TfsExpressionNode* root = item.Args[values.made]->Root();
+        if (const Variant* plain = root->Peek())
+            values.at[values.made] = new (slot) Variant(*plain);
+        else
+            values.at[values.made] = new (slot) Variant(item.Args[values.made]->ReadValue());
+        ++values.made;
+    }
+    const bool recursive = proc->Executing;
+    if (recursive)
+        proc->SaveLocals();
+    for (size_t a = 0; a < argCount; ++a)
+        proc->Params(int(a))->TakeValue(std::move(*values.at[a]));
+    proc->NeedResult = NeedResult;
+    if (!recursive)
+        return proc->ReadValue();
+    Variant result;
+    try {
+        // RestoreLocals puts the caller's Result back, so the callee's may be taken.
+        result = proc->Invoke(true);
+    } catch (...) {
+        proc->RestoreLocals();
+        throw;
+    }
+    proc->RestoreLocals();
+    return result;
+}
+
 Variant TfsDesignator::ReadValue()
 {
     switch (DesignatorKind) {
+    case CallKind:
+        return callProcedure();
     case VariableKind:
         return Items.front()->Ref->ReadValue();
     case StringKind:

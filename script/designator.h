@@ -27,7 +27,10 @@ struct TfsDesignatorItem {
 
 class TfsDesignator : public TfsCustomVariable {
 public:
-    enum Kind { General, VariableKind, StringKind, ArrayKind };
+    // CallKind: a script procedure or function called on its own with at most
+    // kMaxDirectArgs arguments, none by reference.
+    enum Kind { General, VariableKind, StringKind, ArrayKind, CallKind };
+    static constexpr size_t kMaxDirectArgs = 4;
 
     explicit TfsDesignator(TfsScript* program);
     ~TfsDesignator() override;
@@ -46,6 +49,10 @@ public:
 
 private:
     Variant walk(const Variant* written);
+    Variant callProcedure();
+    // The call run in the function's machine-integer form; false when that
+    // does not apply or gave up, and nothing has been run or changed.
+    bool callIntForm(int32_t& result);
 };
 
 // Element access of an array variable (and of Variants holding arrays).

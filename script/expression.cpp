@@ -42,6 +42,19 @@ bool isComparison(TfsOperatorCode op)
     return (op >= opGreat && op <= opEq) || op == opIn || op == opIs;
 }
 
+bool pureOperator(const TfsOperatorNode& op)
+{
+    if (op.StrCat || op.ShortCircuit)
+        return false;
+    switch (op.Op) {
+    case opNone: case opLeftBracket: case opRightBracket: case opPlus: case opMinus: case opMul: case opDivInt:
+    case opMod: case opAnd: case opOr: case opXor: case opShl: case opShr: case opUnMinus:
+        return true;
+    default:
+        return isComparison(op.Op) && op.Op != opIn && op.Op != opIs;
+    }
+}
+
 bool isNumeric(TfsVarType t)
 {
     return t == fvtInt || t == fvtFloat || t == fvtInt64 || t == fvtEnum;
@@ -88,6 +101,9 @@ bool TfsExpressionNode::AddNode(std::unique_ptr<TfsExpressionNode> node)
 TfsOperandNode::TfsOperandNode(const Variant& value) : TfsExpressionNode(kindOfConstant(value), 0)
 {
     value_ = value;
+    plainRead_ = true;
+    plainSource_ = this;
+    Pure = true;
 }
 
 TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
@@ -97,6 +113,9 @@ TfsDesignatorNode::TfsDesignatorNode(std::unique_ptr<TfsDesignator> designator)
     TypeName = Designator->TypeName;
     IsReadOnly = Designator->IsReadOnly;
     Var = Designator->PlainVariable();
+    plainRead_ = false;
+    plainSource_ = Var;
+    Pure = Var && Var->StoredIfPlain();
 }
 
 TfsDesignatorNode::~TfsDesignatorNode() = default;
@@ -117,6 +136,9 @@ void TfsDesignatorNode::WriteValue(const Variant& value)
 TfsSetNode::TfsSetNode(std::unique_ptr<TfsSetExpression> set) : TfsOperandNode(Variant()), SetExpression(std::move(set))
 {
     Typ = fvtVariant;
+    plainRead_ = false;
+    plainSource_ = nullptr;
+    Pure = false;
 }
 
 TfsSetNode::~TfsSetNode() = default;
@@ -140,21 +162,97 @@ std::unique_ptr<TfsOperatorNode> CreateOperatorNode(const QString& text)
     return nullptr;
 }
 
-Variant TfsOperatorNode::ReadValue()
+namespace {
+
+inline bool operandInt(const TfsExpressionNode& operand, int32_t& out)
 {
-    TfsOperatorNode* node = this;
+    const Variant* v = operand.Peek();
+    if (!v || v->type() != varInteger)
+        return false;
+    out = int32_t(v->rawInteger());
+    return true;
+}
+
+inline bool nodeInt(const TfsExpressionNode& node, int32_t& out)
+{
+    return node.IsOperator() ? static_cast<const TfsOperatorNode&>(node).TryIntChain(out) : operandInt(node, out);
+}
+
+} // namespace
+
+bool TfsExpressionNode::TryInt(int32_t& out) const
+{
+    return nodeInt(*this, out);
+}
+
+bool TfsOperatorNode::TryIntChain(int32_t& out) const
+{
+    if (!Pure)
+        return false;
+    const TfsOperatorNode* node = this;
     while (node->Left && node->Left->IsOperator())
-        node = static_cast<TfsOperatorNode*>(node->Left.get());
-    Variant value = node->Left ? node->Left->ReadValue() : Variant();
+        node = static_cast<const TfsOperatorNode*>(node->Left.get());
+    int32_t value = 0;
+    if (!node->Left || !operandInt(*node->Left, value))
+        return false;
     for (;;) {
-        value = node->apply(std::move(value));
+        int32_t right = 0;
+        if (node->Right && !nodeInt(*node->Right, right))
+            return false;
+        if (!IntegerStep(node->Op, value, right, value))
+            return false;
         if (node == this)
-            return value;
-        node = static_cast<TfsOperatorNode*>(node->Parent);
+            break;
+        node = static_cast<const TfsOperatorNode*>(node->Parent);
+    }
+    out = value;
+    return true;
+}
+
+bool TfsOperatorNode::TryCompare(bool& out) const
+{
+    int32_t a = 0;
+    int32_t b = 0;
+    if (!Pure || !isComparison(Op) || !Left || !Right || !nodeInt(*Left, a) || !nodeInt(*Right, b))
+        return false;
+    switch (Op) {
+    case opGreat: out = a > b; return true;
+    case opLess: out = a < b; return true;
+    case opLessEq: out = a <= b; return true;
+    case opGreatEq: out = a >= b; return true;
+    case opNonEq: out = a != b; return true;
+    case opEq: out = a == b; return true;
+    default: return false;
     }
 }
 
-Variant TfsOperatorNode::apply(Variant left)
+Variant TfsOperatorNode::ReadValue()
+{
+    if (Pure) {
+        int32_t i = 0;
+        if (TryIntChain(i))
+            return Variant(i);
+        bool b = false;
+        if (TryCompare(b))
+            return Variant(b);
+    }
+    TfsOperatorNode* node = this;
+    while (node->Left && node->Left->IsOperator())
+        node = static_cast<TfsOperatorNode*>(node->Left.get());
+    Variant value;
+    const Variant* left = node->Left ? node->Left->Peek() : nullptr;
+    if (left && (!node->Right || node->Right->Peek()))
+        value = node->apply(*left);
+    else
+        value = node->apply(node->Left ? node->Left->ReadValue() : Variant());
+    while (node != this) {
+        node = static_cast<TfsOperatorNode*>(node->Parent);
+        value = node->apply(value);
+    }
+    return value;
+}
+
+Variant TfsOperatorNode::apply(const Variant& left)
 {
     switch (Op) {
     case opNone: case opLeftBracket: case opRightBracket:
@@ -182,6 +280,8 @@ Variant TfsOperatorNode::apply(Variant left)
     }
     if (StrCat)
         return VariantStrCat(left, Right->ReadValue());
+    if (const Variant* right = Right->Peek())
+        return VariantOperation(Op, left, *right);
     return VariantOperation(Op, left, Right->ReadValue());
 }
 
@@ -344,6 +444,7 @@ void TfsExpression::typeOperator(TfsOperatorNode* op)
         ErrorAt = op->SourcePosition;
         throw Exception(ScriptMessages().IncompatibleTypes);
     }
+    op->Pure = pureOperator(*op) && op->Left->Pure && (!op->Right || op->Right->Pure);
     if (isComparison(code)) {
         op->Typ = fvtBool;
     } else if ((l == fvtInt && r == fvtFloat) || (l == fvtFloat && r == fvtInt)
@@ -392,6 +493,16 @@ void TfsExpression::ReplaceRoot(std::unique_ptr<TfsExpressionNode> node)
     node->Parent = nullptr;
     root_ = std::move(node);
     current_ = root_.get();
+}
+
+bool TfsExpression::IsTrue()
+{
+    if (root_->Pure && root_->IsOperator()) {
+        bool b = false;
+        if (static_cast<TfsOperatorNode*>(root_.get())->TryCompare(b))
+            return b;
+    }
+    return VariantIsTrue(root_->ReadValue());
 }
 
 void TfsExpression::WriteValue(const Variant& value)

@@ -33,6 +33,19 @@ public:
     bool AddNode(std::unique_ptr<TfsExpressionNode> node);
     // Operands have priority 0, every operator (the root and brackets included) more.
     bool IsOperator() const { return Priority > 0; }
+    // The operand's value in place when reading it has no effect (a constant,
+    // a plain variable or parameter), else nullptr.
+    const Variant* Peek() const { return plainSource_ ? plainSource_->StoredIfPlain() : nullptr; }
+    // Nothing in the subtree has an effect (operands are constants, plain
+    // variables and parameters; operators are arithmetic or comparisons), so
+    // it may be tried in integers first and read as Variants after all.
+    bool Pure = false;
+    // The value in 32-bit integers when every operand holds an Integer and
+    // every step gives one (as the Variant operators would); false otherwise.
+    bool TryInt(int32_t& out) const;
+
+protected:
+    TfsCustomVariable* plainSource_ = nullptr;
 };
 
 // A constant.
@@ -77,10 +90,16 @@ public:
     const ClassInfo* IsClass = nullptr;
 
     Variant ReadValue() override;
+    // For a pure comparison: the outcome in integers, as TryInt.
+    bool TryCompare(bool& out) const;
+    // TryInt of an operator: down the left side in a loop, as ReadValue.
+    bool TryIntChain(int32_t& out) const;
 
 private:
-    // The operator's value once its left operand has been read.
-    Variant apply(Variant left);
+    // The operator's value once its left operand has been read. `left` is
+    // either the caller's own copy or a stored value that nothing run here
+    // can change (the right operand is then null or itself plain).
+    Variant apply(const Variant& left);
 };
 
 // The operator of an intermediate `op` text, or nullptr for an unknown one.
@@ -118,6 +137,8 @@ public:
 
     Variant ReadValue() override { return root_->ReadValue(); }
     void WriteValue(const Variant& value) override;
+    // Whether the value is True, as VariantIsTrue(ReadValue()).
+    bool IsTrue();
 
 private:
     void attachOperand(std::unique_ptr<TfsExpressionNode> node);

@@ -1,17 +1,9 @@
 #include "script/proc_variable.h"
 
 #include "core/exception.h"
+#include "script/int_function.h"
 #include "script/script.h"
 #include "script/statement.h"
-
-namespace {
-
-// Each script call nests a few native frames per statement and expression
-// level; endless recursion in a script raises this error long before the
-// native stack runs out.
-constexpr int kMaxCallDepth = 1000;
-
-} // namespace
 
 TfsProcVariable::TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent,
                                  bool isFunc)
@@ -52,16 +44,22 @@ void TfsProcVariable::SaveLocals()
 void TfsProcVariable::RestoreLocals()
 {
     for (size_t i = locals_.size(); i-- > 0 && !saved_.empty();) {
-        locals_[i]->SetStoredValue(std::move(saved_.back()));
+        locals_[i]->StoredValueRef() = std::move(saved_.back());
         saved_.pop_back();
     }
 }
 
-Variant TfsProcVariable::ReadValue()
+Variant TfsProcVariable::Invoke(bool takeResult)
 {
+    // One walk up the chain finds both the outermost script (which counts the
+    // depth) and the main program (which knows the running one).
     TfsScript* outermost = program_.get();
-    while (outermost->Parent())
-        outermost = outermost->Parent();
+    TfsScript* main = nullptr;
+    for (TfsScript* s = outermost->Parent(); s; s = s->Parent()) {
+        if (!main && s->MainProg)
+            main = s;
+        outermost = s;
+    }
     if (outermost->CallDepth >= kMaxCallDepth)
         throw Exception(QStringLiteral("Stack overflow: more than %1 nested procedure calls").arg(kMaxCallDepth));
     struct Depth {
@@ -73,11 +71,8 @@ Variant TfsProcVariable::ReadValue()
     const bool wasExecuting = Executing;
     Executing = true;
     if (IsFunc && RefItem)
-        RefItem->SetStoredValue(Variant());
+        RefItem->StoredValueRef() = Variant();
 
-    TfsScript* main = program_->Parent();
-    while (main && !main->MainProg)
-        main = main->Parent();
     TfsScript* savedRunning = main ? main->ProgRunning : nullptr;
     if (main)
         main->ProgRunning = program_.get();
@@ -103,7 +98,11 @@ Variant TfsProcVariable::ReadValue()
     program_->Terminated = false;
     program_->IsRunning = true;
     program_->MainStatement().RunList();
-    return IsFunc && RefItem ? RefItem->StoredValue() : Variant::null();
+    if (!IsFunc || !RefItem)
+        return Variant::null();
+    if (takeResult)
+        return std::move(RefItem->StoredValueRef());
+    return RefItem->StoredValue();
 }
 
 TfsParamReference::TfsParamReference(TfsParamItem* param) : TfsCustomVariable(param->Name(), param->Typ, param->TypeName)

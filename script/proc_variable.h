@@ -6,6 +6,7 @@
 
 #include <memory>
 
+class TfsIntFunction;
 class TfsScript;
 class TfsParamItem;
 
@@ -14,9 +15,20 @@ public:
     TfsProcVariable(const QString& name, TfsVarType typ, const QString& typeName, TfsScript* parent, bool isFunc);
     ~TfsProcVariable() override;
 
+    // Each script call nests a few native frames per statement and expression
+    // level; endless recursion in a script raises an error at this depth, long
+    // before the native stack runs out.
+    static constexpr int kMaxCallDepth = 1000;
+
     TfsScript* Program() const { return program_.get(); }
     bool IsFunc;
     bool Executing = false;
+
+    // The machine-integer form of the function (see TfsIntFunction): made on
+    // the first call, dropped for good once a run of it has given up.
+    enum class IntFormState { Unknown, Building, Ready, None };
+    IntFormState IntState = IntFormState::Unknown;
+    std::unique_ptr<TfsIntFunction> IntForm;
 
     TfsParamItem* AddParam(std::unique_ptr<TfsParamItem> param);
     // Around a recursive call: the values of every variable and parameter of
@@ -24,8 +36,11 @@ public:
     void SaveLocals();
     void RestoreLocals();
 
-    Variant ReadValue() override;
+    Variant ReadValue() override { return Invoke(false); }
     void WriteValue(const Variant&) override {}
+    // Runs the procedure; a function's result is moved out of Result when
+    // `takeResult` (the caller restores Result right after), else copied.
+    Variant Invoke(bool takeResult);
 
 private:
     std::unique_ptr<TfsScript> program_;

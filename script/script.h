@@ -136,6 +136,14 @@ public:
     const std::map<QString, std::set<int>>& UnitLines() const { return unitLines_; }
     // Calls the first OnRunLine handler up the parent chain.
     void NotifyRunLine(const QString& unitName, const QString& position);
+    // Whether any script up the parent chain has an OnRunLine handler.
+    bool RunLineListened() const
+    {
+        for (const TfsScript* s = this; s; s = s->parent_)
+            if (s->OnRunLine)
+                return true;
+        return false;
+    }
 
     void LoadLibraryModules();
     void UnloadLibraryModules();

@@ -54,10 +54,14 @@ void TfsStatement::RunList()
     }
 }
 
-bool TfsStatement::notify()
+// Every statement passes here, so the usual case (no handler anywhere) costs
+// a short walk up the parent chain and no call.
+inline bool TfsStatement::notify()
 {
-    Program->NotifyRunLine(UnitName, SourcePos);
-    return !Program->Terminated;
+    TfsScript* p = Program;
+    if (p->RunLineListened())
+        p->NotifyRunLine(UnitName, SourcePos);
+    return !p->Terminated;
 }
 
 TfsAssignmentStmt::~TfsAssignmentStmt() = default;
@@ -73,10 +77,10 @@ Variant TfsAssignmentStmt::readTarget()
     return Target ? Target->ReadValue() : Designator->ReadValue();
 }
 
-void TfsAssignmentStmt::writeTarget(const Variant& value)
+void TfsAssignmentStmt::writeTarget(Variant&& value)
 {
     if (Target)
-        Target->WriteValue(value);
+        Target->TakeValue(std::move(value));
     else
         Designator->WriteValue(value);
 }
@@ -88,32 +92,46 @@ Variant TfsAssignmentStmt::readSource()
 
 void TfsAssignmentStmt::Run()
 {
-    if (notify())
+    if (!notify())
+        return;
+    const Variant* plain = Source ? Source->StoredIfPlain() : nullptr;
+    if (plain && Target)
+        Target->WriteValue(*plain);
+    else
         writeTarget(readSource());
+}
+
+void TfsAssignmentStmt::runCompound(TfsOperatorCode op)
+{
+    if (!notify())
+        return;
+    // Both sides are used in place when reading neither runs anything.
+    const Variant* target = Target ? Target->StoredIfPlain() : nullptr;
+    const Variant* source = target && Source ? Source->StoredIfPlain() : nullptr;
+    if (source)
+        writeTarget(VariantOperation(op, *target, *source));
+    else
+        writeTarget(VariantOperation(op, readTarget(), readSource()));
 }
 
 void TfsAssignPlusStmt::Run()
 {
-    if (notify())
-        writeTarget(VariantOperation(opPlus, readTarget(), readSource()));
+    runCompound(opPlus);
 }
 
 void TfsAssignMinusStmt::Run()
 {
-    if (notify())
-        writeTarget(VariantOperation(opMinus, readTarget(), readSource()));
+    runCompound(opMinus);
 }
 
 void TfsAssignMulStmt::Run()
 {
-    if (notify())
-        writeTarget(VariantOperation(opMul, readTarget(), readSource()));
+    runCompound(opMul);
 }
 
 void TfsAssignDivStmt::Run()
 {
-    if (notify())
-        writeTarget(VariantOperation(opDivFloat, readTarget(), readSource()));
+    runCompound(opDivFloat);
 }
 
 TfsCallStmt::~TfsCallStmt() = default;
@@ -142,7 +160,7 @@ void TfsIfStmt::Run()
 {
     if (!notify())
         return;
-    if (VariantIsTrue(Condition->ReadValue()))
+    if (Condition->IsTrue())
         RunList();
     else
         ElseStmt->RunList();
@@ -188,7 +206,7 @@ void TfsRepeatStmt::Run()
         if (p->BreakFlag || p->ExitFlag || p->Terminated)
             break;
         p->ContinueFlag = false;
-        const bool c = VariantIsTrue(Condition->ReadValue());
+        const bool c = Condition->IsTrue();
         if (InverseCondition ? !c : c)
             break;
     }
@@ -202,7 +220,7 @@ void TfsWhileStmt::Run()
     if (!notify())
         return;
     TfsScript* p = Program;
-    while (!p->Terminated && VariantIsTrue(Condition->ReadValue())) {
+    while (!p->Terminated && Condition->IsTrue()) {
         RunList();
         if (p->BreakFlag || p->ExitFlag)
             break;
@@ -269,7 +287,7 @@ void TfsCppForStmt::Run()
         return;
     TfsScript* p = Program;
     FirstStmt->RunList();
-    while (!p->Terminated && (!Condition || VariantIsTrue(Condition->ReadValue()))) {
+    while (!p->Terminated && (!Condition || Condition->IsTrue())) {
         RunList();
         if (p->BreakFlag || p->ExitFlag)
             break;

@@ -4,6 +4,7 @@
 
 #include "core/variant.h"
 #include "script/item_list.h"
+#include "script/variant_ops.h"
 
 #include <QString>
 
@@ -48,8 +49,10 @@ public:
 
 protected:
     Variant readTarget();
-    void writeTarget(const Variant& value);
+    void writeTarget(Variant&& value);
     Variant readSource();
+    // target := target op source.
+    void runCompound(TfsOperatorCode op);
 };
 
 class TfsAssignPlusStmt : public TfsAssignmentStmt {

@@ -21,6 +21,40 @@ bool VariantEquals(const Variant& left, const Variant& right);
 Variant VariantStrCat(const Variant& left, const Variant& right);
 Variant VariantNot(const Variant& value);
 Variant VariantNegate(const Variant& value);
+// VariantOperation (or VariantNegate for opUnMinus, pass-through for
+// brackets) on two Integers, when its result is an Integer too: false where
+// the operator would give another kind (a sum beyond 32 bits goes to Float)
+// or raise (division by zero), and for codes that do not give an Integer.
+inline bool IntegerStep(TfsOperatorCode op, int32_t a, int32_t b, int32_t& out)
+{
+    switch (op) {
+    case opNone: case opLeftBracket: case opRightBracket: out = a; return true;
+    case opPlus: return !__builtin_add_overflow(a, b, &out);
+    case opMinus: return !__builtin_sub_overflow(a, b, &out);
+    case opMul: return !__builtin_mul_overflow(a, b, &out);
+    case opDivInt:
+        if (b == 0 || (b == -1 && a == INT32_MIN))
+            return false;
+        out = a / b;
+        return true;
+    case opMod:
+        if (b == 0)
+            return false;
+        out = b == -1 ? 0 : a % b;
+        return true;
+    case opAnd: out = a & b; return true;
+    case opOr: out = a | b; return true;
+    case opXor: out = a ^ b; return true;
+    case opShl: out = int32_t(uint32_t(a) << (b & 31)); return true;
+    case opShr: out = int32_t(uint32_t(a) >> (b & 31)); return true;
+    case opUnMinus:
+        if (a == INT32_MIN)
+            return false;
+        out = -a;
+        return true;
+    default: return false;
+    }
+}
 // True only for a value that converts to the Boolean True.
 bool VariantIsTrue(const Variant& value);
 // Membership in the array a set expression yields: a Null between two

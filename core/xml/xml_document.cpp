@@ -145,6 +145,21 @@ void TfrxXMLDocument::LoadItem(TfrxXMLItem& item)
     reader.ReadUnloadedItem(item);
 }
 
+std::unique_ptr<TfrxXMLItem> TfrxXMLDocument::ReadItemCopy(const TfrxXMLItem& item)
+{
+    if (!backingStream_ || !item.Unloadable() || item.Loaded())
+        return nullptr;
+    auto copy = std::make_unique<TfrxXMLItem>();
+    copy->SetName(item.Name());
+    copy->SetText(item.Text());
+    copy->SetUnloadable(true);
+    copy->SetOffset(item.Offset());
+    copy->SetLoaded(false);
+    TfrxXMLReader reader(*backingStream_);
+    reader.ReadUnloadedItem(*copy);
+    return copy;
+}
+
 void TfrxXMLDocument::UnloadItem(TfrxXMLItem& item)
 {
     if (!item.Unloadable() || !item.Loaded())

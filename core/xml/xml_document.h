@@ -49,6 +49,11 @@ public:
     void SaveToFile(const QString& fileName);
     // Reads an unloaded item back from the backing stream; its in-memory Name and Text win.
     void LoadItem(TfrxXMLItem& item);
+    // A copy of an unloaded item (in-memory Name and Text, children read from
+    // the backing stream), leaving the item itself unloaded: what is read
+    // once for output need not come back into memory nor be written out again.
+    // Null when the item is loaded (or was never unloaded).
+    std::unique_ptr<TfrxXMLItem> ReadItemCopy(const TfrxXMLItem& item);
     // Moves a loaded, unloadable item out to the temporary file and frees its children.
     void UnloadItem(TfrxXMLItem& item);
 

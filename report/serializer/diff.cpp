@@ -3,12 +3,20 @@
 #include "core/codepage.h"
 #include "core/number_text.h"
 #include "core/xml/xml_escape.h"
+#include "report/band.h"
+#include "report/bands.h"
+#include "report/check_box_view.h"
 #include "report/component.h"
 #include "report/frame.h"
+#include "report/memo_view.h"
+#include "report/shape_view.h"
+#include "report/view.h"
 #include "report/serializer/xml_serializer.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -57,28 +65,37 @@ const std::vector<ResolvedStep>* resolvedPath(const Persistent& object, const ch
     return &ofClass.emplace(std::string(name), std::move(steps)).first->second;
 }
 
+// Follows a resolved path from `object` to the property at its end (null
+// when the class lacks it). False when the object's classes are not the ones
+// the path was resolved for or a sub-object is missing: the caller looks
+// the name up afresh.
+bool follow(const Persistent*& object, const std::vector<ResolvedStep>& path, const PropertyInfo*& property)
+{
+    const Persistent* current = object;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const ResolvedStep& step = path[i];
+        if (&current->classInfo() != step.owner)
+            return false;
+        if (i + 1 == path.size()) {
+            object = current;
+            property = step.property;
+            return true;
+        }
+        const PropertyInfo* p = step.property;
+        if (!p || p->kind != PropertyKind::Object || !p->getObject || !p->getObject(*current))
+            return false;
+        current = p->getObject(*current);
+    }
+    return false;
+}
+
 // The property at the end of a dotted name and the object that holds it.
 const PropertyInfo* walk(const Persistent*& object, const char* name)
 {
-    const std::vector<ResolvedStep>* path = resolvedPath(*object, name);
-    if (path) {
-        const Persistent* current = object;
-        bool matches = true;
-        for (size_t i = 0; i < path->size() && matches; ++i) {
-            const ResolvedStep& step = (*path)[i];
-            if (&current->classInfo() != step.owner) {
-                matches = false;
-                break;
-            }
-            if (i + 1 == path->size()) {
-                object = current;
-                return step.property;
-            }
-            const PropertyInfo* p = step.property;
-            if (!p || p->kind != PropertyKind::Object || !p->getObject || !p->getObject(*current))
-                return nullptr;
-            current = p->getObject(*current);
-        }
+    if (const std::vector<ResolvedStep>* path = resolvedPath(*object, name)) {
+        const PropertyInfo* p = nullptr;
+        if (follow(object, *path, p))
+            return p;
     }
     const QStringList steps = QString::fromLatin1(name).split(QLatin1Char('.'));
     for (qsizetype i = 0; i + 1 < steps.size(); ++i) {
@@ -97,12 +114,140 @@ bool boolProperty(const Persistent& object, const char* name)
     return p && p->get && p->get(*holder).toBool();
 }
 
-void setBoolProperty(Persistent& object, const char* name, bool value)
+// Writes one published property where the two holders' values differ:
+// ordinals as numbers (Booleans as "1"/"0"), floats and texts as the writer does.
+void writeValue(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, const Persistent& own,
+                const Persistent& base, bool escaped)
 {
-    const Persistent* holder = &object;
-    const PropertyInfo* p = walk(holder, name);
-    if (p && p->set)
-        p->set(const_cast<Persistent&>(*holder), Variant(value));
+    const Variant value = p.get(own);
+    const Variant old = p.get(base);
+    switch (p.kind) {
+    case PropertyKind::Boolean:
+        w.Boolean(name, value.toBool(), old.toBool());
+        break;
+    case PropertyKind::Float:
+        w.Float(name, value.toDouble(), old.toDouble());
+        break;
+    case PropertyKind::Text:
+    case PropertyKind::Event:
+    case PropertyKind::Variant:
+    case PropertyKind::Lines:
+        w.Text(name, value.toString(), old.toString(), escaped);
+        break;
+    case PropertyKind::Component:
+    case PropertyKind::Object:
+        break;
+    default:
+        w.Ordinal(name, value.toInt64(), old.toInt64());
+        break;
+    }
+}
+
+// A property of the class difference with its path resolved for the class.
+struct DiffProperty {
+    const char* name;
+    const std::vector<ResolvedStep>* path; // null: looked up by name at each object
+    // A property of the class itself (no sub-object on the way), or null.
+    const PropertyInfo* own = nullptr;
+    bool ownLevel = false; // the path is one step of the table's class: `own` holds the answer
+};
+
+// What the class difference reads of one class, resolved on the first object
+// of the class met: every object of a long report is compared on the same
+// thirty-odd names, and finding them by name took most of the time of
+// adding an object to a prepared page.
+struct ClassDiffTable {
+    const ClassInfo* info = nullptr;
+    bool band = false;
+    bool view = false, memo = false, shape = false, checkBox = false, groupHeader = false;
+    const PropertyInfo* autoWidth = nullptr;
+    const PropertyInfo* frame = nullptr;
+    const PropertyInfo* lines = nullptr;
+    std::vector<DiffProperty> viewHead, viewTail, memoHead, memoTail, shapeOwn, checkBoxOwn;
+};
+
+std::vector<DiffProperty> resolveAll(const Persistent& object, std::initializer_list<const char*> names)
+{
+    std::vector<DiffProperty> result;
+    for (const char* name : names) {
+        DiffProperty d{name, resolvedPath(object, name)};
+        if (d.path && d.path->size() == 1 && d.path->front().owner == &object.classInfo()) {
+            d.ownLevel = true;
+            d.own = d.path->front().property;
+        }
+        result.push_back(d);
+    }
+    return result;
+}
+
+const ClassDiffTable& diffTableOf(const TfrxComponent& object)
+{
+    thread_local std::vector<std::unique_ptr<ClassDiffTable>> tables;
+    thread_local const ClassDiffTable* last = nullptr;
+    const ClassInfo* info = &object.classInfo();
+    if (last && last->info == info)
+        return *last;
+    for (const auto& t : tables)
+        if (t->info == info)
+            return *(last = t.get());
+    auto t = std::make_unique<ClassDiffTable>();
+    t->info = info;
+    t->band = ClassCast<const TfrxBand>(&object) != nullptr;
+    t->view = ClassCast<const TfrxView>(&object) != nullptr;
+    t->memo = ClassCast<const TfrxCustomMemoView>(&object) != nullptr;
+    t->shape = ClassCast<const TfrxShapeView>(&object) != nullptr;
+    t->checkBox = ClassCast<const TfrxCheckBoxView>(&object) != nullptr;
+    t->groupHeader = ClassCast<const TfrxGroupHeader>(&object) != nullptr;
+    if (t->memo) {
+        t->autoWidth = info->findProperty(QStringLiteral("AutoWidth"));
+        if (const PropertyInfo* p = info->findProperty(QStringLiteral("Memo")); p && p->getLines)
+            t->lines = p;
+    }
+    if (t->view) {
+        t->frame = info->findProperty(QStringLiteral("Frame"));
+        t->viewHead = resolveAll(object, {"BrushStyle", "Align", "Color"});
+        t->viewTail = resolveAll(object, {"Cursor", "Printable", "TagStr", "URL"});
+    }
+    if (t->memo) {
+        t->memoHead = resolveAll(object, {"AutoWidth", "CharSpacing", "GapX", "GapY", "HAlign", "Highlight.Active",
+                                          "LineSpacing", "UseDefaultCharset"});
+        t->memoTail = resolveAll(object, {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordWrap",
+                                          "DisplayFormat.Kind", "DisplayFormat.DecimalSeparator",
+                                          "DisplayFormat.ThousandSeparator", "DisplayFormat.FormatStr"});
+    }
+    if (t->shape)
+        t->shapeOwn = resolveAll(object, {"Shape"});
+    if (t->checkBox)
+        t->checkBoxOwn = resolveAll(object, {"Checked"});
+    tables.push_back(std::move(t));
+    return *(last = tables.back().get());
+}
+
+// The writer's Property for a name resolved in the class's table; objects
+// whose classes or sub-objects differ from the table's take the look-up by name.
+void writeProperties(TfrxDiffWriter& w, const std::vector<DiffProperty>& properties, const Persistent& object,
+                     const Persistent& reference)
+{
+    const bool sameClass = &object.classInfo() == &reference.classInfo();
+    for (const DiffProperty& d : properties) {
+        // The table belongs to the object's class, so a property of the class
+        // itself needs no walk; for a reference of the same class neither.
+        if (sameClass && d.ownLevel) {
+            if (d.own && d.own->get)
+                writeValue(w, d.name, *d.own, object, reference, true);
+            continue;
+        }
+        const Persistent* own = &object;
+        const Persistent* base = &reference;
+        const PropertyInfo* p = nullptr;
+        const PropertyInfo* q = nullptr;
+        if (!sameClass || !d.path || !follow(own, *d.path, p) || !follow(base, *d.path, q)) {
+            w.Property(d.name, object, reference);
+            continue;
+        }
+        if (p && p == q && p->get)
+            writeValue(w, d.name, *p, *own, *base, true);
+    }
 }
 
 } // namespace
@@ -161,28 +306,7 @@ void TfrxDiffWriter::Property(const char* name, const Persistent& object, const 
     const PropertyInfo* q = walk(base, name);
     if (!p || p != q || !p->get)
         return;
-    const Variant value = p->get(*own);
-    const Variant old = p->get(*base);
-    switch (p->kind) {
-    case PropertyKind::Boolean:
-        Boolean(name, value.toBool(), old.toBool());
-        break;
-    case PropertyKind::Float:
-        Float(name, value.toDouble(), old.toDouble());
-        break;
-    case PropertyKind::Text:
-    case PropertyKind::Event:
-    case PropertyKind::Variant:
-    case PropertyKind::Lines:
-        Text(name, value.toString(), old.toString(), escaped);
-        break;
-    case PropertyKind::Component:
-    case PropertyKind::Object:
-        break;
-    default:
-        Ordinal(name, value.toInt64(), old.toInt64());
-        break;
-    }
+    writeValue(*this, name, *p, *own, *base, escaped);
 }
 
 void TfrxDiffWriter::Frame(const TfrxFrame& f, const TfrxFrame& r)
@@ -229,15 +353,15 @@ void TfrxDiffWriter::Frame(const TfrxFrame& f, const TfrxFrame& r)
 
 void WriteBaseDiff(TfrxDiffWriter& w, const TfrxComponent& c, const TfrxComponent& r)
 {
+    const ClassDiffTable& table = diffTableOf(c);
     w.Float("l", c.Left(), r.Left());
-    if (c.InheritsFrom(QStringLiteral("TfrxBand")))
+    if (table.band)
         w.Always("t", DiffFloatText(c.Top()));
     else
         w.Float("t", c.Top(), r.Top());
     bool autoWidth = false;
-    if (c.InheritsFrom(QStringLiteral("TfrxCustomMemoView")))
-        if (const PropertyInfo* p = c.classInfo().findProperty(QStringLiteral("AutoWidth")); p && p->get)
-            autoWidth = p->get(c).toBool();
+    if (table.autoWidth && table.autoWidth->get)
+        autoWidth = table.autoWidth->get(c).toBool();
     if (!autoWidth)
         w.Float("w", c.Width(), r.Width());
     w.Float("h", c.Height(), r.Height());
@@ -257,49 +381,41 @@ void WriteBaseDiff(TfrxDiffWriter& w, const TfrxComponent& c, const TfrxComponen
 
 void WriteClassDiff(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
 {
-    if (c.InheritsFrom(QStringLiteral("TfrxView"))) {
-        w.Property("BrushStyle", c, r);
-        w.Property("Align", c, r);
-        w.Property("Color", c, r);
-        const PropertyInfo* frame = c.classInfo().findProperty(QStringLiteral("Frame"));
-        const auto* own = frame && frame->getObject ? dynamic_cast<const TfrxFrame*>(frame->getObject(c)) : nullptr;
+    const ClassDiffTable& table = diffTableOf(c);
+    if (table.view) {
+        writeProperties(w, table.viewHead, c, r);
+        const PropertyInfo* frame = table.frame;
+        const auto* own = frame && frame->getObject ? ClassCast<const TfrxFrame>(frame->getObject(c)) : nullptr;
         const auto* base = frame && frame->getObject && r.classInfo().inheritsFrom(c.classInfo())
-            ? dynamic_cast<const TfrxFrame*>(frame->getObject(r)) : nullptr;
+            ? ClassCast<const TfrxFrame>(frame->getObject(r)) : nullptr;
         if (own && base)
             w.Frame(*own, *base);
-        w.Property("Cursor", c, r);
-        w.Property("Printable", c, r);
-        w.Property("TagStr", c, r);
-        w.Property("URL", c, r);
+        writeProperties(w, table.viewTail, c, r);
     }
-    if (c.InheritsFrom(QStringLiteral("TfrxCustomMemoView"))) {
-        for (const char* name : {"AutoWidth", "CharSpacing", "GapX", "GapY", "HAlign", "Highlight.Active", "LineSpacing",
-                                 "UseDefaultCharset"})
-            w.Property(name, c, r);
+    if (table.memo) {
+        auto& memo = static_cast<TfrxCustomMemoView&>(c);
+        writeProperties(w, table.memoHead, c, r);
         QString text;
-        if (const PropertyInfo* memo = c.classInfo().findProperty(QStringLiteral("Memo")); memo && memo->getLines)
-            text = memo->getLines(c).join(QStringLiteral("\r\n"));
+        if (table.lines)
+            text = memo.Memo().join(QStringLiteral("\r\n"));
         w.Always("u", EscapeXMLValue(text.toUtf8()));
-        for (const char* name : {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordWrap",
-                                 "DisplayFormat.Kind", "DisplayFormat.DecimalSeparator",
-                                 "DisplayFormat.ThousandSeparator", "DisplayFormat.FormatStr"})
-            w.Property(name, c, r);
-        if (boolProperty(c, "FirstParaBreak"))
+        writeProperties(w, table.memoTail, c, r);
+        if (memo.FirstParaBreak)
             w.Always("FirstParaBreak", "1");
-        const bool lastParaBreak = boolProperty(c, "LastParaBreak");
+        const bool lastParaBreak = memo.LastParaBreak;
         if (lastParaBreak)
             w.Always("LastParaBreak", "1");
         // The next part of a text split over pages starts a paragraph exactly when this part ended one.
-        setBoolProperty(c, "FirstParaBreak", lastParaBreak);
-        setBoolProperty(c, "LastParaBreak", false);
+        memo.FirstParaBreak = lastParaBreak;
+        memo.LastParaBreak = false;
     }
-    if (c.InheritsFrom(QStringLiteral("TfrxShapeView")))
-        w.Property("Shape", c, r);
+    if (table.shape)
+        writeProperties(w, table.shapeOwn, c, r);
     // A check box filled from data differs from row to row; without its mark
     // every prepared copy would show the design's state.
-    if (c.InheritsFrom(QStringLiteral("TfrxCheckBoxView")))
-        w.Property("Checked", c, r);
-    if (c.InheritsFrom(QStringLiteral("TfrxGroupHeader")) && boolProperty(c, "DrillDown")) {
+    if (table.checkBox)
+        writeProperties(w, table.checkBoxOwn, c, r);
+    if (table.groupHeader && boolProperty(c, "DrillDown")) {
         const PropertyInfo* p = c.classInfo().findProperty(QStringLiteral("DrillName"));
         if (p && p->get)
             w.Always("DrillName", FromUnicode(p->get(c).toString(), AnsiCodePage));

@@ -41,6 +41,11 @@ TEST(CommandLineTest, Parsing)
         {{"d.ini", "--dpi", "96"}, Action::UsageError, {}, "a resolution means nothing without an export"},
         {{"d.ini", "--export", "png", "--output", "p.png", "--dpi", "96", "--dpi", "150"}, Action::UsageError, {},
          "one resolution"},
+        {{"d.ini", "--save", "s.fp3", "--max-memory", "0"}, Action::UsageError, {}, "a memory budget is above 0"},
+        {{"d.ini", "--save", "s.fp3", "--max-memory=lots"}, Action::UsageError, {}, "a memory budget is a whole number"},
+        {{"d.ini", "--max-memory", "16"}, Action::UsageError, {}, "a memory budget needs a headless run"},
+        {{"d.ini", "--save", "s.fp3", "--max-memory", "8", "--max-memory", "16"}, Action::UsageError, {},
+         "one memory budget"},
         {{"--print", "--pages", "1-x"}, Action::UsageError, {}, "a page range that cannot be read"},
         {{"--print", "--pages", "0"}, Action::Run, {}, "one that reads is checked against the report later"},
         {{"--export", "prn", "--output", "p.prn", "--print-raw", "--printer", "lp", "--copies", "2"}, Action::Run, {},
@@ -88,6 +93,9 @@ TEST(CommandLineTest, HeadlessOptionsReachTheirFields)
     EXPECT_TRUE(raw.printRaw);
     EXPECT_EQ(raw.printerSettings, "e.fpi");
     EXPECT_FALSE(raw.print);
+
+    EXPECT_EQ(ParseCommandLine({"d.ini", "--export", "pdf", "--output", "o.pdf", "--max-memory=16"}).maxMemory, 16);
+    EXPECT_EQ(line.maxMemory, 0) << "the headless run keeps its own budget";
 }
 
 } // namespace

@@ -334,15 +334,16 @@ TEST_F(PreviewUnderX, EachDialogOpensFromItsKeyAndClosesWithEscape)
     for (int i = 0; i < 5; ++i)
         x_.Key(QStringLiteral("Down"));
     dialogOpensAndCloses(QStringLiteral("Return"), QStringLiteral("PDF"), "the PDF export dialog from the menu");
-    // The export sub-menu (PDF, RTF, BMP, JPEG, TIFF, text): its second
-    // entry, the RTF export, and its sixth, the text export.
+    // The export sub-menu (PDF, the two workbooks, RTF, BMP, JPEG,
+    // TIFF, text, printer text): its fourth entry, the RTF export, and its
+    // eighth, the text export.
     struct MenuEntry {
         int downs;
         const char* title;
         const char* why;
     };
-    for (const MenuEntry& entry : {MenuEntry{1, "Экспорт в RTF", "the RTF export dialog from the export sub-menu"},
-                                   MenuEntry{5, "Экспорт в текст", "the text export dialog from the export sub-menu"}}) {
+    for (const MenuEntry& entry : {MenuEntry{3, "Экспорт в RTF", "the RTF export dialog from the export sub-menu"},
+                                   MenuEntry{7, "Экспорт в текст", "the text export dialog from the export sub-menu"}}) {
         x_.Click(workspace().topLeft() + QPoint(4, 4), 3);
         refresh();
         for (int i = 0; i < 4; ++i)

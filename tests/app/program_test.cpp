@@ -130,6 +130,10 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "not a regular file", "a pipe as report file is refused, not waited on"},
         {{"--open", "/dev/zero", "--save", dir.filePath("z.fp3")}, Setting::NoDisplay, 1, "", "not a regular file",
          "a device as prepared report is refused"},
+        {{kExample, "--export", "xlsx", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "No space left on device",
+         "a workbook that cannot be written is a failed export, not success"},
+        {{kExample, "--export", "xml", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "No space left on device",
+         "the same for the XML workbook"},
         {{kExample, "--template", huge.fileName(), "--export", "pdf", "--output", dir.filePath("h.pdf")},
          Setting::NoDisplay, 1, "", "Memo1: Invalid floating point operation", "a fault in an object names the object"},
     };
@@ -171,6 +175,16 @@ TEST(ProgramTest, HeadlessRunsWriteTheirFiles)
     const QByteArray bytes = textFile.readAll();
     EXPECT_TRUE(bytes.contains("\xCF\xF0\xEE\xF2\xEE\xEA\xEE\xEB")) << "\"Протокол\" in code page 1251";
     EXPECT_TRUE(bytes.endsWith("\r\n\f"));
+
+    // The two workbooks: a zip package and an XML document.
+    for (const char* format : {"xlsx", "xml"}) {
+        const QString book = dir.filePath(QStringLiteral("protocol.%1").arg(QLatin1String(format)));
+        result = run({"--open", saved, "--export", format, "--output", book}, Setting::NoDisplay);
+        ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+        QFile bookFile(book);
+        ASSERT_TRUE(bookFile.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(bookFile.read(5).startsWith(QByteArray(format) == "xml" ? "<?xml" : "PK\x03\x04")) << format;
+    }
 
     // A picture per page, numbered, at the resolution asked for.
     result = run({"--open", saved, "--export", "png", "--output", dir.filePath("protocol.png"), "--dpi", "192"},

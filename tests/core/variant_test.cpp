@@ -60,6 +60,12 @@ TEST_F(VariantTest, NumbersFromText)
     EXPECT_THROW(Variant(QStringLiteral("2.5")).toDouble(), EVariantError) << "only the locale's separator reads";
     EXPECT_THROW(Variant(QStringLiteral("1e400")).toDouble(), EVariantError);
     EXPECT_THROW(Variant(3e10).toInt(), EVariantError) << "out of range is an error, not a wrap";
+    // The edges of Integer: the largest and smallest fit, one past them does not.
+    EXPECT_EQ(Variant(2147483647.0).toInt(), 2147483647);
+    EXPECT_EQ(Variant(-2147483648.0).toInt(), -2147483647 - 1);
+    EXPECT_THROW(Variant(2147483648.0).toInt(), EVariantError);
+    EXPECT_THROW(Variant(4294967294.0).toInt(), EVariantError) << "twice the largest, not a wrap to a negative";
+    EXPECT_THROW(Variant(-2147483649.0).toInt(), EVariantError);
     EXPECT_EQ(Variant(QStringLiteral("true")).toBool(), true);
     EXPECT_EQ(Variant(QStringLiteral("0")).toBool(), false);
     EXPECT_EQ(Variant(true).toInt(), -1);

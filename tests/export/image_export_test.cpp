@@ -528,8 +528,9 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     QStringList menu;
     for (int i = 0; i < frxExportFilters().Count(); ++i)
         menu += frxExportFilters().Items(i)->ClassName();
-    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxRTFExport", "TfrxBMPExport", "TfrxJPEGExport", "TfrxTIFFExport",
-                                 "TfrxSimpleTextExport", "TfrxODTExport", "TfrxODSExport", "TfrxTXTExport"}))
+    EXPECT_EQ(menu, (QStringList{"TfrxPDFExport", "TfrxXLSExport", "TfrxXMLExport", "TfrxRTFExport", "TfrxBMPExport",
+                                 "TfrxJPEGExport", "TfrxTIFFExport", "TfrxSimpleTextExport", "TfrxODTExport",
+                                 "TfrxODSExport", "TfrxTXTExport"}))
         << "GIF and PNG stay out of the menu";
 
     struct FormatCase {
@@ -539,6 +540,7 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
     const FormatCase cases[] = {
         {"pdf", "TfrxPDFExport"},   {"rtf", "TfrxRTFExport"}, {"BMP", "TfrxBMPExport"}, {"jpeg", "TfrxJPEGExport"},
         {"tiff", "TfrxTIFFExport"}, {"gif", "TfrxGIFExport"}, {"png", "TfrxPNGExport"},
+        {"xml", "TfrxXMLExport"},   {"XLSX", "TfrxXLSExport"}, {"xls", nullptr},
         {"ods", "TfrxODSExport"},   {"ODT", "TfrxODTExport"},
         {"prn", "TfrxTXTExport"},   {"jpg", nullptr},         {"docx", nullptr},
     };
@@ -547,5 +549,6 @@ TEST(ExportFilters, MenuOrderAndTheFormatsOfTheCommandLine)
         TfrxCustomExportFilter* filter = FindExportFilter(QString::fromLatin1(c.name));
         EXPECT_EQ(filter ? filter->ClassName() : QString(), c.filterClass ? QString::fromLatin1(c.filterClass) : QString());
     }
-    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "rtf", "ods", "odt", "bmp", "jpeg", "tiff", "gif", "png", "prn"}));
+    EXPECT_EQ(ExportFormatNames(), (QStringList{"pdf", "txt", "rtf", "xml", "xlsx", "ods", "odt", "bmp", "jpeg", "tiff",
+                                                "gif", "png", "prn"}));
 }

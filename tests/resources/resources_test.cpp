@@ -110,7 +110,7 @@ TEST(Resources, QuotedTextsAreExact)
         {"PDFexport", "Документ PDF", "export menu entry"},
         {"TextExport", "Текстовый файл (prn)", "export menu entry"},
         {"8707", "Файл Adobe PDF (*.pdf)|*.pdf", "save dialog filter"},
-        {"8010", ".xls", "extension"},
+        {"8010", ".xlsx", "extension: the native workbook is written as .xlsx"},
         {"8302", " Опции  ", "group caption keeps one blank before and two after"},
         {"8316", "Only with OEM codepage", "an English hint"},
         {"8322", "Страница", "sheet names of the spreadsheet export"},

@@ -2,6 +2,7 @@
 // the compile-time checks of the program tree builder and run control.
 #include "core/exception.h"
 #include "script/class_members.h"
+#include "script/proc_variable.h"
 #include "script/script.h"
 
 #include <gtest/gtest.h>
@@ -394,6 +395,116 @@ TEST(ProgramRun, CallProcedureWithArgumentsAndByReference)
     s.CallProcedureByRef(QStringLiteral("Swap"), args);
     EXPECT_EQ(args.element({0}).toInt(), 2);
     EXPECT_EQ(args.element({1}).toInt(), 1);
+}
+
+// Functions of Integers run in machine integers unless a run-line handler
+// listens; every outcome, the ways out of 32 bits included, must be the one
+// the statements give. Each program runs both ways.
+TEST(ProgramRun, IntegerFunctionsAgreeWithTheStatementPath)
+{
+    struct IntCase {
+        const char* language;
+        const char* code;
+        QStringList printed;
+        // nullptr: what storing a value past 32 bits into an Integer gives is
+        // only compared between the two ways, and `printed` is its start.
+        const char* error;
+        const char* function; // whose machine-integer form must have been tried
+        const char* why;
+    };
+    const IntCase cases[] = {
+        {"D++Ivoror", "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n{ Print(fib(20)); }",
+         {"6765"}, "", "fib", "double recursion"},
+        {"PascalScript",
+         "function Up(n: Integer): Integer;\nbegin if n = 0 then Result := 2147483646 else Result := Up(n - 1) + 1 end;\n"
+         "begin Print(Up(1)); Print(Up(2)) end.",
+         {"2147483647"}, nullptr, "Up", "a sum past 32 bits deep in the recursion leaves the integers"},
+        {"PascalScript",
+         "function D(a, b: Integer): Integer; begin Result := a div b end;\nbegin Print(D(7, 2)); Print(D(1, 0)) end.",
+         {"3"}, "Division by zero", "D", "division by zero raises as in the statements"},
+        {"PascalScript",
+         "function Deep(n: Integer): Integer;\nbegin if n = 0 then Result := 0 else Result := Deep(n - 1) + 1 end;\n"
+         "begin Print(Deep(998)); Print(Deep(5000)) end.",
+         {"998"}, "Stack overflow: more than 1000 nested procedure calls", "Deep", "the depth limit holds"},
+        {"PascalScript",
+         "function U(n: Integer): Integer; begin if n > 0 then Result := n end;\nbegin Print(U(1)); Print(U(0)) end.",
+         {"1", ""}, "", "U", "a result never set stays Empty"},
+        {"PascalScript", "function R(n: Integer): Integer; begin Result := Result + n end;\nbegin Print(R(4)) end.",
+         {"4"}, "", "R", "the result read before it is set is Empty"},
+        {"PascalScript",
+         "function P(n: Integer): Integer; begin n := n * 3; Result := n + 1 end;\nvar k: Integer;\n"
+         "begin k := 5; Print(P(k)); Print(k) end.",
+         {"16", "5"}, "", "P", "a parameter written in the body is the function's own copy"},
+        {"PascalScript",
+         "function Twice(n: Integer): Integer; begin Result := n * 2 end;\nvar v: Variant;\n"
+         "begin v := '21'; Print(Twice(v)); v := 2147483647; Print(Twice(v)) end.",
+         {"42"}, nullptr, "", "a text argument, and a product past 32 bits"},
+        {"D++Ivoror",
+         "int odd(int n) { if (n == 0) return 0; return even(n - 1); }\n"
+         "int even(int n) { if (n == 0) return 1; return odd(n - 1); }\n{ Print(even(10)); Print(odd(7)); }",
+         {"1", "1"}, "", "", "mutual recursion"},
+        {"PascalScript",
+         "function M(a, b: Integer): Integer;\nbegin if a < b then Result := -a mod b else Result := (a - b) * 2 shl 1 end;\n"
+         "begin Print(M(-7, 3)); Print(M(9, 4)); Print(M(-2147483647 - 1, 0)) end.",
+         {"1", "20"}, "Division by zero", "M", "unary minus, mod, shifts, and the one negation that leaves 32 bits"},
+    };
+    for (const IntCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        const QString language = QString::fromLatin1(c.language);
+        const QString code = QString::fromLatin1(c.code);
+        TfsScript plain;
+        const RunResult fast = runScript(language, code, &plain);
+        ASSERT_TRUE(fast.compiled) << fast.error.toStdString();
+        if (*c.function) {
+            auto* f = dynamic_cast<TfsProcVariable*>(plain.FindSymbol(QString::fromLatin1(c.function)));
+            ASSERT_NE(f, nullptr);
+            EXPECT_NE(f->IntState, TfsProcVariable::IntFormState::Unknown) << "the form was tried";
+        }
+        TfsScript listened;
+        int lines = 0;
+        listened.OnRunLine = [&lines](TfsScript&, const QString&, const QString&) { ++lines; };
+        const RunResult slow = runScript(language, code, &listened);
+        EXPECT_GT(lines, 0);
+        EXPECT_EQ(fast.printed, slow.printed);
+        EXPECT_EQ(fast.error, slow.error);
+        if (c.error) {
+            EXPECT_EQ(fast.printed, c.printed);
+            EXPECT_EQ(fast.error, QString::fromLatin1(c.error));
+        } else {
+            EXPECT_EQ(fast.printed.mid(0, c.printed.size()), c.printed);
+            EXPECT_GT(fast.printed.size() + int(!fast.error.isEmpty()), c.printed.size()) << "the edge case ran";
+        }
+    }
+}
+
+// Expressions of plain Integer variables are tried in machine integers
+// first; at the edges of 32 bits they must give what the Variant operators
+// give. A variable with a value handler is never read that way, so each
+// program also runs with one (that keeps every stored value) to compare.
+TEST(ProgramRun, IntegerShortcutsKeepTheVariantResults)
+{
+    const char* code =
+        "var a, b, c, d: Integer; r: Variant;\n"
+        "begin\n"
+        "  a := 2147483647; b := 1; c := -2147483647 - 1; d := -1;\n"
+        "  Print(a + b); Print(c - b); Print(a * 2); Print(-c); Print(c div d); Print(c mod d);\n"
+        "  Print(a shl 1); Print(c shr 31); Print(a xor c); Print((a + b) * 0); Print(a > c); Print(c + 0 < a - 1);\n"
+        "  r := a + b; Print(r); b := 0;\n"
+        "  try Print(a div b) except Print(ExceptionMessage) end;\n"
+        "  try Print(a mod b) except Print(ExceptionMessage) end;\n"
+        "  if a + 1 > a then Print('wider') else Print('wrapped');\n"
+        "end.";
+    TfsScript fast;
+    const RunResult plain = runScript(QStringLiteral("PascalScript"), QString::fromLatin1(code), &fast);
+    ASSERT_TRUE(plain.compiled) << plain.error.toStdString();
+    TfsScript handled;
+    handled.OnGetVarValue = [](const QString&, TfsVarType, Variant&) { return Variant::null(); };
+    const RunResult slow = runScript(QStringLiteral("PascalScript"), QString::fromLatin1(code), &handled);
+    EXPECT_EQ(plain.error, slow.error);
+    EXPECT_EQ(plain.printed, slow.printed);
+    EXPECT_EQ(plain.printed.value(0), QStringLiteral("2147483648")) << "a sum past 32 bits is not wrapped";
+    EXPECT_EQ(plain.printed.value(13), QStringLiteral("Division by zero"));
+    EXPECT_EQ(plain.printed.value(15), QStringLiteral("wider"));
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+// Reading the text of a numeric cell back as a number for the spreadsheet
+// formats: strictly, with the separators the export was given (the display
+// format's own, else the program's format settings), never with the
+// process locale. A text that is not plainly one number stays a text cell.
+#pragma once
+
+#include "core/format_settings.h"
+
+#include <QString>
+#include <QStringView>
+
+#include <optional>
+
+struct CellNumberSeparators {
+    QChar Decimal = QLatin1Char('.');
+    // Empty for none. Any blank (space, no-break space, narrow no-break
+    // space) stands for any other blank: formatted numbers use the no-break
+    // ones where the settings say a space.
+    QString Grouping;
+    // Removed once before or after the number, with the blanks around it.
+    QString Currency;
+};
+
+// The value of `text`: an optional minus sign, digits grouped in threes by
+// the grouping separator (or not grouped at all), an optional decimal part,
+// blanks around it. Empty, NaN-like or otherwise malformed texts ("1 234.50"
+// without a blank grouping, "1.234.50", "1e3", "12-3") give nothing.
+std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparators& separators);
+
+class TfrxFormat;
+
+// The separators of a cell's display format: its own decimal and thousand
+// separators where it has them, else those of `settings`, and the settings'
+// currency string.
+CellNumberSeparators SeparatorsOf(const TfrxFormat& format, const FormatSettings& settings = formatSettings());

@@ -1,0 +1,355 @@
+#include "export/xls/xlsx_workbook.h"
+
+#include "core/color.h"
+#include "core/exception.h"
+#include "core/format_settings.h"
+#include "export/matrix/cell_number.h"
+#include "export/matrix/ie_matrix.h"
+#include "export/matrix/matrix_picture.h"
+
+#include <QBuffer>
+#include <QImageReader>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double MaxRowHeight = 409;     // points: the most a row can be
+constexpr int MaxCellText = 32767;       // characters a cell holds
+constexpr int ShortCellText = 900;
+
+// The workbook's own limit on manual breaks per sheet.
+constexpr std::size_t MaxBreaks = LXW_BREAKS_MAX;
+
+QString cut(const QString& text, int length)
+{
+    if (text.size() <= length)
+        return text;
+    if (text[length - 1].isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+// The object's text as one cell holds it: lines joined by line feeds, no
+// carriage returns, no trailing line feeds, no other control characters
+// (the file format cannot carry them) and no broken surrogate pairs.
+QString cellText(const TfrxIEMObject& object)
+{
+    const QString joined = object.Text.join(QLatin1Char('\n'));
+    QString text;
+    text.reserve(joined.size());
+    for (qsizetype i = 0; i < joined.size(); ++i) {
+        const QChar c = joined[i];
+        if (c.isSurrogate()) {
+            if (c.isHighSurrogate() && i + 1 < joined.size() && joined[i + 1].isLowSurrogate()) {
+                text += c;
+                text += joined[++i];
+            }
+            continue;
+        }
+        if (c.unicode() < 32 && c != u'\n' && c != u'\t')
+            continue;
+        text += c;
+    }
+    while (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    return text;
+}
+
+lxw_color_t rgbOf(TColor color)
+{
+    const TColor rgb = color == clNone ? clWhite : ColorToRGB(color);
+    return lxw_color_t(RedOf(rgb) << 16 | GreenOf(rgb) << 8 | BlueOf(rgb));
+}
+
+// The cell format of a numeric display format's pattern by its last letter
+// and the digits after its point; empty for none.
+QByteArray numberFormat(const QString& pattern)
+{
+    if (pattern.isEmpty())
+        return {};
+    const QChar last = pattern.back().toLower();
+    int decimals = 0;
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    if (point >= 0) {
+        bool ok = false;
+        const int n = pattern.mid(point + 1, pattern.size() - point - 2).toInt(&ok);
+        if (ok && n > 0)
+            decimals = std::min(n, 30);
+    }
+    switch (last.unicode()) {
+    case u'd': return decimals > 0 ? "#." + QByteArray(decimals, '#') : QByteArray("#");
+    case u'f': return decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0");
+    case u'm':
+    case u'n': return decimals > 0 ? "#,##0." + QByteArray(decimals, '0') : QByteArray("#,##0");
+    default: return {};
+    }
+}
+
+class Writer {
+public:
+    Writer(const TfrxXLSExport& filter, TfrxIEMatrix& matrix, const TfrxXLSExport::PageSetup& setup,
+           const QString& path)
+        : filter_(filter), matrix_(matrix), setup_(setup), path_(path.toUtf8())
+    {
+    }
+
+    ~Writer()
+    {
+        // A workbook given up half way is still closed, to free it; the
+        // caller throws away what it wrote.
+        if (workbook_)
+            workbook_close(workbook_);
+    }
+
+    void write()
+    {
+        const int rows = matrix_.RowCount() - 1;
+        const int columns = matrix_.ColumnCount() - 1;
+        if (rows > int(LXW_ROW_MAX) || columns > int(LXW_COL_MAX))
+            throw Exception(QStringLiteral("The report is too large for a workbook: %1 rows and %2 columns "
+                                           "(a sheet holds at most %3 rows and %4 columns).")
+                                .arg(rows)
+                                .arg(columns)
+                                .arg(LXW_ROW_MAX)
+                                .arg(LXW_COL_MAX));
+        workbook_ = workbook_new(path_.constData());
+        if (!workbook_)
+            throw Exception(QStringLiteral("Cannot create the workbook \"%1\".").arg(QString::fromUtf8(path_)));
+        sheet_ = workbook_add_worksheet(workbook_, nullptr);
+        if (!sheet_)
+            throw Exception(QStringLiteral("Cannot create the workbook's sheet."));
+        // The grid on screen; printed grid lines stay off either way.
+        worksheet_gridlines(sheet_, filter_.GridLines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+        pageSetup();
+        makeFormats();
+        setRows();
+        setColumns();
+        writeObjects();
+        worksheet_activate(sheet_);
+        lxw_workbook* workbook = std::exchange(workbook_, nullptr);
+        const lxw_error saved = workbook_close(workbook);
+        if (saved != LXW_NO_ERROR)
+            throw Exception(QStringLiteral("Cannot save the workbook: %1").arg(QString::fromUtf8(lxw_strerror(saved))));
+    }
+
+private:
+    static void check(lxw_error error, const char* what)
+    {
+        if (error != LXW_NO_ERROR)
+            throw Exception(QStringLiteral("Cannot write the workbook (%1): %2")
+                                .arg(QString::fromLatin1(what), QString::fromUtf8(lxw_strerror(error))));
+    }
+
+    void pageSetup()
+    {
+        // The margins come in points; the workbook keeps inches.
+        worksheet_set_margins(sheet_, setup_.Left / 72, setup_.Right / 72, setup_.Top / 72, setup_.Bottom / 72);
+        if (setup_.Orientation == poLandscape)
+            worksheet_set_landscape(sheet_);
+        else
+            worksheet_set_portrait(sheet_);
+    }
+
+    void makeFormats()
+    {
+        plain_ = workbook_add_format(workbook_);
+        format_set_text_wrap(plain_);
+        if (!filter_.ExportStyles)
+            return;
+        for (int n = 0; n < matrix_.StyleCount(); ++n) {
+            const TfrxIEMStyle& style = *matrix_.StyleAt(n);
+            lxw_format* format = workbook_add_format(workbook_);
+            // Every cell wraps its text, as the sheet is set up to.
+            format_set_text_wrap(format);
+            const QByteArray fontName = style.Font.Name().toUtf8();
+            format_set_font_name(format, fontName.constData());
+            format_set_font_size(format, style.Font.Size());
+            format_set_font_color(format, rgbOf(style.Font.Color()));
+            if (style.Font.HasStyle(fsBold))
+                format_set_bold(format);
+            if (style.Font.HasStyle(fsItalic))
+                format_set_italic(format);
+            if (style.Font.HasStyle(fsUnderline))
+                format_set_underline(format, LXW_UNDERLINE_SINGLE);
+            // The per-object writer always fills; the batched one leaves
+            // white and no colour to the sheet.
+            if (!filter_.FastExport || (style.Color != clNone && style.Color != clWhite))
+                format_set_bg_color(format, rgbOf(style.Color));
+            static const uint8_t horizontal[] = {LXW_ALIGN_LEFT, LXW_ALIGN_RIGHT, LXW_ALIGN_CENTER, LXW_ALIGN_JUSTIFY};
+            static const uint8_t vertical[] = {LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_BOTTOM,
+                                               LXW_ALIGN_VERTICAL_CENTER};
+            format_set_align(format, horizontal[style.HAlign]);
+            format_set_align(format, vertical[style.VAlign]);
+            if (filter_.FastExport) {
+                if (style.Rotation >= 1 && style.Rotation <= 90)
+                    format_set_rotation(format, int16_t(style.Rotation));
+                else if (style.Rotation >= 270 && style.Rotation <= 359)
+                    format_set_rotation(format, int16_t(style.Rotation - 360));
+            }
+            if (style.FrameTyp & ftLeft)
+                format_set_left(format, LXW_BORDER_THIN);
+            if (style.FrameTyp & ftRight)
+                format_set_right(format, LXW_BORDER_THIN);
+            if (style.FrameTyp & ftTop)
+                format_set_top(format, LXW_BORDER_THIN);
+            if (style.FrameTyp & ftBottom)
+                format_set_bottom(format, LXW_BORDER_THIN);
+            if (style.DisplayFormat.Kind == fkNumeric) {
+                const QByteArray pattern = numberFormat(style.DisplayFormat.FormatStr);
+                if (!pattern.isEmpty())
+                    format_set_num_format(format, pattern.constData());
+            }
+            formats_.push_back(format);
+        }
+    }
+
+    lxw_format* formatOf(const TfrxIEMObject& object) const
+    {
+        if (filter_.ExportStyles && object.StyleIndex >= 0 && object.StyleIndex < int(formats_.size()))
+            return formats_[std::size_t(object.StyleIndex)];
+        return plain_;
+    }
+
+    // Heights of the rows and the manual breaks where pages end: a break
+    // stands above the first row of the next page.
+    void setRows()
+    {
+        std::vector<lxw_row_t> breaks;
+        int page = 0;
+        for (int q = 1; q < matrix_.RowCount(); ++q) {
+            const double delta = matrix_.RowPos(q) - matrix_.RowPos(q - 1);
+            double height = delta / 1.315;
+            if (filter_.FastExport)
+                height = std::nearbyint(height * 4) / 4;
+            else
+                height = std::min(height, MaxRowHeight);
+            if (height > 0)
+                check(worksheet_set_row(sheet_, lxw_row_t(q - 1), std::min(height, MaxRowHeight), nullptr),
+                      "setting a row height");
+            if (filter_.PageBreaks && page < matrix_.PageCount() && matrix_.PageAt(page)->BreakY <= matrix_.RowPos(q)) {
+                ++page;
+                if (q + 1 < matrix_.RowCount() && breaks.size() < MaxBreaks)
+                    breaks.push_back(lxw_row_t(q));
+            }
+        }
+        if (!breaks.empty()) {
+            breaks.push_back(0);
+            check(worksheet_set_h_pagebreaks(sheet_, breaks.data()), "setting page breaks");
+        }
+    }
+
+    void setColumns()
+    {
+        for (int c = 1; c < matrix_.ColumnCount(); ++c) {
+            const double width = (matrix_.ColumnPos(c) - matrix_.ColumnPos(c - 1)) / 8;
+            if (width > 0 && width < 256)
+                check(worksheet_set_column(sheet_, lxw_col_t(c - 1), lxw_col_t(c - 1), width, nullptr),
+                      "setting a column width");
+        }
+    }
+
+    void writeObjects()
+    {
+        for (int y = 0; y + 1 < matrix_.RowCount(); ++y) {
+            for (int x = 0; x + 1 < matrix_.ColumnCount(); ++x) {
+                const int entry = matrix_.CellEntry(x, y);
+                if (entry < 0)
+                    continue;
+                TfrxIEMObject* object = matrix_.EntryObject(entry);
+                if (object->Written)
+                    continue;
+                object->Written = 1;
+                const TfrxIEMSpan span = matrix_.EntrySpan(entry);
+                if (object->IsText)
+                    writeText(*object, span);
+                else
+                    insertPicture(*object, span);
+            }
+        }
+    }
+
+    void writeText(const TfrxIEMObject& object, const TfrxIEMSpan& span)
+    {
+        lxw_format* format = formatOf(object);
+        const auto row = lxw_row_t(span.Y);
+        const auto column = lxw_col_t(span.X);
+        const auto lastRow = lxw_row_t(span.Y + span.SpanY - 1);
+        const auto lastColumn = lxw_col_t(span.X + span.SpanX - 1);
+        const bool spans = span.SpanX > 1 || span.SpanY > 1;
+        if (spans && filter_.MergeCells) {
+            check(worksheet_merge_range(sheet_, row, column, lastRow, lastColumn, "", format), "merging cells");
+        } else if (spans && format != plain_) {
+            // The cells the object covers take its look even unmerged.
+            for (lxw_row_t r = row; r <= lastRow; ++r)
+                for (lxw_col_t c = column; c <= lastColumn; ++c)
+                    check(worksheet_write_blank(sheet_, r, c, format), "writing a cell");
+        }
+
+        QString text = cellText(object);
+        if (!filter_.FastExport || filter_.TruncateLongTexts)
+            text = cut(text, ShortCellText);
+        text = cut(text, MaxCellText);
+        const bool asText = filter_.FastExport && filter_.AsText;
+        if (!asText && object.Style && object.Style->DisplayFormat.Kind == fkNumeric) {
+            if (const auto value = ParseCellNumber(text, SeparatorsOf(object.Style->DisplayFormat))) {
+                check(worksheet_write_number(sheet_, row, column, *value, format), "writing a number");
+                return;
+            }
+        }
+        if (text.isEmpty()) {
+            check(worksheet_write_blank(sheet_, row, column, format), "writing a cell");
+            return;
+        }
+        const QByteArray utf8 = text.toUtf8();
+        check(worksheet_write_string(sheet_, row, column, utf8.constData(), format), "writing a text");
+    }
+
+    void insertPicture(const TfrxIEMObject& object, const TfrxIEMSpan& span)
+    {
+        // The workbook takes bitmaps: a recorded drawing is rasterised here.
+        const EncodedPicture picture = EncodeMatrixPicture(object, gpPNG);
+        if (picture.IsNull() || object.Width <= 0)
+            return;
+        QBuffer buffer;
+        buffer.setData(picture.Bytes);
+        buffer.open(QIODevice::ReadOnly);
+        const QSize size = QImageReader(&buffer).size();
+        if (size.isEmpty())
+            return;
+        lxw_image_options options{};
+        options.x_offset = 1;
+        options.y_offset = 1;
+        // The picture spans the object's size in points over 1.38, on a
+        // sheet of 96 pixels an inch.
+        options.x_scale = object.Width / 1.38 * 96 / 72 / size.width();
+        options.y_scale = object.Height / 1.38 * 96 / 72 / size.height();
+        const QByteArray description = object.Name.toUtf8();
+        options.description = const_cast<char*>(description.constData());
+        check(worksheet_insert_image_buffer_opt(sheet_, lxw_row_t(span.Y), lxw_col_t(span.X),
+                                                reinterpret_cast<const unsigned char*>(picture.Bytes.constData()),
+                                                std::size_t(picture.Bytes.size()), &options),
+              "inserting a picture");
+    }
+
+    const TfrxXLSExport& filter_;
+    TfrxIEMatrix& matrix_;
+    const TfrxXLSExport::PageSetup& setup_;
+    const QByteArray path_;
+    lxw_workbook* workbook_ = nullptr;
+    lxw_worksheet* sheet_ = nullptr;
+    lxw_format* plain_ = nullptr;
+    std::vector<lxw_format*> formats_;
+};
+
+} // namespace
+
+void WriteXlsxWorkbook(const TfrxXLSExport& filter, TfrxIEMatrix& matrix, const TfrxXLSExport::PageSetup& setup,
+                       const QString& path)
+{
+    Writer(filter, matrix, setup, path).write();
+}

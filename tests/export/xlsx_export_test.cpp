@@ -1,0 +1,236 @@
+// The native workbook export read back by openpyxl: values and their types,
+// merges, row heights, column widths, fonts, borders, page set-up, breaks,
+// grid lines, pictures; a sheet wider than 255 columns; failures that leave
+// no file.
+#include "spreadsheet_fixture.h"
+#include "support/workbook_reader.h"
+
+#include "core/format_settings.h"
+#include "export/xls/xls_export.h"
+#include "report/picture_view.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImage>
+#include <QFile>
+#include <QJsonArray>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct XlsxExportTest : ::testing::Test {
+    SpreadsheetReport r;
+    QTemporaryDir dir;
+    TfrxXLSExport filter{nullptr, true};
+
+    void SetUp() override
+    {
+        filter.ShowDialog = false;
+        filter.ShowProgress = false;
+        filter.FileName = dir.filePath(QStringLiteral("book.xlsx"));
+    }
+
+    QJsonObject exported()
+    {
+        EXPECT_TRUE(r.report.Export(&filter)) << r.report.Errors.Items().join(QLatin1Char('\n')).toStdString();
+        const workbook::Reading reading = workbook::Read(filter.FileName);
+        EXPECT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        return reading.book;
+    }
+
+    // The three pages used by several tests: a bold framed block over three
+    // columns and two rows, numbers, a text, on each page.
+    void addPages(int count)
+    {
+        for (int p = 0; p < count; ++p)
+            r.addPage({
+                {0, 0, 300, 40, QStringLiteral("Протокол %1 ºС").arg(p + 1), fkText, {}, {}, {}, true,
+                 ftLeft | ftRight | ftTop | ftBottom},
+                {300, 0, 100, 20, QStringLiteral("-0,67"), fkNumeric, QStringLiteral("%2.2f"), QStringLiteral(",")},
+                {300, 20, 100, 20, QStringLiteral("1 234,5"), fkNumeric, QStringLiteral("%2.1n"), QStringLiteral(","),
+                 QStringLiteral(" ")},
+                {0, 40, 100, 66, QStringLiteral("1.234.50"), fkNumeric, QStringLiteral("%2.2f"), QStringLiteral(","),
+                 QStringLiteral(".")},
+                {100, 40, 300, 66, QStringLiteral("0,06")},
+                {400, 0, 100, 20, QStringLiteral("a\r\nb\tc\x01" "d\r\n")},
+            });
+    }
+};
+
+QJsonObject cell(const QJsonObject& book, const char* address)
+{
+    return book[QStringLiteral("cells")].toObject()[QString::fromLatin1(address)].toObject();
+}
+
+} // namespace
+
+TEST_F(XlsxExportTest, BatchedWriterGivesTheWorkbookItsLooks)
+{
+    addPages(2);
+    const QJsonObject book = exported();
+    ASSERT_FALSE(book.isEmpty());
+
+    // Columns at 0, 100, 300 and 400 pixels; rows of 20, 20 and 66 pixels a
+    // page, and the half-pixel gap that starts the next page.
+    EXPECT_EQ(book[QStringLiteral("merged")].toArray().first().toString(), QStringLiteral("A1:B2"));
+    const QJsonObject title = cell(book, "A1");
+    EXPECT_EQ(title[QStringLiteral("value")].toString(), QStringLiteral("Протокол 1 ºС"));
+    EXPECT_TRUE(title[QStringLiteral("bold")].toBool());
+    EXPECT_TRUE(title[QStringLiteral("wrap")].toBool());
+    for (const char* side : {"left", "right", "top", "bottom"})
+        EXPECT_EQ(title[QString::fromLatin1(side)].toString(), QStringLiteral("thin")) << side;
+    EXPECT_EQ(cell(book, "C1")[QStringLiteral("type")].toString(), QStringLiteral("n"));
+    EXPECT_DOUBLE_EQ(cell(book, "C1")[QStringLiteral("value")].toDouble(), -0.67);
+    EXPECT_EQ(cell(book, "C1")[QStringLiteral("format")].toString(), QStringLiteral("0.00"));
+    EXPECT_DOUBLE_EQ(cell(book, "C2")[QStringLiteral("value")].toDouble(), 1234.5);
+    EXPECT_EQ(cell(book, "C2")[QStringLiteral("format")].toString(), QStringLiteral("#,##0.0"));
+    EXPECT_EQ(cell(book, "A3")[QStringLiteral("type")].toString(), QStringLiteral("s")) << "not a number: a text";
+    EXPECT_EQ(cell(book, "A3")[QStringLiteral("value")].toString(), QStringLiteral("1.234.50"));
+    EXPECT_EQ(cell(book, "B3")[QStringLiteral("value")].toString(), QStringLiteral("0,06"))
+        << "a text-format cell is a string, without an apostrophe";
+    EXPECT_EQ(cell(book, "D1")[QStringLiteral("value")].toString(), QStringLiteral("a\nb\tcd"))
+        << "line breaks as line feeds, no trailing one, no other control characters";
+
+    const QJsonObject rows = book[QStringLiteral("rows")].toObject();
+    EXPECT_DOUBLE_EQ(rows[QStringLiteral("1")].toDouble(), 15.25) << "20 / 1.315 = 15.21 in quarter points";
+    EXPECT_DOUBLE_EQ(rows[QStringLiteral("3")].toDouble(), 50.25) << "66 / 1.315 = 50.19";
+    const QJsonObject columns = book[QStringLiteral("columns")].toObject();
+    // 100 pixels are 12.5 characters; the file keeps whole pixels at 7 a
+    // character plus a cell padding of 5, in 256ths.
+    const auto stored = [](double characters) { return std::floor((std::floor(characters * 7 + 0.5) + 5) / 7 * 256) / 256; };
+    EXPECT_DOUBLE_EQ(columns[QStringLiteral("A")].toDouble(), stored(12.5));
+    EXPECT_DOUBLE_EQ(columns[QStringLiteral("B")].toDouble(), stored(25));
+    EXPECT_EQ(book[QStringLiteral("orientation")].toString(), QStringLiteral("portrait"));
+    EXPECT_NEAR(book[QStringLiteral("margins")].toObject()[QStringLiteral("left")].toDouble(), 10 * 2.6 / 72, 1e-6)
+        << "10 mm are 26 points";
+    EXPECT_TRUE(book[QStringLiteral("gridLines")].toBool());
+    // The second page's first row follows the first page's three rows.
+    EXPECT_EQ(book[QStringLiteral("rowBreaks")].toArray(), QJsonArray({3}));
+}
+
+TEST_F(XlsxExportTest, PerObjectWriterAsTextAndOptionsWithoutLooks)
+{
+    struct Case {
+        bool fast, asText, styles, merge, grid, breaks;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, false, true, true, true, true, "per-object writer: exact heights, numbers still numbers"},
+        {true, true, true, true, false, false, "as text: every value a string; no grid lines, no breaks"},
+        {true, false, false, false, true, true, "no styles, no merges: plain cells"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SpreadsheetReport report;
+        report.addPage({{0, 0, 300, 40, QStringLiteral("Протокол"), fkText, {}, {}, {}, true, ftLeft},
+                        {300, 0, 100, 20, QStringLiteral("-0,67"), fkNumeric, QStringLiteral("%2.2f"),
+                         QStringLiteral(",")},
+                        {300, 20, 100, 20, QStringLiteral("x")}},
+                       QStringLiteral("Page1"), poLandscape);
+        report.addPage({{0, 0, 100, 20, QStringLiteral("y")}});
+        TfrxXLSExport options(nullptr, true);
+        options.ShowDialog = false;
+        options.ShowProgress = false;
+        options.FileName = dir.filePath(QStringLiteral("options.xlsx"));
+        options.FastExport = c.fast;
+        options.AsText = c.asText;
+        options.ExportStyles = c.styles;
+        options.MergeCells = c.merge;
+        options.GridLines = c.grid;
+        options.PageBreaks = c.breaks;
+        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
+        const workbook::Reading reading = workbook::Read(options.FileName);
+        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        const QJsonObject& book = reading.book;
+        EXPECT_EQ(book[QStringLiteral("orientation")].toString(), QStringLiteral("landscape"));
+        EXPECT_EQ(book[QStringLiteral("merged")].toArray().size(), c.merge ? 1 : 0);
+        EXPECT_EQ(cell(book, "A1")[QStringLiteral("bold")].toBool(), c.styles);
+        EXPECT_EQ(cell(book, "A1")[QStringLiteral("left")].toString(), c.styles ? QStringLiteral("thin") : QString());
+        EXPECT_EQ(cell(book, "C1")[QStringLiteral("type")].toString(), c.asText ? QStringLiteral("s") : QStringLiteral("n"));
+        EXPECT_EQ(book[QStringLiteral("gridLines")].toBool(), c.grid);
+        EXPECT_EQ(book[QStringLiteral("rowBreaks")].toArray().size(), c.breaks ? 1 : 0);
+        const double height = book[QStringLiteral("rows")].toObject()[QStringLiteral("1")].toDouble();
+        if (c.fast)
+            EXPECT_DOUBLE_EQ(height, 15.25);
+        else
+            EXPECT_NEAR(height, 20 / 1.315, 0.01);
+    }
+}
+
+TEST_F(XlsxExportTest, LongTextsAreCutOnlyWhenAsked)
+{
+    const QString longText(1000, u'ж');
+    struct Case {
+        bool fast, truncate;
+        int length;
+    };
+    for (const Case c : {Case{true, true, 900}, Case{true, false, 1000}, Case{false, false, 900}}) {
+        SCOPED_TRACE(c.length);
+        SpreadsheetReport report;
+        report.addPage({{0, 0, 100, 20, longText}});
+        TfrxXLSExport options(nullptr, true);
+        options.ShowDialog = false;
+        options.ShowProgress = false;
+        options.FileName = dir.filePath(QStringLiteral("long.xlsx"));
+        options.FastExport = c.fast;
+        options.TruncateLongTexts = c.truncate;
+        ASSERT_TRUE(report.report.Export(&options));
+        const workbook::Reading reading = workbook::Read(options.FileName);
+        EXPECT_EQ(cell(reading.book, "A1")[QStringLiteral("value")].toString().size(), c.length);
+    }
+}
+
+TEST_F(XlsxExportTest, ThreeHundredColumnsAndAPicture)
+{
+    std::vector<SheetText> texts;
+    for (int c = 0; c < 300; ++c)
+        texts.push_back({c * 20.0, 0, 20, 20, QString::number(c + 1)});
+    // A picture under the texts.
+    r.addPage(texts, QStringLiteral("Page1"), poPortrait, [](TfrxComponent* band) {
+        QImage image(40, 30, QImage::Format_RGB32);
+        image.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        auto* picture = new TfrxPictureView(band);
+        picture->SetName(QStringLiteral("Picture1"));
+        picture->SetBounds(0, 40, 40, 30);
+        picture->Picture().LoadFromData(png);
+    });
+    const QJsonObject book = exported();
+    ASSERT_FALSE(book.isEmpty());
+    EXPECT_EQ(book[QStringLiteral("images")].toInt(), 1);
+    EXPECT_EQ(book[QStringLiteral("maxColumn")].toInt(), 300);
+    EXPECT_EQ(cell(book, "KN1")[QStringLiteral("value")].toString(), QStringLiteral("300"));
+    EXPECT_EQ(book[QStringLiteral("columns")].toObject().size(), 300) << "widths beyond column 255 too";
+}
+
+TEST_F(XlsxExportTest, AFailedWriteIsReportedAndLeavesNoFile)
+{
+    addPages(1);
+    // A temporary folder that is no folder: the workbook cannot be made.
+    QFile blocker(dir.filePath(QStringLiteral("not-a-folder")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    r.report.EngineOptions().TempDir = blocker.fileName();
+    EXPECT_FALSE(r.report.Export(&filter));
+    EXPECT_FALSE(r.report.Errors.Items().isEmpty());
+    EXPECT_FALSE(QFile::exists(filter.FileName));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("not-a-folder")})
+        << "nothing half-written is left behind";
+
+    // A device that refuses the bytes.
+    r.report.EngineOptions().TempDir.clear();
+    r.report.Errors.Clear();
+    QBuffer readOnly;
+    readOnly.open(QIODevice::ReadOnly);
+    filter.OutputStream = &readOnly;
+    EXPECT_FALSE(r.report.Export(&filter));
+    EXPECT_TRUE(r.report.Errors.Items().join(u'\n').contains(QStringLiteral("Cannot write the workbook")))
+        << r.report.Errors.Items().join(u'\n').toStdString();
+}
