@@ -1,9 +1,12 @@
 #include "export/odf/odf_content.h"
 
+#include "export/matrix/cell_number.h"
 #include "export/matrix/ie_matrix.h"
 #include "export/odf/odf_text.h"
 #include "export/odf/odf_xml.h"
 #include "text/html_tags.h"
+
+#include <QLocale>
 
 #include <map>
 #include <set>
@@ -449,8 +452,9 @@ void OdfContentWriter::writeText(OdfXmlWriter& body, Styles& styles, int entry)
     };
 
     if (style && style->DisplayFormat.Kind == fkNumeric && lines.size() == 1 && !object.HasMarkup) {
-        if (const std::optional<QString> value = OdfFloatValue(lines.first(), style->DisplayFormat)) {
-            body.Attr("office:value-type", "float").Attr("office:value", *value);
+        if (const std::optional<double> value = ParseCellNumber(lines.first(), SeparatorsOf(style->DisplayFormat))) {
+            body.Attr("office:value-type", "float")
+                .Attr("office:value", QString::number(*value, 'g', QLocale::FloatingPointShortest));
             paragraph(OdfProtectedLine(lines.first()).All());
             return;
         }

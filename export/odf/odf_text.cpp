@@ -1,7 +1,6 @@
 #include "export/odf/odf_text.h"
 
 #include "export/odf/odf_xml.h"
-#include "report/display_format.h"
 
 
 OdfProtectedLine::OdfProtectedLine(QStringView line) : line_(line), code_(std::size_t(line.size()), 0)
@@ -54,40 +53,6 @@ QByteArray OdfProtectedLine::Range(int begin, int end) const
     }
     flush(end);
     return out;
-}
-
-std::optional<QString> OdfFloatValue(QStringView text, const TfrxFormat& format, const FormatSettings& settings)
-{
-    const QChar decimal = format.DecimalSeparator.isEmpty() ? settings.DecimalSeparator : format.DecimalSeparator[0];
-    QString groups = format.ThousandSeparator.isEmpty() ? QString(settings.ThousandSeparator) : format.ThousandSeparator;
-    groups += QStringLiteral(" \u00A0\u202F");
-    // The system's separator is read as a decimal point too, unless it
-    // groups digits in this format.
-    const QChar systemDecimal = settings.DecimalSeparator;
-    const bool systemIsDecimal = systemDecimal != decimal && !groups.contains(systemDecimal);
-
-    QString value;
-    const QStringView trimmed = text.trimmed();
-    bool point = false, digitBefore = false, digitAfter = false;
-    for (qsizetype i = 0; i < trimmed.size(); ++i) {
-        const QChar c = trimmed[i];
-        if (c.isDigit() && c.unicode() < 128) {
-            value += c;
-            (point ? digitAfter : digitBefore) = true;
-        } else if ((c == u'-' || c == u'\u2212') && i == 0) {
-            value += u'-';
-        } else if ((c == decimal || (systemIsDecimal && c == systemDecimal)) && !point) {
-            value += u'.';
-            point = true;
-        } else if (groups.contains(c) && !point && digitBefore && i + 1 < trimmed.size() && trimmed[i + 1].isDigit()) {
-            continue;
-        } else {
-            return std::nullopt;
-        }
-    }
-    if (!digitBefore || (point && !digitAfter))
-        return std::nullopt;
-    return value;
 }
 
 int OdfDecimalPlaces(const QString& formatStr)

@@ -1,20 +1,15 @@
-// How cell texts and numbers go into an OpenDocument package: blanks and
-// tabs kept as the elements the format has for them (a reader collapses
-// plain runs of blanks), numbers recognised as numbers, sizes and colours
-// in the units of the format.
+// How cell texts go into an OpenDocument package: blanks and tabs kept as
+// the elements the format has for them (a reader collapses plain runs of
+// blanks); number formats, sizes and colours in the terms of the format.
 #pragma once
 
 #include "core/color.h"
-#include "core/format_settings.h"
 
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
 
-#include <optional>
 #include <vector>
-
-class TfrxFormat;
 
 // One line of cell text with its blanks protected: a run of blanks at the
 // start becomes one text:s element for the whole run; inside the text a
@@ -36,13 +31,6 @@ private:
     // standing for n blanks.
     std::vector<int> code_;
 };
-
-// The value of a cell text that shows a number: the text read strictly in
-// the export's decimal convention (the format's decimal separator, or the
-// system's; group separators and blanks between digits allowed) and written
-// with "." as decimal separator. Nothing for any other text.
-std::optional<QString> OdfFloatValue(QStringView text, const TfrxFormat& format,
-                                     const FormatSettings& settings = formatSettings());
 
 // The decimal places a numeric format shows: the precision of "%2.2f", or
 // the digit places after the point of "#,##0.00"; 0 without a point.

@@ -63,6 +63,7 @@ struct OdfReport : ExportFixture {
         number->DisplayFormat().Kind = fkNumeric;
         number->DisplayFormat().FormatStr = QStringLiteral("%2.2f");
         number->DisplayFormat().DecimalSeparator = QStringLiteral(",");
+        number->DisplayFormat().ThousandSeparator = QStringLiteral(" ");
         number->SetText(QStringLiteral("1 234,50"));
         auto* unit = new TfrxMemoView(data);
         unit->SetName(QStringLiteral("UnitMemo"));
@@ -159,7 +160,7 @@ TEST(OdfExport, ContentOfTheTwoKinds)
     for (const QString& content : {spreadsheet, text}) {
         for (int page = 1; page <= 3; ++page)
             EXPECT_TRUE(content.contains(QStringLiteral("table:name=\"Страница %1\"").arg(page)));
-        EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"float\" office:value=\"1234.50\"")))
+        EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"float\" office:value=\"1234.5\"")))
             << "the number without its group blank and with a point";
         EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"string\"><text:p")))
             << "3,0 м3/ч under a numeric format is a string cell";

@@ -1,8 +1,7 @@
-// Cell texts and numbers as the OpenDocument exports write them: blanks the
-// readers would collapse, characters XML reserves, and the strict reading of
-// numbers that decides between a float cell and a string cell.
+// Cell texts as the OpenDocument exports write them (blanks the readers would
+// collapse, characters XML reserves) and the decimal places of their number
+// formats.
 #include "export/odf/odf_text.h"
-#include "report/display_format.h"
 
 #include <gtest/gtest.h>
 
@@ -38,44 +37,6 @@ TEST(OdfText, BlanksTabsAndReservedCharacters)
     const QString line = QStringLiteral("ab  cd");
     const OdfProtectedLine protectedLine(line);
     EXPECT_EQ(protectedLine.Range(0, 3) + protectedLine.Range(3, 6), QByteArray("ab <text:s/>cd"));
-}
-
-TEST(OdfText, FloatCellsOnlyForStrictNumbers)
-{
-    FormatSettings settings;
-    settings.DecimalSeparator = u',';
-    settings.ThousandSeparator = u'\u00A0';
-    TfrxFormat comma;
-    comma.Kind = fkNumeric;
-    comma.FormatStr = QStringLiteral("%2.2f");
-    comma.DecimalSeparator = QStringLiteral(",");
-    TfrxFormat point = comma;
-    point.DecimalSeparator = QStringLiteral(".");
-    point.ThousandSeparator = QStringLiteral(",");
-
-    struct Case {
-        QString text;
-        const TfrxFormat& format;
-        std::optional<QString> value;
-        const char* why;
-    };
-    const Case cases[] = {
-        {QStringLiteral("1 234,50"), comma, QStringLiteral("1234.50"), "group blanks go, the comma becomes a point"},
-        {QStringLiteral("1\u00A0234,50"), comma, QStringLiteral("1234.50"), "also a no-break blank"},
-        {QStringLiteral("-0,67"), comma, QStringLiteral("-0.67"), "negative"},
-        {QStringLiteral("1,234.50"), point, QStringLiteral("1234.50"), "the format's own separators"},
-        {QStringLiteral("3,0 м3/ч"), comma, std::nullopt, "a unit after the number: a string, never a cut-off 3.0"},
-        {QStringLiteral("12,5%"), comma, std::nullopt, "a percent sign: a string"},
-        {QStringLiteral("1,2,3"), comma, std::nullopt, "two decimal separators"},
-        {QStringLiteral(""), comma, std::nullopt, "nothing is no number (never NaN)"},
-        {QStringLiteral("-"), comma, std::nullopt, "a sign alone"},
-        {QStringLiteral("1e5"), comma, std::nullopt, "exponents are no display of a numeric format"},
-        {QStringLiteral("١٢"), comma, std::nullopt, "digits of other scripts stay text"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.why);
-        EXPECT_EQ(OdfFloatValue(c.text, c.format, settings), c.value);
-    }
 }
 
 TEST(OdfText, DecimalPlacesOfNumericFormats)
