@@ -33,7 +33,18 @@ const FilterList& commandLineFilters()
     return filters;
 }
 
+ExportFilterMaker& mailExportMaker()
+{
+    static ExportFilterMaker make;
+    return make;
+}
+
 } // namespace
+
+void SetMailExportMaker(ExportFilterMaker make)
+{
+    mailExportMaker() = std::move(make);
+}
 
 void RegisterExportFilters()
 {
@@ -50,6 +61,11 @@ void RegisterExportFilters()
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");
     add<TfrxSimpleTextExport>(filters, "frxSimpleTextExport1");
+    if (mailExportMaker()) {
+        auto mail = mailExportMaker()();
+        mail->SetName(QStringLiteral("frxMailExport1"));
+        filters.push_back(std::move(mail));
+    }
 }
 
 std::vector<TfrxCustomExportFilter*> CommandLineOnlyFilters()
