@@ -57,7 +57,7 @@ QImage DrawPicture(const TfrxIEMObject& object, const QColor& background)
 
 EncodedPicture EncodeMatrixPicture(const TfrxIEMObject& object, TfrxPictureType type)
 {
-    const PictureFormat format = FormatOf(type);
+    const auto format = FormatOf(type);
     const bool alpha = QLatin1String(format.Extension) == QLatin1String("png");
     QImage image = DrawPicture(object, alpha ? QColor(Qt::transparent) : QColor(Qt::white));
     if (image.isNull())
