@@ -1,5 +1,6 @@
 #include "app/export_dialogs.h"
 
+#include "app/mail_windows.h"
 #include "export/image/image_formats.h"
 #include "preview/img_export_dialog.h"
 #include "preview/pdf_export_dialog.h"
@@ -44,6 +45,7 @@ void RegisterExportDialogs()
 {
     RegisterPdfExportDialog();
     RegisterSimpleTextExportDialog();
+    RegisterMailWindows();
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),
                                   &TfrxPNGExport::staticClassInfo()})

@@ -43,7 +43,9 @@ packages=(
 case "${1:-}" in
   test)
     packages+=(libreoffice-calc-nogui libreoffice-writer-nogui python3-openpyxl unzip
-               python3-aiosmtpd xdg-utils)
+               python3-aiosmtpd xdg-utils
+               # the certificate of the loopback mail server the TLS tests trust
+               openssl)
     ;;
   fuzz)
     packages+=(clang libclang-rt-14-dev)
