@@ -1,5 +1,6 @@
 #include "app/mail_windows.h"
 
+#include "mail/handoff_folder.h"
 #include "mail/mail_export.h"
 #include "mail/mail_settings.h"
 #include "platform/settings_store.h"
@@ -126,6 +127,9 @@ void ApplyMailDialogValues(TfrxMailExport& filter, const TfrxMailExportDialogVal
 
 void RegisterMailWindows()
 {
+    // Attachments the desktop mail client had long enough.
+    ClearOldHandOffs();
+
     SetExportDialog(QStringLiteral("TfrxMailExport"), [](TfrxCustomExportFilter& filter) {
         auto& mail = static_cast<TfrxMailExport&>(filter);
         TfrxMailExportDialog dialog(MailDialogValues(mail), QApplication::activeWindow());

@@ -6,7 +6,8 @@
 class TfrxMailExport;
 struct TfrxMailExportDialogValues;
 
-// Installs the dialog for TfrxMailExport and the SMTP client's progress window.
+// Installs the dialog for TfrxMailExport and the SMTP client's progress
+// window, and clears away the attachments of old desktop hand-offs.
 void RegisterMailWindows();
 
 // What the dialog starts with: the stored settings when the filter uses the

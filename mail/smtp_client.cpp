@@ -17,8 +17,6 @@ namespace {
 // Writing stops while this much is still queued in the socket, so that a
 // large attachment is read from its file as fast as the server takes it.
 constexpr qint64 kQueuedBytesLimit = 256 * 1024;
-// A reply line longer than this is no SMTP.
-constexpr qsizetype kLongestReplyLine = 64 * 1024;
 // After a failure, or after the message was accepted, the QUIT reply is
 // waited for only this long: nothing depends on it.
 constexpr int kQuitWaitMs = 2000;
@@ -32,11 +30,6 @@ SmtpProgressWindow& progressWindow()
 QString now()
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-}
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
 }
 
 // The keywords a server lists after its EHLO greeting line, in upper case.
@@ -142,8 +135,7 @@ void TfrxSMTPClient::send()
     }
     transcript_ += now();
     errors_.clear();
-    received_.clear();
-    replyLines_.clear();
+    replies_.Clear();
     lastReply_.clear();
     recipientsSent_ = 0;
     accepted_ = failed_ = messageWritten_ = false;
@@ -234,33 +226,20 @@ void TfrxSMTPClient::onConnected()
 void TfrxSMTPClient::onReadyRead()
 {
     inactivity_->start();
-    received_ += socket_->readAll();
-    qsizetype end;
-    while (stage_ != Stage::Done && (end = received_.indexOf('\n')) >= 0) {
-        QByteArray raw = received_.left(end);
-        received_.remove(0, end + 1);
-        if (raw.endsWith('\r'))
-            raw.chop(1);
-        const QString text = QString::fromUtf8(raw);
-        transcript_ += u'<' + text;
-        // "NNN text" ends a reply, "NNN-text" continues it with the same code.
-        const bool wellFormed = raw.size() >= 3 && isDigit(raw[0]) && isDigit(raw[1]) && isDigit(raw[2])
-            && (raw.size() == 3 || raw[3] == ' ' || raw[3] == '-')
-            && (replyLines_.isEmpty() || replyLines_.first().left(3) == text.left(3));
-        if (!wellFormed) {
-            lastReply_ = text;
-            fail(QStringLiteral("The server's reply is not SMTP: \"%1\"").arg(text));
-            return;
+    replies_.Add(socket_->readAll());
+    try {
+        while (stage_ != Stage::Done) {
+            const std::optional<SmtpReply> reply = replies_.Next();
+            if (!reply)
+                break;
+            for (const QString& line : reply->lines)
+                transcript_ += u'<' + line;
+            lastReply_ = reply->lines.last();
+            onReply(reply->code, reply->lines);
         }
-        replyLines_ += text;
-        if (raw.size() > 3 && raw[3] == '-')
-            continue;
-        lastReply_ = text;
-        const QStringList lines = std::exchange(replyLines_, {});
-        onReply(raw.left(3).toInt(), lines);
+    } catch (const Exception& e) {
+        fail(e.message());
     }
-    if (stage_ != Stage::Done && received_.size() > kLongestReplyLine)
-        fail(QStringLiteral("The server's reply is not SMTP: a line of more than %1 bytes").arg(kLongestReplyLine));
 }
 
 void TfrxSMTPClient::onReply(int code, const QStringList& lines)
@@ -294,7 +273,7 @@ void TfrxSMTPClient::onReply(int code, const QStringList& lines)
         if (expect(220)) {
             // Anything the server sent after its go-ahead would pass for a
             // reply of the protected session: it is dropped unread.
-            received_.clear();
+            replies_.Clear();
             stage_ = Stage::Handshake;
             socket_->startClientEncryption();
         }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "mail/mime_message.h"
+#include "mail/smtp_reply.h"
 
 #include <QAbstractSocket>
 #include <QList>
@@ -110,8 +111,7 @@ private:
     std::unique_ptr<QTimer> ticker_;
     std::unique_ptr<MimeMessageWriter> writer_;
     std::function<void()> quitLoop_;
-    QByteArray received_;
-    QStringList replyLines_;
+    SmtpReplyReader replies_;
     QString lastReply_;
     QStringList recipients_;
     int recipientsSent_ = 0;
