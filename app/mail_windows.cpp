@@ -15,8 +15,11 @@
 
 namespace {
 
+// No attached filter shows the first entry, not the prepared report.
 int formatIndexOf(const TfrxCustomExportFilter* filter)
 {
+    if (!filter)
+        return 0;
     const std::vector<TfrxCustomExportFilter*> formats = MailAttachmentFormats();
     for (size_t i = 0; i < formats.size(); ++i)
         if (formats[i] == filter)

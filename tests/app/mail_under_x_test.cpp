@@ -2,6 +2,7 @@
 // preview's right-click menu, through the mail dialog and the PDF export's
 // own dialog, to a real SMTP server on loopback.
 #include "mail/smtp_test_server.h"
+#include "platform/settings_store.h"
 #include "support/x_session.h"
 
 #include <QJsonArray>
@@ -76,9 +77,9 @@ TEST(MailUnderX, SendsFromTheRightClickMenu)
     EXPECT_EQ(QProcess::execute(QStringLiteral("qpdf"), {QStringLiteral("--check"), attachments[0].toObject()["file"].toString()}), 0);
 
     // The address is among the recent ones now.
-    settings.open(QIODevice::ReadOnly);
-    EXPECT_TRUE(settings.readAll().contains("[EmailExport.RecentAddresses]\nchief@example.org="));
-    settings.close();
+    EXPECT_TRUE(SettingsStore(settings.fileName())
+                    .ReadSection(QStringLiteral("EmailExport.RecentAddresses"))
+                    .contains(QStringLiteral("chief@example.org")));
 
     x.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
     x.Key(QStringLiteral("Escape"));

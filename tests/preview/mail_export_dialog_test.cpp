@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -126,6 +127,11 @@ TEST(MailExportDialog, ShowsAndHandsBackTheValues)
     for (const QChar c : QStringLiteral("5a8-7"))
         dialog.PortE()->insert(c);
     EXPECT_EQ(dialog.PortE()->text(), QStringLiteral("587"));
+
+    // The account sheet, kept for a person to look at.
+    dialog.Sheets()->setCurrentIndex(1);
+    QDir().mkpath(QStringLiteral(VANTOR_BINARY_DIR "/screenshots"));
+    dialog.grab().save(QStringLiteral(VANTOR_BINARY_DIR "/screenshots/mail-account-sheet.png"));
 
     const TfrxMailExportDialogValues back = dialog.Values();
     EXPECT_EQ(back.Lines, values.Lines);
