@@ -1,11 +1,13 @@
 """SMTP servers on loopback for the mail tests.
 
   smtp_server.py receive OUTDIR [--starttls CERT KEY] [--tls CERT KEY]
-                 [--auth USER PASSWORD [--no-plain]]
+                 [--auth USER PASSWORD [--no-plain]] [--defer]
       A real server (aiosmtpd). Every message it accepts is written to
       OUTDIR as message-N.json: the envelope, whether EHLO was used, the
       login mechanism, the headers and text as Python's email package
       decodes them, and each attachment's name, type and saved file.
+      --defer accepts each message before decoding it, so that a sender's
+      time does not include the decoding (the benchmark's setting).
 
   smtp_server.py script SCENARIO OUTDIR
       A server that misbehaves as SCENARIO says; the lines it received go
@@ -30,6 +32,7 @@ def receive(outdir, args):
     implicit = None
     user = password = None
     exclude = []
+    defer = False
     i = 0
     while i < len(args):
         if args[i] in ("--starttls", "--tls"):
@@ -46,6 +49,9 @@ def receive(outdir, args):
         elif args[i] == "--no-plain":
             exclude.append("PLAIN")
             i += 1
+        elif args[i] == "--defer":
+            defer = True
+            i += 1
         else:
             raise SystemExit("unknown option " + args[i])
 
@@ -55,7 +61,13 @@ def receive(outdir, args):
     class Handler:
         async def handle_DATA(self, server, session, envelope):
             count[0] += 1
-            n = count[0]
+            if defer:
+                asyncio.get_running_loop().call_soon(self.record, count[0], server, session, envelope)
+            else:
+                self.record(count[0], server, session, envelope)
+            return "250 OK"
+
+        def record(self, n, server, session, envelope):
             raw = envelope.original_content or envelope.content
             message = email.message_from_bytes(raw, policy=email.policy.default)
             body = message.get_body(("plain",))
@@ -78,9 +90,9 @@ def receive(outdir, args):
             }
             with open(os.path.join(outdir, "message-%d.eml" % n), "wb") as f:
                 f.write(raw)
-            with open(os.path.join(outdir, "message-%d.json" % n), "w") as f:
+            with open(os.path.join(outdir, "message-%d.json.part" % n), "w") as f:
                 json.dump(record, f)
-            return "250 OK"
+            os.rename(os.path.join(outdir, "message-%d.json.part" % n), os.path.join(outdir, "message-%d.json" % n))
 
     def authenticator(server, session, envelope, mechanism, auth_data):
         ok = isinstance(auth_data, LoginPassword) and auth_data.login.decode() == user \
