@@ -101,11 +101,12 @@ QString TfrxMailExport::attachmentName() const
     return name;
 }
 
-void TfrxMailExport::report(const QString& error)
+void TfrxMailExport::fail(const QString& error)
 {
     lastError_ = error;
-    Report->Errors.Add(error);
-    Report->ShowErrorMessage(error);
+    // Through the pass, which reports it by the report's error rule and
+    // ends as a failed export: the preview then announces no finished export.
+    throw Exception(error);
 }
 
 bool TfrxMailExport::StartExport()
@@ -135,16 +136,11 @@ bool TfrxMailExport::StartExport()
         // its own failure.
         if (!done)
             return false;
-        if (made.paths.isEmpty()) {
-            report(QStringLiteral("The attachment was not written (the %1 produced no file)")
-                       .arg(filter.ExportDescription()));
-            return false;
-        }
+        if (made.paths.isEmpty())
+            fail(QStringLiteral("The attachment was not written (the %1 produced no file)").arg(filter.ExportDescription()));
         for (const QString& path : made.paths)
-            if (!QFileInfo(path).isFile()) {
-                report(QStringLiteral("The attachment \"%1\" was not written").arg(path));
-                return false;
-            }
+            if (!QFileInfo(path).isFile())
+                fail(QStringLiteral("The attachment \"%1\" was not written").arg(path));
         // One file goes under the attachment name; several keep their own.
         files = made.paths;
         if (files.size() == 1)
@@ -180,10 +176,8 @@ bool TfrxMailExport::StartExport()
 
     const QString error = SendMail(SmtpHost, SmtpPort, Login, Password, FromMail, Address, Subject, FromCompany,
                                    textOf(Lines) + textOf(Signature), files, timeout, confirm);
-    if (!error.isEmpty()) {
-        report(error);
-        return false;
-    }
+    if (!error.isEmpty())
+        fail(error);
     sent_ = true;
     return false;
 }

@@ -54,7 +54,8 @@ public:
 
     QString ExportDescription() const override;
     // Does the whole job (nested export, sending, clean-up) and returns
-    // false, so the pass asks nothing more of this filter.
+    // false, so the pass asks nothing more of this filter. A send that
+    // fails raises its error text, which the pass reports.
     bool StartExport() override;
     void ExportComponent(TfrxComponent*) override {}
 
@@ -73,7 +74,7 @@ public:
 
 private:
     QString attachmentName() const;
-    void report(const QString& error);
+    [[noreturn]] void fail(const QString& error);
 
     bool sent_ = false;
     QString lastError_;
