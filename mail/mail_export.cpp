@@ -221,7 +221,6 @@ QString TfrxMailExport::SendMail(const QString& server, int port, const QString&
     client.TimeOut = timeout;
     client.ConfirmReading = ConfurmReading;
     client.LogFile = LogFile;
-    client.ExtraCaCertificates = ExtraCaCertificates;
     client.SetActive(true);
     return client.Errors().join(QStringLiteral("\r\n"));
 }

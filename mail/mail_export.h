@@ -69,8 +69,6 @@ public:
     bool Sent() const { return sent_; }
     // Why the last pass sent nothing; empty after a cancel.
     const QString& LastError() const { return lastError_; }
-    // Authorities the SMTP client trusts besides the system's.
-    QList<QSslCertificate> ExtraCaCertificates;
 
 private:
     QString attachmentName() const;
