@@ -90,6 +90,10 @@ bool TfrxSMTPClient::prepare(MailMessage& message)
             errors_ += QStringLiteral("The %1 holds a line break or another control character").arg(QLatin1String(what));
             return false;
         }
+    if (Port < 1 || Port > 65535) {
+        errors_ += QStringLiteral("The port %1 is no port number (1 to 65535)").arg(Port);
+        return false;
+    }
     if (!MailAddressOf(MailFrom).contains(u'@')) {
         errors_ += QStringLiteral("No sender address in \"%1\"").arg(MailFrom);
         return false;
@@ -135,6 +139,7 @@ void TfrxSMTPClient::send()
     }
     transcript_ += now();
     errors_.clear();
+    sslErrors_.clear();
     replies_.Clear();
     lastReply_.clear();
     recipientsSent_ = 0;

@@ -276,5 +276,9 @@ TEST(SmtpClient, StopsBeforeConnectingOnBadInput)
         EXPECT_FALSE(client.Active());
         const QString errors = client.Errors().join(u'\n');
         EXPECT_TRUE(errors.contains(QLatin1String(c.error))) << errors.toStdString();
-    }
+    }    // A port beyond 16 bits would wrap around to another one.
+    TfrxSMTPClient client;
+    address(client, 65536 + 25);
+    client.SetActive(true);
+    EXPECT_TRUE(client.Errors().join(u'\n').contains(QStringLiteral("no port number")));
 }
