@@ -30,7 +30,17 @@ const ValueOption kValueOptions[] = {
     {"--printer-settings", &CommandLine::printerSettings, "a file name"},
     {"--pages", &CommandLine::pages, "a page range"},
     {"--script-folders", &CommandLine::scriptFolders, "a list of folders"},
+    {"--to", &CommandLine::mailTo, "an address"},
+    {"--subject", &CommandLine::mailSubject, "a subject"},
+    {"--format", &CommandLine::mailFormat, "a format"},
+    {"--from", &CommandLine::mailFrom, "an address"},
+    {"--smtp-host", &CommandLine::smtpHost, "a host name"},
+    {"--smtp-security", &CommandLine::smtpSecurity, "none, starttls or tls"},
+    {"--smtp-user", &CommandLine::smtpUser, "a user name"},
 };
+
+// The attachment format of --mail that is no export: the prepared report.
+const QString kPreparedReportFormat = QStringLiteral("fp3");
 
 CommandLine usageError(QString message)
 {
@@ -124,12 +134,27 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.maxMemory = megabytes;
             continue;
         }
+        if (!optionsEnded && isOption(argument, "--smtp-port")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
+                return usageError(QStringLiteral("option \"--smtp-port\" needs a number"));
+            bool ok = false;
+            const int port = text.toInt(&ok);
+            if (!ok || port < 1 || port > 65535)
+                return usageError(QStringLiteral("option \"--smtp-port\" needs a port number from 1 to 65535, not \"%1\"").arg(text));
+            result.smtpPort = port;
+            continue;
+        }
         if (!optionsEnded && argument == QStringLiteral("--print")) {
             result.print = true;
             continue;
         }
         if (!optionsEnded && argument == QStringLiteral("--print-raw")) {
             result.printRaw = true;
+            continue;
+        }
+        if (!optionsEnded && argument == QStringLiteral("--mail")) {
+            result.mail = true;
             continue;
         }
         if (!optionsEnded)
@@ -215,9 +240,27 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return usageError(QStringLiteral("option \"--pages\" needs a page range such as \"1,3,5-\", not \"%1\"")
                               .arg(result.pages));
     }
+    const bool mailOptions = !result.mailTo.isEmpty() || !result.mailSubject.isEmpty() || !result.mailFormat.isEmpty()
+        || !result.mailFrom.isEmpty() || !result.smtpHost.isEmpty() || result.smtpPort != 0
+        || !result.smtpSecurity.isEmpty() || !result.smtpUser.isEmpty();
+    if (mailOptions && !result.mail)
+        return usageError(QStringLiteral("options \"--to\", \"--subject\", \"--format\", \"--from\" and \"--smtp-...\" need \"--mail\""));
+    if (result.mail) {
+        if (result.mailTo.isEmpty())
+            return usageError(QStringLiteral("option \"--mail\" needs \"--to ADDRESS\""));
+        const QString security = result.smtpSecurity.toLower();
+        if (!security.isEmpty() && security != QStringLiteral("none") && security != QStringLiteral("starttls")
+            && security != QStringLiteral("tls"))
+            return usageError(QStringLiteral("option \"--smtp-security\" needs none, starttls or tls, not \"%1\"")
+                                  .arg(result.smtpSecurity));
+        if (!result.mailFormat.isEmpty() && !FindExportFormat(result.mailFormat)
+            && result.mailFormat.compare(kPreparedReportFormat, Qt::CaseInsensitive) != 0)
+            return usageError(QStringLiteral("option \"--format\" needs one of %1, %2, not \"%3\"")
+                                  .arg(ExportFormatNames().join(QStringLiteral(", ")), kPreparedReportFormat, result.mailFormat));
+    }
     if (!result.openFile.isEmpty()) {
         if (!result.Headless())
-            return usageError(QStringLiteral("option \"--open\" needs \"--save\", \"--export\" or \"--print\""));
+            return usageError(QStringLiteral("option \"--open\" needs \"--save\", \"--export\", \"--print\" or \"--mail\""));
         if (!result.arguments.isEmpty())
             return usageError(QStringLiteral("option \"--open\" takes the place of DATAFILE"));
     }
@@ -235,15 +278,19 @@ QString UsageText()
         "                       [--printer NAME] [--copies N] [--printer-settings FILE.fpi]\n"
         "       vantor-protocol --export FORMAT --output-dir DIR [--jobs N] DATAFILE...\n"
         "       vantor-protocol [DATAFILE] --print [--printer NAME] [--copies N] [--pages RANGE]\n"
-        "       vantor-protocol --open FILE.fp3 (--save FILE.fp3 | --export ... | --print ...)\n"
+        "       vantor-protocol [DATAFILE] --mail --to ADDRESS[,ADDRESS...] [--subject TEXT]\n"
+        "                       [--format FORMAT] [--from ADDRESS] [--smtp-host HOST]\n"
+        "                       [--smtp-port N] [--smtp-security none|starttls|tls]\n"
+        "                       [--smtp-user USER]\n"
+        "       vantor-protocol --open FILE.fp3 (--save FILE.fp3 | --export ... | --print ... | --mail ...)\n"
         "       vantor-protocol --save-template FILE.fr3\n"
         "       vantor-protocol --help | --version\n"
         "\n"
         "Takes the values of the verification protocol from section DATA of the INI\n"
         "data file DATAFILE. Without DATAFILE, or when no file exists there, the file\n"
         "VantorProtocol.ini in the program's folder is used. Opens the protocol in\n"
-        "a preview window, or, with --save, --export or --print, prepares it\n"
-        "without a window. A first argument whose XML root is a prepared report\n"
+        "a preview window, or, with --save, --export, --print or --mail, prepares\n"
+        "it without a window. A first argument whose XML root is a prepared report\n"
         "is opened as with --open, one that is a report file is laid out with the\n"
         "default data file as with --template, whatever their names.\n"
         "\n"
@@ -292,6 +339,25 @@ QString UsageText()
         "                 with --save, --export or --print: the prepared pages kept\n"
         "                 in memory before finished ones move to a temporary file\n"
         "                 (default 4)\n"
+        "      --mail     send the prepared report as an e-mail attachment through an\n"
+        "                 SMTP server; exits with 0 only when the server accepted it.\n"
+        "                 Options not given come from the mail settings the e-mail\n"
+        "                 dialog stored (\"remember settings\")\n"
+        "      --to ADDRESS[,ADDRESS...]   the recipients\n"
+        "      --subject TEXT   the subject (default: the report's name)\n"
+        "      --format FORMAT  the attachment: an export format (as for --export)\n"
+        "                       or fp3 for the prepared report (default: the format\n"
+        "                       chosen last in the dialog, else pdf)\n"
+        "      --from ADDRESS   the sender, \"Name <address>\" or an address\n"
+        "      --smtp-host HOST       the server (default: the stored one, else\n"
+        "                             127.0.0.1)\n"
+        "      --smtp-port N          its port (default: the stored one, else 25,\n"
+        "                             587 with starttls, 465 with tls)\n"
+        "      --smtp-security MODE   none, starttls or tls; the server's certificate\n"
+        "                             is checked against the system's authorities\n"
+        "      --smtp-user USER       log in as USER; the password comes from the\n"
+        "                             environment variable VANTOR_SMTP_PASSWORD or the\n"
+        "                             stored settings, never from the command line\n"
         "      --script-folders DIR[:DIR...]\n"
         "                 let report scripts read and write files in these folders\n"
         "                 too (\"/\" for every file); without it they use only the\n"

@@ -3,7 +3,8 @@
 // --export/--output (with --dpi for pictures, --print-raw and
 // --printer-settings for printer text) and --print, their memory budget
 // --max-memory, batches with --output-dir and --jobs, the folders of report
-// scripts --script-folders, --help, --version.
+// scripts --script-folders, the mail run --mail with its options, --help,
+// --version.
 #pragma once
 
 #include <QString>
@@ -53,11 +54,24 @@ struct CommandLine {
     // --script-folders LIST: folders (separated by ":") whose files report
     // scripts may use besides the report's own folder and the temporary folder.
     QString scriptFolders;
+    // --mail --to ADDR [--subject S] [--format NAME] [--from ADDR]
+    // [--smtp-host HOST] [--smtp-port N] [--smtp-security MODE] [--smtp-user USER]:
+    // send the prepared report by SMTP. What is not given comes from the
+    // stored mail settings; the password only from there or the environment.
+    bool mail = false;
+    QString mailTo;
+    QString mailSubject;
+    QString mailFormat;
+    QString mailFrom;
+    QString smtpHost;
+    int smtpPort = 0;
+    QString smtpSecurity;
+    QString smtpUser;
     // What was wrong, for UsageError.
     QString error;
 
-    // Runs without a window: the output goes to files or a printer.
-    bool Headless() const { return !saveFile.isEmpty() || !exportFormat.isEmpty() || print; }
+    // Runs without a window: the output goes to files, a printer or a mail server.
+    bool Headless() const { return !saveFile.isEmpty() || !exportFormat.isEmpty() || print || mail; }
 };
 
 // Reads the arguments after the program name. Options come before or after the
@@ -73,7 +87,9 @@ struct CommandLine {
 // run), a count of copies that is not a whole number from 1 to 999, a
 // resolution or a memory budget that is not a whole number above 0, a page
 // range that cannot be read, --open together
-// with a data file, and more than one data file.
+// with a data file, and more than one data file. The mail options need
+// --mail, --mail needs --to; a port must be from 1 to 65535, the security
+// none, starttls or tls, the format one the program exports or fp3.
 CommandLine ParseCommandLine(const QStringList& arguments);
 
 // The --help text, ending with a line break.

@@ -1,5 +1,6 @@
 #include "app/export_dialogs.h"
 
+#include "app/mail_windows.h"
 #include "app/txt_export_printing.h"
 #include "export/image/image_formats.h"
 #include "preview/img_export_dialog.h"
@@ -53,6 +54,7 @@ void RegisterExportDialogs()
     RegisterODFExportDialog(QStringLiteral("TfrxODTExport"));
     RegisterODFExportDialog(QStringLiteral("TfrxODSExport"));
     RegisterTxtExportDialogs();
+    RegisterMailWindows();
     for (const ClassInfo* info : {&TfrxBMPExport::staticClassInfo(), &TfrxJPEGExport::staticClassInfo(),
                                   &TfrxTIFFExport::staticClassInfo(), &TfrxGIFExport::staticClassInfo(),
                                   &TfrxPNGExport::staticClassInfo()})

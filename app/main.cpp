@@ -15,6 +15,7 @@
 #include "core/xml/xml_exception.h"
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
+#include "mail/mail_export.h"
 #include "platform/app_folder.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
@@ -121,6 +122,7 @@ int runWindowed(char* program, const CommandLine& commandLine)
     // The registry is made before the filters that enter it, so that it is
     // destroyed after them at exit and their leaving finds it still there.
     frxExportFilters();
+    RegisterMailExport();
     RegisterExportFilters();
     RegisterExportDialogs();
 
@@ -183,6 +185,7 @@ int runHeadless(char* program, const CommandLine& commandLine)
     RegisterTxtExportPrinting();
     // The registry is made before the filters that enter it (see runWindowed).
     frxExportFilters();
+    RegisterMailExport();
     RegisterExportFilters();
 
     // The program's own lines on standard error, one message each.

@@ -38,7 +38,18 @@ const FilterList& commandLineFilters()
     return filters;
 }
 
+ExportFilterMaker& mailExportMaker()
+{
+    static ExportFilterMaker make;
+    return make;
+}
+
 } // namespace
+
+void SetMailExportMaker(ExportFilterMaker make)
+{
+    mailExportMaker() = std::move(make);
+}
 
 void RegisterExportFilters()
 {
@@ -58,6 +69,11 @@ void RegisterExportFilters()
     add<TfrxJPEGExport>(filters, "frxJPEGExport1");
     add<TfrxTIFFExport>(filters, "frxTIFFExport1");
     add<TfrxSimpleTextExport>(filters, "frxSimpleTextExport1");
+    if (mailExportMaker()) {
+        auto mail = mailExportMaker()();
+        mail->SetName(QStringLiteral("frxMailExport1"));
+        filters.push_back(std::move(mail));
+    }
     add<TfrxODTExport>(filters, "frxODTExport1");
     add<TfrxODSExport>(filters, "frxODSExport1");
     add<TfrxTXTExport>(filters, "frxTXTExport1");

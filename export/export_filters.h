@@ -5,9 +5,17 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 class TfrxCustomExportFilter;
+
+// The mail export lives in a layer above the exports (it drives them) yet has
+// its place in the menu between them: its layer installs the maker before
+// RegisterExportFilters runs. Without one the menu has no mail entry.
+using ExportFilterMaker = std::function<std::unique_ptr<TfrxCustomExportFilter>()>;
+void SetMailExportMaker(ExportFilterMaker make);
 
 // Creates the filters (each enters the filter registry as it is made); a
 // second call changes nothing.

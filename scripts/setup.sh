@@ -47,7 +47,9 @@ case "${1:-}" in
                python3-aiosmtpd xdg-utils
                # the package checks: linting, the desktop's validators, file
                # types, the manual page and shell completion
-               lintian desktop-file-utils appstream shared-mime-info man-db bash-completion)
+               lintian desktop-file-utils appstream shared-mime-info man-db bash-completion
+               # the certificate of the loopback mail server the TLS tests trust
+               openssl)
     ;;
   fuzz)
     packages+=(clang libclang-rt-14-dev)

@@ -1,0 +1,225 @@
+#include "mail/mime_message.h"
+
+#include "core/exception.h"
+#include "mail/mail_address.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMimeDatabase>
+
+#include <cstring>
+
+namespace {
+
+// Base64 lines of 76 characters: 57 bytes each. A block of whole lines is
+// encoded in one call, which gives the same text as line by line.
+constexpr qint64 kLineBytes = 57;
+constexpr qint64 kBlockBytes = kLineBytes * 1024;
+
+const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                               "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+QByteArray line(const QByteArray& text)
+{
+    return text + "\r\n";
+}
+
+QByteArray twoDigits(int value)
+{
+    return QByteArray::number(value).rightJustified(2, '0');
+}
+
+} // namespace
+
+MailAttachment ParseAttachmentEntry(const QString& entry)
+{
+    if (QFileInfo(entry).isFile())
+        return {entry, QFileInfo(entry).fileName()};
+    const qsizetype equals = entry.lastIndexOf(u'=');
+    if (equals >= 0 && QFileInfo(entry.left(equals)).isFile())
+        return {entry.left(equals), entry.mid(equals + 1)};
+    const QString path = equals >= 0 ? entry.left(equals) : entry;
+    throw Exception(QStringLiteral("Attachment not found: %1").arg(path));
+}
+
+QByteArray MailDate(const QDateTime& utc)
+{
+    const QDate date = utc.date();
+    const QTime time = utc.time();
+    return QByteArray(kDays[date.dayOfWeek() - 1]) + ", " + twoDigits(date.day()) + ' ' + kMonths[date.month() - 1]
+        + ' ' + QByteArray::number(date.year()) + ' ' + twoDigits(time.hour()) + ':' + twoDigits(time.minute()) + ':'
+        + twoDigits(time.second()) + " GMT";
+}
+
+QByteArray MediaTypeOf(const QString& fileName)
+{
+    static const QMimeDatabase database;
+    const QMimeType type = database.mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    if (!type.isValid() || type.isDefault())
+        return "application/octet-stream";
+    return type.name().toLatin1();
+}
+
+QByteArray WithCrLf(const QByteArray& text)
+{
+    QByteArray result;
+    result.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\r') {
+            result += "\r\n";
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else if (c == '\n') {
+            result += "\r\n";
+        } else {
+            result += c;
+        }
+    }
+    return result;
+}
+
+QByteArray DotStuffer::Apply(const QByteArray& piece)
+{
+    QByteArray result;
+    result.reserve(piece.size() + 16);
+    const char* data = piece.constData();
+    const char* const end = data + piece.size();
+    while (data < end) {
+        if (atLineStart_ && *data == '.')
+            result += '.';
+        const void* found = std::memchr(data, '\n', size_t(end - data));
+        const char* next = found ? static_cast<const char*>(found) + 1 : end;
+        result.append(data, next - data);
+        atLineStart_ = found != nullptr;
+        data = next;
+    }
+    return result;
+}
+
+MimeMessageWriter::MimeMessageWriter(MailMessage message) : message_(std::move(message))
+{
+    const QByteArray stamp = message_.date.toString(Qt::ISODateWithMs).toUtf8()
+        + QByteArray::number(QDateTime::currentMSecsSinceEpoch());
+    boundary_ = "----------" + QCryptographicHash::hash(stamp, QCryptographicHash::Md5).toHex().toUpper().left(14);
+}
+
+MimeMessageWriter::~MimeMessageWriter() = default;
+
+QByteArray MimeMessageWriter::headers() const
+{
+    const MailMessage& m = message_;
+    const QByteArray from = EncodedMailbox(m.from);
+    QByteArray text = line("Date: " + MailDate(m.date));
+    text += line("From: " + from);
+    text += line("Reply-To: " + from);
+    if (!m.organization.isEmpty())
+        text += line("Organization: " + EncodedWord(m.organization));
+    text += line("X-Priority: 3 (Normal)");
+    if (m.confirmReading) {
+        text += line("X-Confirm-Reading-To: " + from);
+        text += line("Return-Receipt-To: " + from);
+    }
+    const QString address = MailAddressOf(m.from);
+    const qsizetype at = address.indexOf(u'@');
+    static QElapsedTimer ticks = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    text += line("Message-ID: <" + QByteArray::number(ticks.msecsSinceReference()) + '.'
+                 + m.date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
+                 + (at >= 0 ? address.mid(at).toUtf8() : QByteArray("@localhost")) + '>');
+    QList<QByteArray> to;
+    for (const QString& recipient : m.to)
+        to += EncodedMailbox(recipient);
+    text += line("To: " + to.join(','));
+    if (!m.cc.isEmpty()) {
+        QList<QByteArray> cc;
+        for (const QString& recipient : SplitRecipients(m.cc))
+            cc += EncodedMailbox(recipient);
+        text += line("CC: " + cc.join(','));
+    }
+    text += line("Subject: " + EncodedWord(m.subject));
+    text += line("MIME-Version: 1.0");
+    text += line("Content-Type: multipart/mixed; boundary=\"" + boundary_ + '"');
+    text += line(QByteArray());
+    text += line("--" + boundary_);
+    text += line("Content-Type: text/plain; charset=utf-8");
+    text += line("Content-Transfer-Encoding: 8bit");
+    text += line(QByteArray());
+    text += line(WithCrLf(m.text.toUtf8()));
+    return text;
+}
+
+QByteArray MimeMessageWriter::attachmentHeader(const MailAttachment& attachment) const
+{
+    const QByteArray name = EncodedWord(attachment.displayName);
+    QByteArray text = line("--" + boundary_);
+    text += line("Content-Type: " + MediaTypeOf(attachment.displayName) + "; name=\"" + name + '"');
+    text += line("Content-Transfer-Encoding: base64");
+    text += line("Content-Disposition: attachment; filename=\"" + name + '"');
+    text += line(QByteArray());
+    return text;
+}
+
+QByteArray MimeMessageWriter::attachmentBlock()
+{
+    const QByteArray bytes = file_->read(kBlockBytes);
+    if (file_->error() != QFileDevice::NoError)
+        throw Exception(QStringLiteral("Cannot read the attachment \"%1\": %2").arg(file_->fileName(), file_->errorString()));
+    const QByteArray encoded = bytes.toBase64();
+    QByteArray text;
+    text.reserve(encoded.size() + encoded.size() / 38 + 4);
+    for (qsizetype i = 0; i < encoded.size(); i += 76) {
+        text.append(encoded.constData() + i, std::min<qsizetype>(76, encoded.size() - i));
+        text += "\r\n";
+    }
+    if (bytes.size() < kBlockBytes) {
+        // The last line of a file that fills its lines exactly is an empty one.
+        if (bytes.size() % kLineBytes == 0)
+            text += "\r\n";
+        file_.reset();
+        ++attachment_;
+        stage_ = Stage::AttachmentStart;
+    }
+    return text;
+}
+
+QByteArray MimeMessageWriter::Next()
+{
+    QByteArray piece;
+    switch (stage_) {
+    case Stage::Headers:
+        piece = headers();
+        stage_ = Stage::AttachmentStart;
+        break;
+    case Stage::AttachmentStart:
+        if (attachment_ >= message_.attachments.size()) {
+            stage_ = Stage::Trailer;
+            return Next();
+        } else {
+            const MailAttachment& attachment = message_.attachments[attachment_];
+            file_ = std::make_unique<QFile>(attachment.path);
+            if (!file_->open(QIODevice::ReadOnly))
+                throw Exception(
+                    QStringLiteral("Cannot read the attachment \"%1\": %2").arg(attachment.path, file_->errorString()));
+            piece = attachmentHeader(attachment);
+            stage_ = Stage::AttachmentBody;
+        }
+        break;
+    case Stage::AttachmentBody:
+        piece = attachmentBlock();
+        break;
+    case Stage::Trailer:
+        piece = line(QByteArray()) + line("--" + boundary_ + "--");
+        stage_ = Stage::Done;
+        // The end of the data is the one line that is not stuffed.
+        return stuffer_.Apply(piece) + ".\r\n";
+    case Stage::Done:
+        return {};
+    }
+    return stuffer_.Apply(piece);
+}
