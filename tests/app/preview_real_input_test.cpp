@@ -11,6 +11,8 @@
 #include "support/office_reader.h"
 #include "support/x_session.h"
 
+#include "mail/mail_export.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -387,8 +389,10 @@ TEST_F(PreviewUnderX, SaveSuggestsTheProtocolsNameAndSaysItSaved)
 
 TEST_F(PreviewUnderX, SpreadsheetFromTheExportMenuThroughItsDialogs)
 {
-    // The entry's place in the menu, from the filters as the program makes them.
+    // The entry's place in the menu, from the filters as the program makes
+    // them (the mail export among them).
     frxExportFilters();
+    RegisterMailExport();
     RegisterExportFilters();
     int entry = -1;
     for (int i = 0; i < frxExportFilters().Count(); ++i)

@@ -19,15 +19,25 @@
 #include <functional>
 #include <memory>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 class XSession {
 public:
     static constexpr int kWidth = 1366;
     static constexpr int kHeight = 768;
 
     // Starts the server on the first free display from :90 on, then the
-    // window manager; Ok() tells whether both run.
+    // window manager; Ok() tells whether both run. One session runs at a
+    // time on the machine: the tests run side by side, and two windowed
+    // programs with their servers on two shared cores miss the timing of
+    // real input.
     XSession()
     {
+        lock_ = ::open("/tmp/vantor-x-session.lock", O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+        if (lock_ >= 0)
+            ::flock(lock_, LOCK_EX);
         for (int display = 90; display < 190 && !server_; ++display) {
             if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display)))
                 continue;
@@ -79,6 +89,8 @@ public:
             stop(*manager_);
         if (server_)
             stop(*server_);
+        if (lock_ >= 0)
+            ::close(lock_);
     }
 
     bool Ok() const { return server_ && managerUp_; }
@@ -222,6 +234,7 @@ private:
         }
     }
 
+    int lock_ = -1;
     QTemporaryDir home_;
     QString display_;
     std::unique_ptr<QProcess> server_;
