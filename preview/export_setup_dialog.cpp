@@ -1,10 +1,12 @@
 #include "preview/export_setup_dialog.h"
 
+#include "preview/dialog_fit.h"
 #include "preview/file_dialog_paths.h"
 #include "report/custom_export_filter.h"
 #include "report/report.h"
 #include "resources/resources.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -126,4 +128,46 @@ QDialogButtonBox* ExportDialogButtons(QDialog* dialog, std::function<bool()> con
     });
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
     return buttons;
+}
+
+TfrxExportOptionGroup::TfrxExportOptionGroup(const QString& title, const TfrxCustomExportFilter& filter,
+                                             QWidget* parent)
+    : QGroupBox(title.trimmed(), parent), filter_(filter), rows_(new QVBoxLayout(this))
+{
+}
+
+QCheckBox* TfrxExportOptionGroup::Add(const QString& name, const char* key)
+{
+    auto* check = new QCheckBox(text(key).trimmed(), this);
+    check->setChecked(ReadFilterProperty(filter_, name).toBool());
+    rows_->addWidget(check);
+    boxes_[name] = check;
+    return check;
+}
+
+QCheckBox* TfrxExportOptionGroup::AddOpenAfterExport(const QString& name, const char* key)
+{
+    QCheckBox* open = Add(name, key);
+    if (filter_.Subordinate) {
+        open->setChecked(false);
+        open->hide();
+    }
+    return open;
+}
+
+void TfrxExportOptionGroup::Store(TfrxCustomExportFilter& filter) const
+{
+    for (const auto& [name, check] : boxes_)
+        WriteFilterProperty(filter, name, Variant(check->isChecked()));
+}
+
+void LayOutExportDialog(QDialog* dialog, TfrxExportPageGroup* pages, QGroupBox* options,
+                        std::function<bool()> confirm)
+{
+    QDialogButtonBox* buttons = ExportDialogButtons(dialog, std::move(confirm));
+    auto* layout = new QVBoxLayout(dialog);
+    layout->addWidget(pages);
+    layout->addWidget(options);
+    layout->addWidget(buttons);
+    FitDialog(dialog);
 }

@@ -6,10 +6,10 @@
 
 #include <QDialog>
 
-#include <map>
 
 class QCheckBox;
 class TfrxCustomExportFilter;
+class TfrxExportOptionGroup;
 class TfrxExportPageGroup;
 
 class TfrxODFExportDialog : public QDialog {
@@ -20,13 +20,13 @@ public:
     // (what OK does).
     void Store();
 
-    QCheckBox* Box(const QString& property) const { return boxes_.at(property); }
+    QCheckBox* Box(const QString& property) const;
     TfrxExportPageGroup* Pages() const { return pages_; }
 
 private:
     TfrxCustomExportFilter& filter_;
     TfrxExportPageGroup* pages_;
-    std::map<QString, QCheckBox*> boxes_;
+    TfrxExportOptionGroup* options_;
 };
 
 // Installs the dialog (followed by the file-save dialog) for a filter class

@@ -1,15 +1,12 @@
 #include "preview/rtf_export_dialog.h"
 
-#include "preview/dialog_fit.h"
 #include "preview/export_setup_dialog.h"
 #include "report/custom_export_filter.h"
 #include "resources/resources.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -34,49 +31,33 @@ TfrxRTFExportDialog::TfrxRTFExportDialog(TfrxCustomExportFilter& filter, QWidget
     pages_ = new TfrxExportPageGroup(this);
     pages_->Load(filter);
 
-    // The resource texts carry the blanks of their old group frames: trimmed here.
-    auto* options = new QGroupBox(text("8").trimmed(), this);
-    auto* optionsLayout = new QVBoxLayout(options);
+    options_ = new TfrxExportOptionGroup(text("8"), filter, this);
     auto* modeRow = new QFormLayout;
-    headerFooter_ = new QComboBox(options);
+    headerFooter_ = new QComboBox(options_);
     headerFooter_->addItems({text("8952"), text("8953"), text("8954")});
     headerFooter_->setCurrentIndex(ReadFilterProperty(filter_, QStringLiteral("HeaderFooterMode")).toInt());
-    modeRow->addRow(new QLabel(text("8951").trimmed(), options), headerFooter_);
-    optionsLayout->addLayout(modeRow);
-    auto box = [&](const QString& name, const char* key) {
-        auto* check = new QCheckBox(text(key).trimmed(), options);
-        check->setChecked(ReadFilterProperty(filter_, name).toBool());
-        optionsLayout->addWidget(check);
-        boxes_[name] = check;
-        return check;
-    };
-    box(QStringLiteral("SuppressPageHeadersFooters"), "8950");
-    box(QStringLiteral("ExportPictures"), "8501");
-    box(QStringLiteral("ExportPageBreaks"), "6");
-    box(QStringLiteral("Wysiwyg"), "8502");
-    QCheckBox* open = box(QStringLiteral("OpenAfterExport"), "8503");
-    // A filter driven by another (the mail export) hands its file on.
-    if (filter.Subordinate) {
-        open->setChecked(false);
-        open->hide();
-    }
-
-    QDialogButtonBox* buttons = ExportDialogButtons(this, [this] {
+    modeRow->addRow(new QLabel(text("8951").trimmed(), options_), headerFooter_);
+    options_->Rows()->addLayout(modeRow);
+    options_->Add(QStringLiteral("SuppressPageHeadersFooters"), "8950");
+    options_->Add(QStringLiteral("ExportPictures"), "8501");
+    options_->Add(QStringLiteral("ExportPageBreaks"), "6");
+    options_->Add(QStringLiteral("Wysiwyg"), "8502");
+    options_->AddOpenAfterExport(QStringLiteral("OpenAfterExport"), "8503");
+    LayOutExportDialog(this, pages_, options_, [this] {
         Store();
         return true;
     });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages_);
-    layout->addWidget(options);
-    layout->addWidget(buttons);
-    FitDialog(this);
+}
+
+QCheckBox* TfrxRTFExportDialog::Box(const QString& property) const
+{
+    return options_->Box(property);
 }
 
 void TfrxRTFExportDialog::Store()
 {
     pages_->Store(filter_);
-    for (const auto& [name, check] : boxes_)
-        WriteFilterProperty(filter_, name, Variant(check->isChecked()));
+    options_->Store(filter_);
     const int mode = headerFooter_->currentIndex();
     WriteFilterProperty(filter_, QStringLiteral("HeaderFooterMode"), Variant(mode));
     if (mode == HeadersAndFooters)

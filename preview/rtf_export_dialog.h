@@ -6,11 +6,11 @@
 
 #include <QDialog>
 
-#include <map>
 
 class QCheckBox;
 class QComboBox;
 class TfrxCustomExportFilter;
+class TfrxExportOptionGroup;
 class TfrxExportPageGroup;
 
 class TfrxRTFExportDialog : public QDialog {
@@ -21,7 +21,7 @@ public:
     // footers of the document imply continuous pages.
     void Store();
 
-    QCheckBox* Box(const QString& property) const { return boxes_.at(property); }
+    QCheckBox* Box(const QString& property) const;
     // Text, headers and footers, none: in the order of the filter's modes.
     QComboBox* HeaderFooterList() const { return headerFooter_; }
     TfrxExportPageGroup* Pages() const { return pages_; }
@@ -30,7 +30,7 @@ private:
     TfrxCustomExportFilter& filter_;
     TfrxExportPageGroup* pages_;
     QComboBox* headerFooter_;
-    std::map<QString, QCheckBox*> boxes_;
+    TfrxExportOptionGroup* options_;
 };
 
 // Installs the dialog (followed by the file-save dialog) for TfrxRTFExport.

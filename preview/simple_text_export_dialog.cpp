@@ -1,15 +1,11 @@
 #include "preview/simple_text_export_dialog.h"
 
-#include "preview/dialog_fit.h"
 #include "preview/export_setup_dialog.h"
 #include "report/custom_export_filter.h"
 #include "resources/resources.h"
 
 #include <QCheckBox>
-#include <QDialogButtonBox>
-#include <QGroupBox>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -29,43 +25,27 @@ TfrxSimpleTextExportDialog::TfrxSimpleTextExportDialog(TfrxCustomExportFilter& f
     pages_ = new TfrxExportPageGroup(this);
     pages_->Load(filter);
 
-    // The resource texts carry the blanks of their old group frames: trimmed here.
-    auto* options = new QGroupBox(text("8302").trimmed(), this);
-    auto* optionsLayout = new QVBoxLayout(options);
-    auto box = [&](const QString& name, const char* key) {
-        auto* check = new QCheckBox(text(key).trimmed(), options);
-        check->setChecked(ReadFilterProperty(filter_, name).toBool());
-        optionsLayout->addWidget(check);
-        boxes_[name] = check;
-        return check;
-    };
-    box(QStringLiteral("PageBreaks"), "6");
-    box(QStringLiteral("Frames"), "8312");
-    box(QStringLiteral("EmptyLines"), "8305");
-    box(QStringLiteral("OEMCodepage"), "8304");
-    QCheckBox* open = box(QStringLiteral("OpenAfterExport"), "8706");
-    // A filter driven by another (the mail export) hands its file on.
-    if (filter.Subordinate) {
-        open->setChecked(false);
-        open->hide();
-    }
-
-    QDialogButtonBox* buttons = ExportDialogButtons(this, [this] {
+    options_ = new TfrxExportOptionGroup(text("8302"), filter, this);
+    options_->Add(QStringLiteral("PageBreaks"), "6");
+    options_->Add(QStringLiteral("Frames"), "8312");
+    options_->Add(QStringLiteral("EmptyLines"), "8305");
+    options_->Add(QStringLiteral("OEMCodepage"), "8304");
+    options_->AddOpenAfterExport(QStringLiteral("OpenAfterExport"), "8706");
+    LayOutExportDialog(this, pages_, options_, [this] {
         Store();
         return true;
     });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(pages_);
-    layout->addWidget(options);
-    layout->addWidget(buttons);
-    FitDialog(this);
+}
+
+QCheckBox* TfrxSimpleTextExportDialog::Box(const QString& property) const
+{
+    return options_->Box(property);
 }
 
 void TfrxSimpleTextExportDialog::Store()
 {
     pages_->Store(filter_);
-    for (const auto& [name, check] : boxes_)
-        WriteFilterProperty(filter_, name, Variant(check->isChecked()));
+    options_->Store(filter_);
 }
 
 void RegisterSimpleTextExportDialog()

@@ -5,10 +5,10 @@
 
 #include <QDialog>
 
-#include <map>
 
 class QCheckBox;
 class TfrxCustomExportFilter;
+class TfrxExportOptionGroup;
 class TfrxExportPageGroup;
 
 class TfrxSimpleTextExportDialog : public QDialog {
@@ -18,13 +18,13 @@ public:
     // Writes the choices back into the filter (what OK does).
     void Store();
 
-    QCheckBox* Box(const QString& property) const { return boxes_.at(property); }
+    QCheckBox* Box(const QString& property) const;
     TfrxExportPageGroup* Pages() const { return pages_; }
 
 private:
     TfrxCustomExportFilter& filter_;
     TfrxExportPageGroup* pages_;
-    std::map<QString, QCheckBox*> boxes_;
+    TfrxExportOptionGroup* options_;
 };
 
 // Installs the dialog (followed by the file-save dialog) for TfrxSimpleTextExport.

@@ -201,8 +201,18 @@ protected:
         // A dialog just closed may have left the focus with the window
         // manager rather than with the preview.
         x_.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window_)});
+        // The window manager has moved the focus; the program learns of it
+        // by an event of its own, which a key sent at once can overtake.
+        QThread::msleep(300);
         x_.Key(QStringLiteral("Escape"));
-        ASSERT_TRUE(program_.waitForFinished(30000)) << "Escape did not close the program";
+        if (!program_.waitForFinished(10000)) {
+            QString focus;
+            x_.xdotool({QStringLiteral("getwindowfocus"), QStringLiteral("getwindowname")}, &focus);
+            x_.Screenshot(keep(QStringLiteral("escape-ignored")));
+            ADD_FAILURE() << "Escape did not close the program; the focus was on \"" << focus.trimmed().toStdString()
+                          << "\"";
+            return;
+        }
         EXPECT_EQ(program_.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(program_.exitCode(), 0) << output().toStdString();
     }
@@ -363,10 +373,12 @@ TEST_F(PreviewUnderX, EachDialogOpensFromItsKeyAndClosesWithEscape)
     x_.Key(QStringLiteral("F11"), 400);
     EXPECT_EQ(windowRect().size(), normal.size()) << "F11 again restores the window";
 
-    // The search finds the title: F3 then finds nothing more, and says so.
+    // The search finds the first meter's number. (Typed in digits: the X
+    // test extension types Cyrillic through a remapped key that now and then
+    // loses a letter, and a text not found opens a message box instead.)
     x_.Key(QStringLiteral("ctrl+f"), 200);
     ASSERT_NE(x_.FindWindow(QStringLiteral("Искать текст")), 0u);
-    x_.Type(QStringLiteral("Протокол"));
+    x_.Type(QStringLiteral("26041217"));
     x_.Key(QStringLiteral("Return"), 300);
     EXPECT_TRUE(x_.WindowGone(QStringLiteral("Искать текст")));
     x_.Screenshot(keep(QStringLiteral("found")));
