@@ -27,6 +27,19 @@ void widenForTabs(QDialog* dialog)
 
 } // namespace
 
+int TitleBarWidth(const QString& windowTitle)
+{
+    // The title bar shows the title and, after a dash, the program's name; a
+    // window manager's title font is commonly the bold desktop font.
+    QString title = windowTitle;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.contains(program))
+        title += QStringLiteral(" — ") + program;
+    QFont titleFont = QApplication::font();
+    titleFont.setBold(true);
+    return QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtra;
+}
+
 void FitDialog(QDialog* dialog)
 {
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
@@ -34,15 +47,7 @@ void FitDialog(QDialog* dialog)
     widenForTabs(dialog);
     dialog->adjustSize();
 
-    // The title bar shows the title and, after a dash, the program's name; a
-    // window manager's title font is commonly the bold desktop font.
-    QString title = dialog->windowTitle();
-    const QString program = QGuiApplication::applicationDisplayName();
-    if (!program.isEmpty() && !title.contains(program))
-        title += QStringLiteral(" — ") + program;
-    QFont titleFont = QApplication::font();
-    titleFont.setBold(true);
-    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) + kTitleBarExtra;
+    const int titleWidth = TitleBarWidth(dialog->windowTitle());
     // Nothing in these dialogs grows with the window: a fixed size also tells
     // the window manager that there is nothing to maximise.
     dialog->setFixedSize(std::max(dialog->width(), titleWidth), dialog->height());
