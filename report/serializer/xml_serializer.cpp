@@ -540,7 +540,11 @@ const PropertyInfo* TfrxXMLSerializer::FindProperty(const Persistent& object, QB
         if (known == name)
             return property;
     const PropertyInfo* property = info.findProperty(QString::fromLatin1(name));
-    lastNames_->emplace_back(name.toByteArray(), property);
+    // A class has a few dozen names in real files; a file with thousands of
+    // made-up ones would make every lookup scan them all.
+    constexpr size_t kCachedNamesPerClass = 256;
+    if (lastNames_->size() < kCachedNamesPerClass)
+        lastNames_->emplace_back(name.toByteArray(), property);
     return property;
 }
 
