@@ -1,6 +1,7 @@
 // Many data files in one run: names, failures, worker processes, and the
 // progress line that only a terminal gets.
 #include "app/batch_export.h"
+#include "support/program_run.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,28 +12,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
-const QString kExample = QStringLiteral(VANTOR_SOURCE_DIR "/examples/VantorProtocol.ini");
-
-struct Outcome {
-    int exitCode = -1;
-    QString err;
-};
-
-Outcome run(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    process.setProcessEnvironment(environment);
-    process.start(kProgram, arguments);
-    Outcome outcome;
-    if (process.waitForFinished(120000) && process.exitStatus() == QProcess::NormalExit) {
-        outcome.exitCode = process.exitCode();
-        outcome.err = QString::fromLocal8Bit(process.readAllStandardError());
-    }
-    return outcome;
-}
+using program::kExample;
 
 QString copyExample(const QString& folder, const QString& name)
 {
@@ -69,8 +49,8 @@ TEST(BatchExportTest, ExportsEachDataFileAndListsTheFailures)
         const QString second = copyExample(dir.filePath("tuesday"), "meters.ini");
         const QString third = copyExample(dir.path(), "bench-3.ini");
         const QString missing = dir.filePath("missing.ini");
-        const Outcome outcome =
-            run({"--export", "pdf", "--output-dir", out, "--jobs", jobs, first, second, missing, third});
+        const program::Outcome outcome =
+            program::Run({"--export", "pdf", "--output-dir", out, "--jobs", jobs, first, second, missing, third});
         EXPECT_EQ(outcome.exitCode, 1) << outcome.err.toStdString();
         for (const char* name : {"meters.pdf", "meters-2.pdf", "bench-3.pdf"}) {
             QFile pdf(QDir(out).filePath(name));
@@ -101,7 +81,7 @@ TEST(BatchExportTest, BadBatchesAreRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(' ').toStdString());
-        const Outcome outcome = run(c.arguments);
+        const program::Outcome outcome = program::Run(c.arguments);
         EXPECT_EQ(outcome.exitCode, c.exitCode);
         EXPECT_TRUE(outcome.err.contains(c.message)) << outcome.err.toStdString();
     }
@@ -114,9 +94,9 @@ TEST(BatchExportTest, ProgressLineOnATerminal)
     QTemporaryDir dir;
     const QString data = copyExample(dir.path(), "meters.ini");
     const QString command = QStringLiteral("QT_QPA_PLATFORM=offscreen '%1' --export pdf --output '%2' '%3'")
-                                .arg(kProgram, dir.filePath("one.pdf"), data);
+                                .arg(program::kPath, dir.filePath("one.pdf"), data);
     const QString batch = QStringLiteral("QT_QPA_PLATFORM=offscreen '%1' --export pdf --output-dir '%2' --jobs 1 '%3' '%3'")
-                              .arg(kProgram, dir.path(), data);
+                              .arg(program::kPath, dir.path(), data);
     for (const auto& [line, expected] : {std::pair{command, "exporting page 1 of 1"},
                                          std::pair{batch, "2 of 2 data files exported"}}) {
         QProcess script;

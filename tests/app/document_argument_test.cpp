@@ -1,18 +1,18 @@
 // A file the desktop hands over is told apart by its XML root, not its name.
 #include "app/command_line.h"
 #include "app/document_kind.h"
+#include "support/program_run.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
-const QString kExample = QStringLiteral(VANTOR_SOURCE_DIR "/examples/VantorProtocol.ini");
+using program::FileBytes;
+using program::kExample;
 const QString kPrepared = QStringLiteral(VANTOR_TEST_DATA "/prepared_pages/small.fp3");
 const QString kReport = QStringLiteral(VANTOR_TEST_DATA "/reports/small.fr3");
 
@@ -22,12 +22,6 @@ QString writeFile(const QTemporaryDir& dir, const QString& name, const QByteArra
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     file.write(bytes);
     return file.fileName();
-}
-
-QByteArray contentOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 TEST(DocumentArgumentTest, KindComesFromTheRootElement)
@@ -41,7 +35,7 @@ TEST(DocumentArgumentTest, KindComesFromTheRootElement)
         {kPrepared, DocumentKind::PreparedReport, "a prepared report"},
         {kReport, DocumentKind::ReportFile, "a report file"},
         {kExample, DocumentKind::DataFile, "an INI data file"},
-        {writeFile(dir, "protocol.ini", contentOf(kPrepared)), DocumentKind::PreparedReport,
+        {writeFile(dir, "protocol.ini", FileBytes(kPrepared)), DocumentKind::PreparedReport,
          "the content counts, not the extension"},
         {writeFile(dir, "data.fp3", "[DATA]\r\nN1=1\r\n"), DocumentKind::DataFile, "nor the other way round"},
         {writeFile(dir, "commented.xml",
@@ -90,20 +84,15 @@ TEST(DocumentArgumentTest, FirstArgumentBecomesOpenOrTemplate)
 // exported as it stands, a report file is laid out.
 TEST(DocumentArgumentTest, ProgramOpensWhatItIsGiven)
 {
-    ASSERT_TRUE(QFile::exists(kProgram));
+    ASSERT_TRUE(QFile::exists(program::kPath));
     QTemporaryDir dir;
-    auto run = [&](const QStringList& arguments) {
-        QProcess process;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        process.setProcessEnvironment(environment);
-        process.start(kProgram, arguments);
-        EXPECT_TRUE(process.waitForFinished(60000));
-        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+    auto run = [](const QStringList& arguments) {
+        const program::Outcome outcome = program::Run(arguments);
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
     };
     const QString resaved = dir.filePath("resaved.fp3");
     run({kPrepared, "--save", resaved});
-    EXPECT_EQ(contentOf(resaved).count("<page0"), contentOf(kPrepared).count("<page0"))
+    EXPECT_EQ(FileBytes(resaved).count("<page0"), FileBytes(kPrepared).count("<page0"))
         << "the prepared pages, not a new protocol";
 
     // "Расход" heads columns of the built-in protocol only.
@@ -111,9 +100,9 @@ TEST(DocumentArgumentTest, ProgramOpensWhatItIsGiven)
     const QString protocol = dir.filePath("protocol.fp3");
     run({kReport, "--save", laidOut});
     run({kExample, "--save", protocol});
-    EXPECT_TRUE(contentOf(laidOut).contains("<preparedreport"));
-    EXPECT_FALSE(contentOf(laidOut).contains("Расход")) << "the report file, not the built-in protocol";
-    EXPECT_TRUE(contentOf(protocol).contains("Расход")) << "a data file still gives the protocol";
+    EXPECT_TRUE(FileBytes(laidOut).contains("<preparedreport"));
+    EXPECT_FALSE(FileBytes(laidOut).contains("Расход")) << "the report file, not the built-in protocol";
+    EXPECT_TRUE(FileBytes(protocol).contains("Расход")) << "a data file still gives the protocol";
 }
 
 }  // namespace

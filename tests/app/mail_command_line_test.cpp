@@ -1,6 +1,7 @@
 // vantor-protocol --mail against real SMTP servers on loopback: what the
 // server receives, and what a calling script sees when it goes wrong.
 #include "mail/smtp_test_server.h"
+#include "support/program_run.h"
 
 #include <QJsonArray>
 #include <QProcess>
@@ -11,32 +12,16 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
 const QString kExample = QStringLiteral(VANTOR_SOURCE_DIR "/examples/VantorProtocol.ini");
 
-struct Outcome {
-    int exitCode = -1;
-    QString err;
-};
-
 // The program with a settings folder of the test's own.
-Outcome run(const QStringList& arguments, const QString& configHome, const QString& password = QString())
+program::Outcome run(const QStringList& arguments, const QString& configHome, const QString& password = QString())
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome);
+    QProcessEnvironment environment = program::Headless({{QStringLiteral("XDG_CONFIG_HOME"), configHome}});
     environment.remove(QStringLiteral("VANTOR_SMTP_PASSWORD"));
     if (!password.isEmpty())
         environment.insert(QStringLiteral("VANTOR_SMTP_PASSWORD"), password);
-    process.setProcessEnvironment(environment);
-    process.start(kProgram, arguments);
-    Outcome result;
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
+    return program::Run(arguments, environment, 60000);
 }
 
 int closedPort()
@@ -54,7 +39,7 @@ TEST(MailCommandLine, SendsTheProtocolAsPdf)
                            QStringLiteral("секрет")});
     ASSERT_GT(server.Port(), 0);
     QTemporaryDir config;
-    const Outcome outcome = run({kExample, QStringLiteral("--mail"), QStringLiteral("--to"),
+    const program::Outcome outcome = run({kExample, QStringLiteral("--mail"), QStringLiteral("--to"),
                                  QStringLiteral("chief@example.org,second@example.org"), QStringLiteral("--subject"),
                                  QStringLiteral("Протокол поверки"), QStringLiteral("--from"),
                                  QStringLiteral("Лаборатория <lab@example.org>"), QStringLiteral("--smtp-host"),
@@ -85,7 +70,7 @@ TEST(MailCommandLine, TakesWhatIsNotGivenFromTheStoredSettings)
     settings.write("[EmailExport.Properties]\nFromAddress=stored@example.org\nSmtpHost=127.0.0.1\nSmtpPort="
                    + QByteArray::number(server.Port()) + "\nSignature=--\\r\\nLab\n");
     settings.close();
-    const Outcome outcome = run({kExample, QStringLiteral("--mail"), QStringLiteral("--to"),
+    const program::Outcome outcome = run({kExample, QStringLiteral("--mail"), QStringLiteral("--to"),
                                  QStringLiteral("chief@example.org"), QStringLiteral("--format"), QStringLiteral("fp3")},
                                 config.path());
     EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
@@ -113,7 +98,7 @@ TEST(MailCommandLine, FailuresExitWithOneAndTheReason)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         QTemporaryDir config;
-        const Outcome outcome =
+        const program::Outcome outcome =
             run({kExample, QStringLiteral("--mail"), QStringLiteral("--to"), QStringLiteral("nobody@example.org"),
                  QStringLiteral("--from"), QStringLiteral("lab@example.org"), QStringLiteral("--smtp-port"),
                  QString::number(c.port)},
@@ -140,7 +125,7 @@ TEST(MailCommandLine, BadUsage)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.join(u' ').toStdString());
-        const Outcome outcome = run(c.arguments, config.path());
+        const program::Outcome outcome = run(c.arguments, config.path());
         EXPECT_EQ(outcome.exitCode, 2);
         EXPECT_TRUE(outcome.err.contains(QLatin1String(c.error))) << outcome.err.toStdString();
     }

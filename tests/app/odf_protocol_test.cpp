@@ -4,36 +4,25 @@
 // them; with the build time pinned, a file and standard output get the same
 // bytes.
 #include "support/office_reader.h"
+#include "support/program_run.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
 const QString kExample = QStringLiteral(VANTOR_SOURCE_DIR "/examples/VantorProtocol.ini");
 
 // Runs the program headless with the build time pinned; its standard output.
 QByteArray runProgram(const QStringList& arguments, int* exitCode)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1765650000"));
-    process.setProcessEnvironment(environment);
-    process.start(kProgram, arguments);
-    process.waitForFinished(60000);
-    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return process.readAllStandardOutput();
-}
-
-QByteArray fileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const program::Outcome outcome =
+        program::Run(arguments, program::Headless({{QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1765650000")}}),
+                     60000);
+    *exitCode = outcome.exitCode;
+    return outcome.out;
 }
 
 // The CSV line's fields with the empty ones (the matrix's narrow columns) left out.
@@ -76,7 +65,7 @@ TEST(OdfProtocol, SpreadsheetHoldsTheProtocolTable)
     const QByteArray piped =
         runProgram({kExample, QStringLiteral("--export"), QStringLiteral("ods"), QStringLiteral("--output"), QStringLiteral("-")}, &code);
     ASSERT_EQ(code, 0);
-    EXPECT_EQ(piped, fileBytes(ods)) << "the same package into a pipe, byte for byte";
+    EXPECT_EQ(piped, program::FileBytes(ods)) << "the same package into a pipe, byte for byte";
 
     const QString odt = dir.filePath(QStringLiteral("protocol.odt"));
     runProgram({kExample, QStringLiteral("--export"), QStringLiteral("ODT"), QStringLiteral("--output"), odt}, &code);
@@ -88,7 +77,7 @@ TEST(OdfProtocol, SpreadsheetHoldsTheProtocolTable)
     QTemporaryDir out;
     const office::Conversion csv = office::Convert(ods, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), out.path());
     ASSERT_FALSE(csv.output.isEmpty()) << csv.log.toStdString();
-    const QStringList lines = QString::fromUtf8(fileBytes(csv.output)).split(u'\n');
+    const QStringList lines = QString::fromUtf8(program::FileBytes(csv.output)).split(u'\n');
     std::vector<QStringList> rows;
     for (const QString& line : lines)
         rows.push_back(filledFields(line.trimmed()));

@@ -5,16 +5,16 @@
 //
 // When a change to the output is intended, the failing case prints the new
 // digest; check the new files with the readers before taking it over.
+#include "support/program_run.h"
+
 #include <QCryptographicHash>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
 const QString kExample = QStringLiteral(VANTOR_SOURCE_DIR "/examples/VantorProtocol.ini");
 const QString kRows = QStringLiteral(VANTOR_SOURCE_DIR "/tests/data/reports/rows.fr3");
 
@@ -29,14 +29,10 @@ struct PinnedOutput {
 // standard error in `log`.
 QByteArray digestOfRun(const QStringList& arguments, const QString& output, QString& log)
 {
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("SOURCE_DATE_EPOCH", "1700000000");
-    process.setProcessEnvironment(environment);
-    process.start(kProgram, QStringList(arguments) << output);
-    if (!process.waitForFinished(120000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        log = QString::fromLocal8Bit(process.readAllStandardError());
+    const program::Outcome run = program::Run(
+        QStringList(arguments) << output, program::Headless({{QStringLiteral("SOURCE_DATE_EPOCH"), QStringLiteral("1700000000")}}));
+    if (run.exitCode != 0) {
+        log = run.err;
         return {};
     }
     QFile file(output);

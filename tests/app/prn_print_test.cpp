@@ -11,6 +11,7 @@
 #include "printing/cups_server.h"
 #include "printing/printers.h"
 #include "report/report.h"
+#include "support/program_run.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -19,32 +20,7 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
 const QString kDataFile = QStringLiteral(VANTOR_SOURCE_DIR "/examples/VantorProtocol.ini");
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-struct ProgramRun {
-    int code = -1;
-    QString errors;
-};
-
-ProgramRun runVantor(const QStringList& arguments)
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(kProgram, arguments);
-    if (!process.waitForFinished(120000))
-        process.kill();
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardError())};
-}
 
 } // namespace
 
@@ -62,19 +38,19 @@ TEST(PrnPrint, CommandLineSendsEveryCopyWithTheInitStringOnce)
     const QByteArray init("\x1B\x40\x12\x1B\x47\x1B\x35\x1B\x57\x00\x1B\x50", 12);
 
     const QString kept = dir.filePath(QStringLiteral("kept.prn"));
-    ProgramRun run = runVantor({kDataFile, QStringLiteral("--export"), QStringLiteral("prn"), QStringLiteral("--output"),
+    program::Outcome run = program::Run({kDataFile, QStringLiteral("--export"), QStringLiteral("prn"), QStringLiteral("--output"),
                                  kept, QStringLiteral("--printer-settings"), settings});
-    ASSERT_EQ(run.code, 0) << run.errors.toStdString();
-    const QByteArray exported = readFile(kept);
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QByteArray exported = program::FileBytes(kept);
     ASSERT_TRUE(exported.startsWith(init));
     EXPECT_TRUE(exported.contains(FromUnicode(u"Протокол", AnsiCodePage)));
     EXPECT_EQ(server.JobCount(QStringLiteral("raw")), 0) << "without --print-raw nothing is printed";
 
     const QString printed = dir.filePath(QStringLiteral("printed.prn"));
-    run = runVantor({kDataFile, QStringLiteral("--export"), QStringLiteral("prn"), QStringLiteral("--output"), printed,
+    run = program::Run({kDataFile, QStringLiteral("--export"), QStringLiteral("prn"), QStringLiteral("--output"), printed,
                       QStringLiteral("--printer-settings"), settings, QStringLiteral("--print-raw"),
                       QStringLiteral("--printer"), QStringLiteral("raw"), QStringLiteral("--copies"), QStringLiteral("2")});
-    ASSERT_EQ(run.code, 0) << run.errors.toStdString();
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     for (int copy = 0; copy < 2; ++copy) {
         SCOPED_TRACE(copy);
         const auto job = server.NextJob(QStringLiteral("raw"));
@@ -87,10 +63,10 @@ TEST(PrnPrint, CommandLineSendsEveryCopyWithTheInitStringOnce)
     EXPECT_FALSE(QFile::exists(printed)) << "a printed file is removed";
 
     const QString nowhere = dir.filePath(QStringLiteral("nowhere.prn"));
-    run = runVantor({kDataFile, QStringLiteral("--export"), QStringLiteral("prn"), QStringLiteral("--output"), nowhere,
+    run = program::Run({kDataFile, QStringLiteral("--export"), QStringLiteral("prn"), QStringLiteral("--output"), nowhere,
                       QStringLiteral("--print-raw"), QStringLiteral("--printer"), QStringLiteral("nosuch")});
-    EXPECT_EQ(run.code, 1);
-    EXPECT_TRUE(run.errors.contains(QStringLiteral("there is no printer \"nosuch\""))) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("there is no printer \"nosuch\""))) << run.err.toStdString();
 }
 
 TEST(PrnPrint, QueueGoneBeforePrintingKeepsTheFile)
@@ -133,7 +109,7 @@ TEST(PrnPrint, QueueGoneBeforePrintingKeepsTheFile)
 
     EXPECT_FALSE(exported) << "a job the printer did not take is a failure";
     EXPECT_TRUE(report.Errors.Items().join(u'\n').contains(QStringLiteral("gone"))) << report.Errors.Items().join(u'\n').toStdString();
-    EXPECT_TRUE(readFile(filter.FileName).contains(FromUnicode(u"Протокол", AnsiCodePage))) << "the file is kept";
+    EXPECT_TRUE(program::FileBytes(filter.FileName).contains(FromUnicode(u"Протокол", AnsiCodePage))) << "the file is kept";
     for (const char* queue : {"keep", "raw", "trays"})
         EXPECT_EQ(server.JobCount(QString::fromLatin1(queue)), 0) << queue;
 }

@@ -1,6 +1,7 @@
 // The report template options: parsing, and what the built program does
 // with them (files written, files refused, exit codes).
 #include "app/command_line.h"
+#include "support/program_run.h"
 
 #include <QFile>
 #include <QProcess>
@@ -10,34 +11,13 @@
 
 namespace {
 
-const QString kProgram = QStringLiteral(VANTOR_BINARY_DIR "/app/vantor-protocol");
-
-struct Outcome {
-    int exitCode = -1;
-    QString err;
-};
-
-Outcome run(const QStringList& arguments)
+// Writing a template needs no display: run without one.
+program::Outcome run(const QStringList& arguments)
 {
-    QProcess process;
-    // Writing a template needs no display: run without one.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
-    process.setProcessEnvironment(environment);
-    process.start(kProgram, arguments);
-    Outcome result;
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit)
-        return result;
-    result.exitCode = process.exitCode();
-    result.err = QString::fromUtf8(process.readAllStandardError());
-    return result;
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    return program::Run(arguments, environment, 30000);
 }
 
 TEST(TemplateOption, Parsing)
@@ -77,13 +57,13 @@ TEST(TemplateOption, Parsing)
 
 TEST(TemplateOption, SavedTemplateIsAValidReportThatSavesTheSameAgain)
 {
-    ASSERT_TRUE(QFile::exists(kProgram)) << kProgram.toStdString();
+    ASSERT_TRUE(QFile::exists(program::kPath)) << program::kPath.toStdString();
     QTemporaryDir dir;
     const QString first = dir.filePath("p.fr3"), second = dir.filePath("q.fr3");
 
-    const Outcome saved = run({"--save-template", first});
+    const program::Outcome saved = run({"--save-template", first});
     ASSERT_EQ(saved.exitCode, 0) << saved.err.toStdString();
-    const QByteArray bytes = readFile(first);
+    const QByteArray bytes = program::FileBytes(first);
     EXPECT_TRUE(bytes.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport "));
     EXPECT_EQ(bytes.count("<TfrxMemoView "), 69);
     const qsizetype dataPage = bytes.indexOf("<TfrxDataPage Name=\"Data\"");
@@ -96,9 +76,9 @@ TEST(TemplateOption, SavedTemplateIsAValidReportThatSavesTheSameAgain)
         EXPECT_EQ(xmllint.exitCode(), 0) << xmllint.readAllStandardError().toStdString();
     }
 
-    const Outcome again = run({"--template", first, "--save-template", second});
+    const program::Outcome again = run({"--template", first, "--save-template", second});
     ASSERT_EQ(again.exitCode, 0) << again.err.toStdString();
-    EXPECT_EQ(readFile(second), bytes);
+    EXPECT_EQ(program::FileBytes(second), bytes);
 }
 
 TEST(TemplateOption, BadFilesFailNamingTheFile)
@@ -132,7 +112,7 @@ TEST(TemplateOption, BadFilesFailNamingTheFile)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
-        const Outcome outcome = run(c.arguments);
+        const program::Outcome outcome = run(c.arguments);
         EXPECT_EQ(outcome.exitCode, 1);
         EXPECT_TRUE(outcome.err.contains(c.named)) << outcome.err.toStdString();
         EXPECT_FALSE(QFile::exists(output)) << "nothing is written from a bad template";
