@@ -190,10 +190,10 @@ void exportInWorkers(const QString& program, const CommandLine& commandLine, int
                 loop.quit();
         });
         QObject::connect(worker.process.get(), &QProcess::errorOccurred, &loop,
-                         [&worker, &running, &loop](QProcess::ProcessError error) {
+                         [&running, &loop](QProcess::ProcessError error) {
+                             // A worker that never started sends no "finished".
                              if (error == QProcess::FailedToStart && --running == 0)
                                  loop.quit();
-                             (void)worker;
                          });
         QStringList arguments = commandLine.optionArguments;
         arguments << QStringLiteral("--jobs=1") << QStringLiteral("--") << worker.files;

@@ -25,7 +25,6 @@ void ShowProgressOnTerminal(TfrxReport& report)
 {
     if (!StandardErrorIsTerminal())
         return;
-    report.OnProgressStart = [](TfrxReport*, TfrxProgressType, int) {};
     report.OnProgress = [](TfrxReport* sender, TfrxProgressType type, int page) {
         const int total = sender->PreviewPages() ? sender->PreviewPages()->Count() : 0;
         switch (type) {
