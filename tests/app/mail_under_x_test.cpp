@@ -47,6 +47,7 @@ TEST(MailUnderX, SendsFromTheRightClickMenu)
     const qulonglong window = x.FindWindow(kTitle, 20000);
     ASSERT_NE(window, 0u);
     x.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window)});
+    ASSERT_TRUE(x.WaitForPrintedPage(window)) << "the report was never shown";
     const QRect area = x.Geometry(window);
 
     // Print, Open, Save, the export sub-menu, PDF, then E-mail.

@@ -155,10 +155,7 @@ protected:
         window_ = x_.FindWindow(kTitle, 20000);
         ASSERT_NE(window_, 0u) << "no window titled " << kTitle.toStdString() << " appeared";
         x_.xdotool({QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(window_)});
-        ASSERT_TRUE(XSession::waitUntil([&] {
-            refresh();
-            return pageSpan(screen_, workspace(), workspace().top() + 60) > 200;
-        }, 20000)) << "the page was never drawn";
+        ASSERT_TRUE(x_.WaitForPrintedPage(window_)) << "the report was never shown";
     }
 
     void TearDown() override

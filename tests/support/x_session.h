@@ -212,6 +212,26 @@ public:
         return QImage(file).convertToFormat(QImage::Format_RGB32);
     }
 
+    // Waits until the preview window shows the prepared report: the blank
+    // page appears before the report is built, and until then the tool bar
+    // and the menus take no input. Black pixels in the middle of the
+    // window's upper half, clear of the page's frame, are its first lines.
+    bool WaitForPrintedPage(qulonglong window, int waitMs = 20000) const
+    {
+        return waitUntil([&] {
+            const QRect w = Geometry(window);
+            const QImage screen = Screenshot();
+            const QRect middle(w.left() + w.width() * 3 / 10, w.top() + 80, w.width() * 2 / 5, 260);
+            if (screen.isNull() || !screen.rect().contains(middle))
+                return false;
+            int ink = 0;
+            for (int y = middle.top(); y <= middle.bottom(); ++y)
+                for (int x = middle.left(); x <= middle.right(); ++x)
+                    ink += qGray(screen.pixel(x, y)) < 64 ? 1 : 0;
+            return ink > 200;
+        }, waitMs);
+    }
+
     static bool waitUntil(const std::function<bool()>& ready, int waitMs)
     {
         QElapsedTimer clock;
