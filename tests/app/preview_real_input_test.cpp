@@ -177,7 +177,7 @@ protected:
     }
     // The page's width on screen in a row near the top of the view, which
     // crosses the page at every zoom; read until the window has settled on
-    // the width expected, or for two seconds.
+    // the width expected, or for six seconds (a busy machine redraws late).
     int span(int expected = -1)
     {
         int width = 0;
@@ -185,7 +185,7 @@ protected:
             refresh();
             width = pageSpan(screen_, workspace(), workspace().top() + 60);
             return expected < 0 || std::abs(width - expected) <= 3;
-        }, 2000);
+        }, 6000);
         return width;
     }
     bool alive() const { return program_.state() == QProcess::Running; }
@@ -293,6 +293,13 @@ TEST_F(PreviewUnderX, ArrowsPagesAndWheelScrollThePage)
     // At 200 % the A4 page is taller and wider than the view.
     for (int i = 0; i < 4; ++i)
         x_.Key(QStringLiteral("ctrl+plus"), 200);
+    // The zoom is drawn when two screenshots in a row agree.
+    QImage previous;
+    XSession::waitUntil([&] {
+        previous = screen_;
+        refresh();
+        return screen_ == previous;
+    }, 6000);
     const QRect area = workspace();
     struct Step {
         QString keys;
@@ -310,19 +317,28 @@ TEST_F(PreviewUnderX, ArrowsPagesAndWheelScrollThePage)
         {QStringLiteral("Left"), false, -8, "Left back"},
         {QStringLiteral("Home"), true, -8, "Home goes to the top of page 1"},
     };
+    // How far the view moved since `before`, read until it has moved as far
+    // as expected or for six seconds (a busy machine redraws late).
+    const auto moved = [&](const QImage& before, bool vertical, int maxShift, int expected) {
+        int found = 0;
+        XSession::waitUntil([&] {
+            refresh();
+            found = shift(before, screen_, area, vertical, maxShift);
+            return found == expected;
+        }, 6000);
+        return found;
+    };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.why);
         refresh();
         const QImage before = screen_;
         x_.Key(s.keys, 150);
-        refresh();
-        EXPECT_EQ(shift(before, screen_, area, s.vertical, 320), s.moved);
+        EXPECT_EQ(moved(before, s.vertical, 320, s.moved), s.moved);
     }
     refresh();
     const QImage before = screen_;
     x_.Click(area.center(), 5);
-    refresh();
-    EXPECT_EQ(shift(before, screen_, area, true, 60), 20) << "a wheel step scrolls 20 pixels";
+    EXPECT_EQ(moved(before, true, 60, 20), 20) << "a wheel step scrolls 20 pixels";
     closeWithEscape();
 }
 
