@@ -3,7 +3,8 @@
 #include "core/exception.h"
 #include "core/paper.h"
 #include "platform/output_file.h"
-#include "printing/pdf_text_canvas.h"
+#include "resources/resources.h"
+#include "printing/print_document_canvas.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +119,7 @@ struct TfrxPrinter::Document {
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
-    std::unique_ptr<PdfTextCanvas> device;
+    std::unique_ptr<PrintDocumentCanvas> device;
     std::unique_ptr<TfrxPrinterCanvas> canvas;
     JobOptions options;
     int pages = 0;
@@ -421,8 +422,8 @@ void TfrxPrinter::StartPrintPage()
     if (!doc->painter.isActive()) {
         doc->writer->setPageLayout(doc->nextLayout);
         if (!doc->painter.begin(doc->writer.get()))
-            throw Exception(QStringLiteral("Не удалось начать документ печати"));
-        doc->device = std::make_unique<PdfTextCanvas>(doc->painter, dpi_.x(), dpi_.y());
+            throw Exception(Resources().Get(QStringLiteral("clCantStartPrintDoc")));
+        doc->device = std::make_unique<PrintDocumentCanvas>(doc->painter, dpi_.x(), dpi_.y());
         doc->canvas = std::make_unique<TfrxPrinterCanvas>(*doc->device);
     } else {
         doc->writer->setPageLayout(doc->nextLayout);
