@@ -72,7 +72,7 @@ QString missingDataFileWarning(const QString& dataFile)
     if (DataFileExists(dataFile))
         return QString();
     printError(QStringLiteral("warning: data file \"%1\" not found; the protocol's fields are empty").arg(dataFile));
-    return QStringLiteral("Файл данных «%1» не найден: поля протокола пусты").arg(QDir::toNativeSeparators(dataFile));
+    return Resources().Get(QStringLiteral("clDataFileMissing")).arg(QDir::toNativeSeparators(dataFile));
 }
 
 // Qt warns on every start when the session has no runtime folder, and then
@@ -107,8 +107,8 @@ int runWindowed(char* program, const CommandLine& commandLine)
     // belongs to the program, even one that looks like "-style".
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Отчет о поверке"));
+    TfrxApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationDisplayName(Resources().Get(QStringLiteral("clAppTitle")));
     // The main window is never shown; its close ends the loop, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtTranslations();

@@ -448,7 +448,7 @@ void TfrxPreview::PrintReport()
         ~Done() { self->busy_ = false; self->Unlock(); }
     } done{this};
     if (report_->Print())
-        emit Notice(QStringLiteral("Отчет отправлен на печать"));
+        emit Notice(Resources().Get(QStringLiteral("clReportPrinted")));
 }
 
 void TfrxPreview::SavePrepared()
@@ -474,7 +474,7 @@ bool TfrxPreview::SavePreparedTo(const QString& fileName)
     // file is written, so a failed save keeps the old file; replacing a good
     // file is still the operator's decision.
     if (QFileInfo::exists(target)
-        && !previewPrompts().confirm(window(), QStringLiteral("Файл «%1» уже существует. Заменить его?")
+        && !previewPrompts().confirm(window(), Resources().Get(QStringLiteral("clFileExists"))
                                                    .arg(QDir::toNativeSeparators(target))))
         return false;
     {
@@ -486,7 +486,7 @@ bool TfrxPreview::SavePreparedTo(const QString& fileName)
         } done{this};
         pages_->SaveToFile(target);
     }
-    emit Notice(QStringLiteral("Отчет сохранен в файл %1").arg(QDir::toNativeSeparators(target)));
+    emit Notice(Resources().Get(QStringLiteral("clReportSaved")).arg(QDir::toNativeSeparators(target)));
     return true;
 }
 
@@ -545,14 +545,14 @@ void TfrxPreview::ExportTo(TfrxCustomExportFilter* filter)
     // (report.1.bmp, report.2.bmp, ...) names the files, not the name given.
     const QStringList& files = filter->OutputFiles;
     if (filter->OutputStream || filter->Subordinate || filter->FileName.isEmpty())
-        emit Notice(QStringLiteral("Экспорт завершен"));
+        emit Notice(Resources().Get(QStringLiteral("clExportDone")));
     else if (!files.isEmpty() && !files.contains(filter->FileName))
-        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(
+        emit Notice(Resources().Get(QStringLiteral("clExportDoneTo")).arg(
             files.size() == 1 ? QDir::toNativeSeparators(files.first())
                               : QStringLiteral("%1 … %2").arg(QDir::toNativeSeparators(files.first()),
                                                                QDir::toNativeSeparators(files.last()))));
     else
-        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(QDir::toNativeSeparators(filter->FileName)));
+        emit Notice(Resources().Get(QStringLiteral("clExportDoneTo")).arg(QDir::toNativeSeparators(filter->FileName)));
 }
 
 TfrxReportPage* TfrxPreview::currentPageObject()
@@ -961,10 +961,10 @@ void TfrxPreview::followUrl(const QString& url)
     // web and mail addresses open without asking; a path, a desktop entry or
     // another scheme could start a program.
     if (!isSafeLink(url)
-        && !previewPrompts().confirm(window(), QStringLiteral("Открыть «%1»?").arg(url)))
+        && !previewPrompts().confirm(window(), Resources().Get(QStringLiteral("clOpenLink")).arg(url)))
         return;
     if (!openDocument(url))
-        previewPrompts().error(window(), QStringLiteral("Не удалось открыть «%1».").arg(url));
+        previewPrompts().error(window(), Resources().Get(QStringLiteral("clCantOpenLink")).arg(url));
 }
 
 bool TfrxPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers)

@@ -553,7 +553,7 @@ void TfrxPreviewForm::ZoomCBClick()
             bool ok = false;
             const double value = number.toDouble(&ok);
             if (!ok || !std::isfinite(value)) {
-                previewPrompts().error(this, QStringLiteral("«%1» не является допустимым числом").arg(text));
+                previewPrompts().error(this, Resources().Get(QStringLiteral("clInvalidNumber")).arg(text));
             } else {
                 preview_->SetZoom(value / 100);
             }
@@ -567,7 +567,7 @@ void TfrxPreviewForm::PageEClick()
     bool ok = false;
     const int page = pageE_->text().toInt(&ok);
     if (!ok) {
-        previewPrompts().error(this, QStringLiteral("«%1» не является допустимым числом").arg(pageE_->text()));
+        previewPrompts().error(this, Resources().Get(QStringLiteral("clInvalidNumber")).arg(pageE_->text()));
         // The box shows where the preview is, not the rejected entry.
         pageE_->setText(QString::number(preview_->PageNo()));
         pageE_->selectAll();
