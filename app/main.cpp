@@ -17,6 +17,7 @@
 #include "export/export_filters.h"
 #include "mail/mail_export.h"
 #include "platform/app_folder.h"
+#include "preview/error_boundary.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
 #include "preview/qt_translations.h"
@@ -141,11 +142,12 @@ int runWindowed(char* program, const CommandLine& commandLine)
         // have been handled by the preview's own event loop on its way out.
         if (!window.Closed())
             QApplication::exec();
-    } catch (const Exception& error) {
+    } catch (...) {
         // The operator of a windowed run reads errors in a message box; the
         // exit code still tells a calling script that nothing was shown.
-        printError(DescribeError(error));
-        previewPrompts().error(nullptr, DescribeError(error));
+        const QString message = DescribeCurrentException();
+        printError(message);
+        previewPrompts().error(nullptr, message);
         return 1;
     }
     return 0;
@@ -252,6 +254,8 @@ int main(int argc, char** argv)
         printError(DescribeError(error));
     } catch (const std::exception& error) {
         printError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        printError(Resources().Get(QStringLiteral("clUnknownError")));
     }
     return 1;
 }

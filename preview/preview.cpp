@@ -1,9 +1,8 @@
 #include "preview/preview.h"
 
-#include "core/exception.h"
-#include "core/xml/xml_exception.h"
 #include "core/units.h"
 #include "platform/open_document.h"
+#include "preview/error_boundary.h"
 #include "preview/file_dialog_paths.h"
 #include "preview/page_settings_form.h"
 #include "preview/preview_prompts.h"
@@ -976,8 +975,8 @@ bool TfrxPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     const auto guarded = [this](auto&& command) {
         try {
             command();
-        } catch (const Exception& error) {
-            previewPrompts().error(window(), DescribeError(error));
+        } catch (...) {
+            ShowCurrentException(window());
         }
     };
     // A command letter acts with Ctrl alone (Ctrl+Shift+S is not Ctrl+S); a

@@ -1,7 +1,6 @@
 #include "preview/preview_form.h"
 
-#include "core/exception.h"
-#include "core/xml/xml_exception.h"
+#include "preview/error_boundary.h"
 #include "preview/preview.h"
 #include "preview/preview_icons.h"
 #include "preview/preview_prompts.h"
@@ -282,8 +281,8 @@ void TfrxPreviewForm::guarded(const std::function<void()>& command)
     // Errors of a command are the operator's to read; the window stays.
     try {
         command();
-    } catch (const Exception& error) {
-        previewPrompts().error(this, DescribeError(error));
+    } catch (...) {
+        ShowCurrentException(this);
     }
 }
 
@@ -606,10 +605,11 @@ void TfrxPreviewForm::PrepareInWindow()
         return;
     try {
         report_->PrepareReport(false);
-    } catch (const Exception& error) {
+    } catch (...) {
         // A report set to raise its errors has nobody above this timer to
-        // catch them: the operator reads them here.
-        previewPrompts().error(this, error.message());
+        // catch them: the operator reads them here, and the display below is
+        // still brought up to date.
+        ShowCurrentException(this);
     }
     // The display is brought up to date whatever the run reported of itself.
     if (preview_->Running()) {
