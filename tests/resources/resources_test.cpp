@@ -81,8 +81,9 @@ TEST(Resources, EveryKeyTheProgramLooksUpIsInTheTable)
             for (auto match = lookUp.globalMatch(code); match.hasNext();) {
                 const QString key = match.next().captured(1);
                 ++keys;
-                if (!leftOut.contains(key))
+                if (!leftOut.contains(key)) {
                     EXPECT_TRUE(Resources().Contains(key)) << key.toStdString() << " in " << file.fileName().toStdString();
+                }
             }
         }
     }
