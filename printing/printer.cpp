@@ -3,8 +3,8 @@
 #include "core/exception.h"
 #include "core/paper.h"
 #include "platform/output_file.h"
-#include "resources/resources.h"
 #include "printing/print_document_canvas.h"
+#include "resources/resources.h"
 
 #include <QDir>
 #include <QFile>
