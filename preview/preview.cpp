@@ -473,8 +473,8 @@ bool TfrxPreview::SavePreparedTo(const QString& fileName)
     // file is written, so a failed save keeps the old file; replacing a good
     // file is still the operator's decision.
     if (QFileInfo::exists(target)
-        && !previewPrompts().confirm(window(), Resources().Get(QStringLiteral("clFileExists"))
-                                                   .arg(QDir::toNativeSeparators(target))))
+        && !previewPrompts().confirm(
+            window(), Resources().Get(QStringLiteral("clFileExists")).arg(QDir::toNativeSeparators(target))))
         return false;
     {
         Lock();
