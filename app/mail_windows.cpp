@@ -35,6 +35,23 @@ int numberOr(const QString& text, int fallback)
     return ok && value > 0 ? value : fallback;
 }
 
+// The sender's account as the filter holds it.
+StoredMailAccount accountOf(const TfrxMailExport& filter)
+{
+    StoredMailAccount account;
+    account.FromName = filter.FromName;
+    account.FromAddress = filter.FromMail;
+    account.Organization = filter.FromCompany;
+    account.Signature = filter.Signature;
+    account.SmtpHost = filter.SmtpHost;
+    account.SmtpPort = filter.SmtpPort;
+    account.Security = filter.SmtpSecurityMode;
+    account.Login = filter.Login;
+    account.Password = filter.Password;
+    account.Timeout = filter.TimeOut;
+    return account;
+}
+
 } // namespace
 
 TfrxMailExportDialogValues MailDialogValues(const TfrxMailExport& filter)
@@ -61,16 +78,7 @@ TfrxMailExportDialogValues MailDialogValues(const TfrxMailExport& filter)
     if (store && ReadMailAccount(*store, account)) {
         v.FormatIndex = account.LastUsedExport;
     } else {
-        account.FromName = filter.FromName;
-        account.FromAddress = filter.FromMail;
-        account.Organization = filter.FromCompany;
-        account.Signature = filter.Signature;
-        account.SmtpHost = filter.SmtpHost;
-        account.SmtpPort = filter.SmtpPort;
-        account.Security = filter.SmtpSecurityMode;
-        account.Login = filter.Login;
-        account.Password = filter.Password;
-        account.Timeout = filter.TimeOut;
+        account = accountOf(filter);
         v.FormatIndex = formatIndexOf(filter.AttachedFilter);
     }
     v.FromName = account.FromName;
@@ -107,18 +115,7 @@ void ApplyMailDialogValues(TfrxMailExport& filter, const TfrxMailExportDialogVal
     if (filter.UseIniFile) {
         std::unique_ptr<SettingsStore> store = MailSettingsStore(filter);
         if (v.Remember) {
-            StoredMailAccount account;
-            account.FromName = filter.FromName;
-            account.FromAddress = filter.FromMail;
-            account.Organization = filter.FromCompany;
-            account.Signature = filter.Signature;
-            account.SmtpHost = filter.SmtpHost;
-            account.SmtpPort = filter.SmtpPort;
-            account.Security = filter.SmtpSecurityMode;
-            account.Login = filter.Login;
-            account.Password = filter.Password;
-            account.Timeout = filter.TimeOut;
-            WriteMailAccount(*store, account);
+            WriteMailAccount(*store, accountOf(filter));
         }
         WriteMailHistory(*store, v.FormatIndex, v.Address, v.Subject);
     }

@@ -17,6 +17,7 @@
 #include "export/export_filters.h"
 #include "mail/mail_export.h"
 #include "platform/app_folder.h"
+#include "preview/error_boundary.h"
 #include "preview/preview_prompts.h"
 #include "preview/preview_services.h"
 #include "preview/qt_translations.h"
@@ -72,7 +73,7 @@ QString missingDataFileWarning(const QString& dataFile)
     if (DataFileExists(dataFile))
         return QString();
     printError(QStringLiteral("warning: data file \"%1\" not found; the protocol's fields are empty").arg(dataFile));
-    return QStringLiteral("Файл данных «%1» не найден: поля протокола пусты").arg(QDir::toNativeSeparators(dataFile));
+    return Resources().Get(QStringLiteral("clDataFileMissing")).arg(QDir::toNativeSeparators(dataFile));
 }
 
 // Qt warns on every start when the session has no runtime folder, and then
@@ -107,8 +108,8 @@ int runWindowed(char* program, const CommandLine& commandLine)
     // belongs to the program, even one that looks like "-style".
     int qtArgc = 1;
     char* qtArgv[] = {program, nullptr};
-    QApplication application(qtArgc, qtArgv);
-    QApplication::setApplicationDisplayName(QStringLiteral("Отчет о поверке"));
+    TfrxApplication application(qtArgc, qtArgv);
+    QApplication::setApplicationDisplayName(Resources().Get(QStringLiteral("clAppTitle")));
     // The main window is never shown; its close ends the loop, not the last window.
     QApplication::setQuitOnLastWindowClosed(false);
     InstallQtTranslations();
@@ -141,11 +142,12 @@ int runWindowed(char* program, const CommandLine& commandLine)
         // have been handled by the preview's own event loop on its way out.
         if (!window.Closed())
             QApplication::exec();
-    } catch (const Exception& error) {
+    } catch (...) {
         // The operator of a windowed run reads errors in a message box; the
         // exit code still tells a calling script that nothing was shown.
-        printError(DescribeError(error));
-        previewPrompts().error(nullptr, DescribeError(error));
+        const QString message = DescribeCurrentException();
+        printError(message);
+        previewPrompts().error(nullptr, message);
         return 1;
     }
     return 0;
@@ -252,6 +254,8 @@ int main(int argc, char** argv)
         printError(DescribeError(error));
     } catch (const std::exception& error) {
         printError(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        printError(Resources().Get(QStringLiteral("clUnknownError")));
     }
     return 1;
 }

@@ -4,6 +4,7 @@
 #include "app/protocol_template.h"
 
 #include "preview/preview_form.h"
+#include "resources/resources.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -12,7 +13,7 @@ TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFil
                          QWidget* parent)
     : QWidget(parent), values_(dataFilePath), preparedFile_(preparedFile)
 {
-    setWindowTitle(QStringLiteral("Отчет о поверке счетчиков"));
+    setWindowTitle(Resources().Get(QStringLiteral("clMainWindowTitle")));
     setGeometry(192, 135, 378, 232);
     LoadReportTemplate(report_, templateFile);
     ConnectProtocolValues(report_, values_,

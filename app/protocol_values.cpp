@@ -4,6 +4,7 @@
 #include "core/exception.h"
 #include "platform/ini_file.h"
 #include "report/report.h"
+#include "resources/resources.h"
 
 ProtocolValues::ProtocolValues(QString dataFilePath) : dataFilePath_(std::move(dataFilePath)) {}
 
@@ -53,5 +54,5 @@ void NameProtocolReport(TfrxReport& report, const ProtocolValues& values)
     } catch (const Exception&) {
         // An unreadable data file is reported where the values are printed.
     }
-    report.ReportOptions().Name = date.isEmpty() ? QStringLiteral("Протокол") : QStringLiteral("Протокол ") + date;
+    report.ReportOptions().Name = date.isEmpty() ? Resources().Get(QStringLiteral("clProtocol")) : Resources().Get(QStringLiteral("clProtocol")) + u' ' + date;
 }

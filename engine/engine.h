@@ -116,6 +116,19 @@ private:
 
     // Data and groups (engine_data.cpp).
     void runBands(const std::vector<TfrxDataBand*>& bands);
+    // The parts of a data band's record loop that differ between bands printed
+    // down the page and bands printed across it (those have their own keep,
+    // header and group machinery, since they fill columns of a row).
+    struct RecordPass {
+        std::function<void()> header;              // before the first printed record
+        std::function<void()> startKeep;
+        std::function<void()> endKeep;
+        std::function<void(bool first)> groups;    // group headers at the record
+        std::function<void()> record;              // the record itself and what follows it
+    };
+    // Runs the band over its data set's records (up to RowCount, until the run
+    // is stopped), printing those that have data; true when any printed.
+    bool runRecords(TfrxDataBand* band, TfrxDataSet* data, const BandState& s, const RecordPass& pass);
     void runDataBand(TfrxDataBand* band);
     void showGroupHeaders(TfrxDataBand* band, int from, bool initial);
     void showGroupFooters(TfrxDataBand* band, int from);

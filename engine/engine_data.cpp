@@ -51,6 +51,36 @@ void TfrxEngine::runBands(const std::vector<TfrxDataBand*>& bands)
     }
 }
 
+bool TfrxEngine::runRecords(TfrxDataBand* band, TfrxDataSet* data, const BandState& s, const RecordPass& pass)
+{
+    const bool grouped = dynamic_cast<TfrxGroupHeader*>(band->Group) != nullptr;
+    // A band inside a group keeps its records together with the group's, not
+    // one by one (read at each record: a script may change it).
+    const auto keepEach = [&] { return band->KeepTogether && !grouped; };
+    bool first = true;
+    bool any = false;
+    while (!data->Eof() && (band->RowCount() == 0 || band->RowCount() >= s.line) && !report_->Terminated()) {
+        if (hasData(band, band->PrintIfDetailEmpty)) {
+            if (first) {
+                pass.header();
+                if (band->KeepTogether)
+                    pass.startKeep();
+            } else if (keepEach()) {
+                pass.startKeep();
+            }
+            if (grouped)
+                pass.groups(first);
+            pass.record();
+            first = false;
+            any = true;
+        }
+        if (keepEach())
+            pass.endKeep();
+        data->Next();
+    }
+    return any;
+}
+
 void TfrxEngine::runDataBand(TfrxDataBand* band)
 {
     TfrxDataSet* dataSet = dataSetOf(band);
@@ -62,79 +92,70 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
     resetSuppressed(band);
     s.rowTop = s.rowBottom = curY_;
     s.rowPosition = pages_->CurPosition();
-    bool first = true;
-    bool any = false;
     int footerPosition = -1;
     auto* group = dynamic_cast<TfrxGroupHeader*>(band->Group);
     auto* header = dynamic_cast<TfrxHeader*>(band->Header);
 
-    while (!dataSet->Eof() && (band->RowCount() == 0 || band->RowCount() >= s.line) && !report_->Terminated()) {
-        if (hasData(band, band->PrintIfDetailEmpty)) {
-            if (first) {
-                if (band->KeepHeader && band->Header) {
-                    if (titleShown_)
-                        firstBand_ = false;
-                    keepHeader_ = !firstBand_;
-                    startKeep(band);
-                }
-                if (header && header->ReprintOnNewPage)
-                    headers_.Add(header, curX_, keeping_);
-                ShowBand(band->Header);
-                if (band->KeepTogether)
-                    startKeep(band);
-            } else if (band->KeepTogether && !group) {
-                startKeep(band);
-            }
-            if (group) {
-                if (first)
-                    showGroupHeaders(band, 0, true);
-                else
-                    checkGroups(band);
-            }
-            footerPosition = pages_->CurPosition();
-            if (band->KeepFooter && band->Footer)
-                aggregates_.MarkKeepStart(band);
-            if (band->Columns > 1 && band->CurColumn() == 1) {
-                s.rowPosition = pages_->CurPosition();
-                s.rowTop = s.rowBottom = curY_;
-            }
-
-            report_->SystemValues.CurLine = s.line;
-            report_->SystemValues.CurLineThrough = s.running;
-            ShowBand(band);
-            keepHeader_ = false;
-            NotifyAll(band);
-            if (band->KeepHeader)
-                endKeep(band);
-            bandNames_.emplace_back(band->Name(), s.running);
-            ++s.line;
-            ++s.running;
-            band->LineN = s.line;
-            band->LineThrough = s.running;
-            advanceColumn(band);
-            addBandOutline(band);
-            const bool outlined = s.outlineAdded;
-            runBands(std::vector<TfrxDataBand*>(
-                [&] {
-                    std::vector<TfrxDataBand*> subs;
-                    for (TfrxBand* b : band->SubBands)
-                        if (auto* d = dynamic_cast<TfrxDataBand*>(b))
-                            subs.push_back(d);
-                    return subs;
-                }()));
-            bandNames_.pop_back();
-            if (outlined)
-                pages_->Outline().LevelUp();
-            firstBand_ = false;
-            if (band->FooterAfterEach)
-                ShowBand(band->Footer);
-            first = false;
-            any = true;
+    RecordPass pass;
+    pass.header = [&] {
+        if (band->KeepHeader && band->Header) {
+            if (titleShown_)
+                firstBand_ = false;
+            keepHeader_ = !firstBand_;
+            startKeep(band);
         }
-        if (band->KeepTogether && !group)
+        if (header && header->ReprintOnNewPage)
+            headers_.Add(header, curX_, keeping_);
+        ShowBand(band->Header);
+    };
+    pass.startKeep = [&] { startKeep(band); };
+    pass.endKeep = [&] { endKeep(band); };
+    pass.groups = [&](bool first) {
+        if (first)
+            showGroupHeaders(band, 0, true);
+        else
+            checkGroups(band);
+    };
+    pass.record = [&] {
+        footerPosition = pages_->CurPosition();
+        if (band->KeepFooter && band->Footer)
+            aggregates_.MarkKeepStart(band);
+        if (band->Columns > 1 && band->CurColumn() == 1) {
+            s.rowPosition = pages_->CurPosition();
+            s.rowTop = s.rowBottom = curY_;
+        }
+
+        report_->SystemValues.CurLine = s.line;
+        report_->SystemValues.CurLineThrough = s.running;
+        ShowBand(band);
+        keepHeader_ = false;
+        NotifyAll(band);
+        if (band->KeepHeader)
             endKeep(band);
-        dataSet->Next();
-    }
+        bandNames_.emplace_back(band->Name(), s.running);
+        ++s.line;
+        ++s.running;
+        band->LineN = s.line;
+        band->LineThrough = s.running;
+        advanceColumn(band);
+        addBandOutline(band);
+        const bool outlined = s.outlineAdded;
+        runBands(std::vector<TfrxDataBand*>(
+            [&] {
+                std::vector<TfrxDataBand*> subs;
+                for (TfrxBand* b : band->SubBands)
+                    if (auto* d = dynamic_cast<TfrxDataBand*>(b))
+                        subs.push_back(d);
+                return subs;
+            }()));
+        bandNames_.pop_back();
+        if (outlined)
+            pages_->Outline().LevelUp();
+        firstBand_ = false;
+        if (band->FooterAfterEach)
+            ShowBand(band->Footer);
+    };
+    const bool any = runRecords(band, dataSet, s, pass);
 
     band->SetCurColumn(band->Columns > 0 ? band->Columns : 1);
     advanceColumn(band);

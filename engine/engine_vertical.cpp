@@ -330,57 +330,50 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
         auto* group = dynamic_cast<TfrxGroupHeader*>(band->Group);
         data->First();
         s.line = s.running = 1;
-        bool first = true, any = false;
-        while (!data->Eof() && (band->RowCount() == 0 || band->RowCount() >= s.line) && !report_->Terminated()) {
-            if (hasData(band, band->PrintIfDetailEmpty)) {
-                if (first) {
-                    showVertical(band->Header);
-                    if (band->Header && band->Header->Visible())
-                        pushVerticalHeader(band->Header);
-                    if (band->KeepTogether)
-                        startVerticalKeep(band);
-                } else if (band->KeepTogether && !group) {
-                    startVerticalKeep(band);
+        RecordPass pass;
+        // A header across the row also heads the cells of the rows after it.
+        pass.header = [&] {
+            showVertical(band->Header);
+            if (band->Header && band->Header->Visible())
+                pushVerticalHeader(band->Header);
+        };
+        pass.startKeep = [&] { startVerticalKeep(band); };
+        pass.endKeep = [&] { endVerticalKeep(band); };
+        pass.groups = [&](bool first) {
+            if (first)
+                showVerticalGroupHeaders(band, 0, true);
+            else
+                checkVerticalGroups(band);
+        };
+        pass.record = [&] {
+            ++curVColumn_;
+            setLineNumbers(s.line, s.running);
+            showVertical(band);
+            const QString record = layout_ ? verticalRecordKey(band) : QString();
+            for (const VerticalAggregate& a : verticalAggregates_)
+                if (a.row == verticalRow_ && a.item->DataBand == band) {
+                    a.item->ColumnIndex = 0;
+                    a.item->AddRow(band->Visible());
                 }
-                if (group) {
-                    if (first)
-                        showVerticalGroupHeaders(band, 0, true);
-                    else
-                        checkVerticalGroups(band);
-                }
-                ++curVColumn_;
-                setLineNumbers(s.line, s.running);
-                showVertical(band);
-                const QString record = layout_ ? verticalRecordKey(band) : QString();
-                for (const VerticalAggregate& a : verticalAggregates_)
-                    if (a.row == verticalRow_ && a.item->DataBand == band) {
-                        a.item->ColumnIndex = 0;
-                        a.item->AddRow(band->Visible());
+            // Column totals are counted once per row, while it is placed.
+            if (verticalPlacing_ && dynamic_cast<TfrxDataBand*>(verticalRow_))
+                for (TfrxAggregateItem* item : columnAggregates_)
+                    if (item->DataBand == verticalRow_) {
+                        item->ColumnIndex = curVColumn_;
+                        item->AddRow(verticalRow_->Visible());
                     }
-                // Column totals are counted once per row, while it is placed.
-                if (verticalPlacing_ && dynamic_cast<TfrxDataBand*>(verticalRow_))
-                    for (TfrxAggregateItem* item : columnAggregates_)
-                        if (item->DataBand == verticalRow_) {
-                            item->ColumnIndex = curVColumn_;
-                            item->AddRow(verticalRow_->Visible());
-                        }
-                ++s.line;
-                ++s.running;
-                if (layout_)
-                    layout_->path.push_back(record);
-                runVerticalBands(band->SubBands);
-                if (layout_)
-                    layout_->path.pop_back();
-                verticalOutlineUp(band);
-                if (band->FooterAfterEach)
-                    showVertical(band->Footer);
-                first = false;
-                any = true;
-            }
-            if (band->KeepTogether && !group)
-                endVerticalKeep(band);
-            data->Next();
-        }
+            ++s.line;
+            ++s.running;
+            if (layout_)
+                layout_->path.push_back(record);
+            runVerticalBands(band->SubBands);
+            if (layout_)
+                layout_->path.pop_back();
+            verticalOutlineUp(band);
+            if (band->FooterAfterEach)
+                showVertical(band->Footer);
+        };
+        const bool any = runRecords(band, data, s, pass);
         if (any) {
             if (group)
                 showVerticalGroupFooters(band, 0);

@@ -171,20 +171,9 @@ void PainterCanvas::TextOut(int x, int y, int options, const TRect& clip, QStrin
         face.Advances(text, ppem, natural.data());
         advances = natural.data();
     }
-    std::vector<quint32> glyphs;
-    face.Glyphs(text, glyphs);
-
     const int baseline = face.Scaled(face.Ascent(), ppem);
     const qint64 total = std::accumulate(advances, advances + text.size(), qint64(0));
     const std::vector<qint64> at = VisualPositions(text, advances, (options & ETO_RTLREADING) != 0);
-    QList<quint32> indexes;
-    QList<QPointF> positions;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (!text[i].isLowSurrogate() || i == 0 || !text[i - 1].isHighSurrogate()) {
-            indexes << glyphs[size_t(i)];
-            positions << QPointF(at[size_t(i)], baseline);
-        }
-    }
 
     painter_.save();
     if (options & ETO_CLIPPED)
@@ -197,22 +186,38 @@ void PainterCanvas::TextOut(int x, int y, int options, const TRect& clip, QStrin
         painter_.shear(-0.2, 0);
         painter_.translate(0, -baseline);
     }
-    QGlyphRun run;
-    run.setRawFont(face.RawFont(ppem));
-    run.setGlyphIndexes(indexes);
-    run.setPositions(positions);
-    painter_.setPen(toQColor(font_.Color));
-    painter_.drawGlyphRun(QPointF(0, 0), run);
-    if (face.SyntheticBold())
-        painter_.drawGlyphRun(QPointF(std::max(1, ppem / 32), 0), run);
+    const QColor color = toQColor(font_.Color);
+    DrawPlacedText(painter_, PlacedText{face, ppem, baseline, at}, text, color);
     auto rule = [&](int position, int thickness) {
         const int height = std::max(1, face.Scaled(thickness, ppem));
         const int top = baseline - face.Scaled(position, ppem) - height / 2;
-        painter_.fillRect(QRect(0, top, int(total), height), toQColor(font_.Color));
+        painter_.fillRect(QRect(0, top, int(total), height), color);
     };
     if (font_.Style & fsUnderline)
         rule(face.UnderlinePosition(), face.UnderlineThickness());
     if (font_.Style & fsStrikeOut)
         rule(face.StrikeoutPosition(), face.StrikeoutSize());
     painter_.restore();
+}
+
+void PainterCanvas::DrawPlacedText(QPainter& painter, const PlacedText& run, QStringView text, const QColor& color)
+{
+    std::vector<quint32> glyphs;
+    run.face.Glyphs(text, glyphs);
+    QList<quint32> indexes;
+    QList<QPointF> positions;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!text[i].isLowSurrogate() || i == 0 || !text[i - 1].isHighSurrogate()) {
+            indexes << glyphs[size_t(i)];
+            positions << QPointF(run.at[size_t(i)], run.baseline);
+        }
+    }
+    QGlyphRun glyphRun;
+    glyphRun.setRawFont(run.face.RawFont(run.ppem));
+    glyphRun.setGlyphIndexes(indexes);
+    glyphRun.setPositions(positions);
+    painter.setPen(color);
+    painter.drawGlyphRun(QPointF(0, 0), glyphRun);
+    if (run.face.SyntheticBold())
+        painter.drawGlyphRun(QPointF(std::max(1, run.ppem / 32), 0), glyphRun);
 }

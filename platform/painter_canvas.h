@@ -4,6 +4,10 @@
 
 #include "platform/canvas.h"
 
+#include <vector>
+
+class FontFace;
+class QColor;
 class QPainter;
 
 class PainterCanvas : public Canvas {
@@ -29,7 +33,24 @@ public:
     void DrawPicture(const TRect& rect, const QImage& picture) override;
     void SetClipRect(const TRect& rect) override;
     void ResetClip() override;
+    // Places the run (face at the font's size, advances, visual order,
+    // clip, rotation, slant), has DrawPlacedText draw its characters and
+    // adds the underline and strike-out rules.
     void TextOut(int x, int y, int options, const TRect& clip, QStringView text, const int* advances) override;
+
+protected:
+    // A text run as TextOut placed it: the painter stands at the run's origin,
+    // turned and slanted as the font asks.
+    struct PlacedText {
+        const FontFace& face;
+        int ppem;
+        int baseline;
+        // Where each character starts, in visual order.
+        const std::vector<qint64>& at;
+    };
+    // Draws the characters of a placed run: here the face's glyphs at the
+    // layout's positions, twice for a synthetic bold.
+    virtual void DrawPlacedText(QPainter& painter, const PlacedText& run, QStringView text, const QColor& color);
 
 private:
     QPainter& painter_;

@@ -113,7 +113,7 @@ TfrxMailExportDialog::TfrxMailExportDialog(const TfrxMailExportDialogValues& val
     host_ = new QLineEdit(values.Host, accountGroup);
     port_ = digitsField(values.Port, accountGroup);
     security_ = new QComboBox(accountGroup);
-    security_->addItems({QStringLiteral("Нет"), QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
+    security_->addItems({Resources().Get(QStringLiteral("clMailSecurityNone")), QStringLiteral("STARTTLS"), QStringLiteral("TLS")});
     security_->setCurrentIndex(values.Security >= 0 && values.Security <= 2 ? values.Security : 0);
     login_ = new QLineEdit(values.Login, accountGroup);
     password_ = new QLineEdit(values.Password, accountGroup);
@@ -126,7 +126,7 @@ TfrxMailExportDialog::TfrxMailExportDialog(const TfrxMailExportDialogValues& val
     QLabel* portL = label(text("8916"), accountGroup);
     accountForm->addRow(hostL, host_);
     accountForm->addRow(portL, port_);
-    accountForm->addRow(label(QStringLiteral("Защита"), accountGroup), security_);
+    accountForm->addRow(label(Resources().Get(QStringLiteral("clMailSecurity")), accountGroup), security_);
     accountForm->addRow(label(text("8910"), accountGroup), login_);
     accountForm->addRow(label(text("8915"), accountGroup), password_);
     accountForm->addRow(label(QStringLiteral("Time out"), accountGroup), timeout_);

@@ -47,7 +47,7 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(TfrxReportPage& page, TfrxReport& rep
     sizeCB_ = new QComboBox(paper);
     for (const PaperSize& size : PaperSizes())
         sizeCB_->addItem(size.Name(), size.number);
-    sizeCB_->addItem(QStringLiteral("Произвольный"), PaperCustom);
+    sizeCB_->addItem(res.Get(QStringLiteral("clPaperCustom")), PaperCustom);
     paperLayout->addWidget(sizeCB_, 0, 0, 1, 3);
     widthE_ = numberBox(paper);
     heightE_ = numberBox(paper);
@@ -190,7 +190,7 @@ void TfrxPageSettingsForm::accept()
         const std::optional<double> value = ParseNumber(box->text());
         const bool isSize = box == widthE_ || box == heightE_;
         if (!value || *value < 0 || (isSize && *value <= 0)) {
-            previewPrompts().error(this, QStringLiteral("«%1» не является допустимым числом").arg(box->text()));
+            previewPrompts().error(this, Resources().Get(QStringLiteral("clInvalidNumber")).arg(box->text()));
             box->setFocus();
             box->selectAll();
             return;

@@ -14,26 +14,26 @@
 
 namespace {
 
-// The resource table has no texts for this window; a key it lacks looks up
-// as itself, so the window's own Russian texts stand in.
-QString text(int id, const char* fallback)
+// The numbered texts of this window are not in the built-in table; where a
+// loaded table has none, the program's own entries stand in.
+QString text(int id, const char* fallbackKey)
 {
     const QString key = QString::number(id);
-    return Resources().Contains(key) ? Resources().Get(key) : QString::fromUtf8(fallback);
+    return Resources().Get(Resources().Contains(key) ? key : QString::fromLatin1(fallbackKey));
 }
 
 } // namespace
 
 TfrxPasswordForm::TfrxPasswordForm(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(text(5000, "Пароль"));
+    setWindowTitle(text(5000, "clPasswordTitle"));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     auto* picture = new QLabel(this);
     picture->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
     row->addWidget(picture);
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(text(5001, "Введите пароль:"), this));
+    column->addWidget(new QLabel(text(5001, "clPasswordPrompt"), this));
     passwordE_ = new QLineEdit(this);
     passwordE_->setEchoMode(QLineEdit::Password);
     passwordE_->setStyleSheet(QStringLiteral("lineedit-password-character: 42"));

@@ -1,9 +1,8 @@
 #include "preview/preview.h"
 
-#include "core/exception.h"
-#include "core/xml/xml_exception.h"
 #include "core/units.h"
 #include "platform/open_document.h"
+#include "preview/error_boundary.h"
 #include "preview/file_dialog_paths.h"
 #include "preview/page_settings_form.h"
 #include "preview/preview_prompts.h"
@@ -448,7 +447,7 @@ void TfrxPreview::PrintReport()
         ~Done() { self->busy_ = false; self->Unlock(); }
     } done{this};
     if (report_->Print())
-        emit Notice(QStringLiteral("Отчет отправлен на печать"));
+        emit Notice(Resources().Get(QStringLiteral("clReportPrinted")));
 }
 
 void TfrxPreview::SavePrepared()
@@ -474,8 +473,8 @@ bool TfrxPreview::SavePreparedTo(const QString& fileName)
     // file is written, so a failed save keeps the old file; replacing a good
     // file is still the operator's decision.
     if (QFileInfo::exists(target)
-        && !previewPrompts().confirm(window(), QStringLiteral("Файл «%1» уже существует. Заменить его?")
-                                                   .arg(QDir::toNativeSeparators(target))))
+        && !previewPrompts().confirm(
+            window(), Resources().Get(QStringLiteral("clFileExists")).arg(QDir::toNativeSeparators(target))))
         return false;
     {
         Lock();
@@ -486,7 +485,7 @@ bool TfrxPreview::SavePreparedTo(const QString& fileName)
         } done{this};
         pages_->SaveToFile(target);
     }
-    emit Notice(QStringLiteral("Отчет сохранен в файл %1").arg(QDir::toNativeSeparators(target)));
+    emit Notice(Resources().Get(QStringLiteral("clReportSaved")).arg(QDir::toNativeSeparators(target)));
     return true;
 }
 
@@ -545,14 +544,14 @@ void TfrxPreview::ExportTo(TfrxCustomExportFilter* filter)
     // (report.1.bmp, report.2.bmp, ...) names the files, not the name given.
     const QStringList& files = filter->OutputFiles;
     if (filter->OutputStream || filter->Subordinate || filter->FileName.isEmpty())
-        emit Notice(QStringLiteral("Экспорт завершен"));
+        emit Notice(Resources().Get(QStringLiteral("clExportDone")));
     else if (!files.isEmpty() && !files.contains(filter->FileName))
-        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(
+        emit Notice(Resources().Get(QStringLiteral("clExportDoneTo")).arg(
             files.size() == 1 ? QDir::toNativeSeparators(files.first())
                               : QStringLiteral("%1 … %2").arg(QDir::toNativeSeparators(files.first()),
                                                                QDir::toNativeSeparators(files.last()))));
     else
-        emit Notice(QStringLiteral("Экспорт завершен: %1").arg(QDir::toNativeSeparators(filter->FileName)));
+        emit Notice(Resources().Get(QStringLiteral("clExportDoneTo")).arg(QDir::toNativeSeparators(filter->FileName)));
 }
 
 TfrxReportPage* TfrxPreview::currentPageObject()
@@ -961,10 +960,10 @@ void TfrxPreview::followUrl(const QString& url)
     // web and mail addresses open without asking; a path, a desktop entry or
     // another scheme could start a program.
     if (!isSafeLink(url)
-        && !previewPrompts().confirm(window(), QStringLiteral("Открыть «%1»?").arg(url)))
+        && !previewPrompts().confirm(window(), Resources().Get(QStringLiteral("clOpenLink")).arg(url)))
         return;
     if (!openDocument(url))
-        previewPrompts().error(window(), QStringLiteral("Не удалось открыть «%1».").arg(url));
+        previewPrompts().error(window(), Resources().Get(QStringLiteral("clCantOpenLink")).arg(url));
 }
 
 bool TfrxPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers)
@@ -976,8 +975,8 @@ bool TfrxPreview::HandleKey(int key, Qt::KeyboardModifiers modifiers)
     const auto guarded = [this](auto&& command) {
         try {
             command();
-        } catch (const Exception& error) {
-            previewPrompts().error(window(), DescribeError(error));
+        } catch (...) {
+            ShowCurrentException(window());
         }
     };
     // A command letter acts with Ctrl alone (Ctrl+Shift+S is not Ctrl+S); a

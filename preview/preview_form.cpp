@@ -1,7 +1,6 @@
 #include "preview/preview_form.h"
 
-#include "core/exception.h"
-#include "core/xml/xml_exception.h"
+#include "preview/error_boundary.h"
 #include "preview/preview.h"
 #include "preview/preview_icons.h"
 #include "preview/preview_prompts.h"
@@ -282,8 +281,8 @@ void TfrxPreviewForm::guarded(const std::function<void()>& command)
     // Errors of a command are the operator's to read; the window stays.
     try {
         command();
-    } catch (const Exception& error) {
-        previewPrompts().error(this, DescribeError(error));
+    } catch (...) {
+        ShowCurrentException(this);
     }
 }
 
@@ -553,7 +552,7 @@ void TfrxPreviewForm::ZoomCBClick()
             bool ok = false;
             const double value = number.toDouble(&ok);
             if (!ok || !std::isfinite(value)) {
-                previewPrompts().error(this, QStringLiteral("«%1» не является допустимым числом").arg(text));
+                previewPrompts().error(this, Resources().Get(QStringLiteral("clInvalidNumber")).arg(text));
             } else {
                 preview_->SetZoom(value / 100);
             }
@@ -567,7 +566,7 @@ void TfrxPreviewForm::PageEClick()
     bool ok = false;
     const int page = pageE_->text().toInt(&ok);
     if (!ok) {
-        previewPrompts().error(this, QStringLiteral("«%1» не является допустимым числом").arg(pageE_->text()));
+        previewPrompts().error(this, Resources().Get(QStringLiteral("clInvalidNumber")).arg(pageE_->text()));
         // The box shows where the preview is, not the rejected entry.
         pageE_->setText(QString::number(preview_->PageNo()));
         pageE_->selectAll();
@@ -606,10 +605,11 @@ void TfrxPreviewForm::PrepareInWindow()
         return;
     try {
         report_->PrepareReport(false);
-    } catch (const Exception& error) {
+    } catch (...) {
         // A report set to raise its errors has nobody above this timer to
-        // catch them: the operator reads them here.
-        previewPrompts().error(this, error.message());
+        // catch them: the operator reads them here, and the display below is
+        // still brought up to date.
+        ShowCurrentException(this);
     }
     // The display is brought up to date whatever the run reported of itself.
     if (preview_->Running()) {

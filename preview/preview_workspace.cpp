@@ -1,10 +1,10 @@
 #include "preview/preview_workspace.h"
 
 #include "platform/painter_canvas.h"
+#include "preview/error_boundary.h"
 #include "preview/preview.h"
 #include "report/custom_preview_pages.h"
 
-#include "core/exception.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -148,11 +148,11 @@ void TfrxPreviewWorkspace::paintEvent(QPaintEvent* event)
         try {
             PainterCanvas canvas(painter, 96, 96);
             pages->DrawPage(i, canvas, zoom_, zoom_, double(left), double(top));
-        } catch (const Exception& error) {
+        } catch (...) {
             // A page that cannot be rebuilt must not take the window down; it
-            // shows why instead of its content.
+            // shows why instead of its content (a box per paint would never end).
             painter.setPen(Qt::red);
-            painter.drawText(rect.adjusted(4, 4, -4, -4), Qt::TextWordWrap, error.message());
+            painter.drawText(rect.adjusted(4, 4, -4, -4), Qt::TextWordWrap, DescribeCurrentException());
         }
         painter.restore();
         if (thumbnail_) {

@@ -69,7 +69,7 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
     };
     ConfirmOverwrite = [this](const QString& fileName) {
         return QMessageBox::question(this, resId(200),
-                                     QStringLiteral("Файл «%1» уже существует. Заменить его?").arg(fileName)) ==
+                                     Resources().Get(QStringLiteral("clFileExists")).arg(fileName)) ==
                QMessageBox::Yes;
     };
 

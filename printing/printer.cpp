@@ -3,7 +3,8 @@
 #include "core/exception.h"
 #include "core/paper.h"
 #include "platform/output_file.h"
-#include "printing/pdf_text_canvas.h"
+#include "printing/print_document_canvas.h"
+#include "resources/resources.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,7 +119,7 @@ struct TfrxPrinter::Document {
     std::unique_ptr<OutputFile> output;
     std::unique_ptr<QPdfWriter> writer;
     QPainter painter;
-    std::unique_ptr<PdfTextCanvas> device;
+    std::unique_ptr<PrintDocumentCanvas> device;
     std::unique_ptr<TfrxPrinterCanvas> canvas;
     JobOptions options;
     int pages = 0;
@@ -315,12 +316,12 @@ void TfrxPrinter::OpenDocument()
     if (!FileName.isEmpty()) {
         doc->output = std::make_unique<OutputFile>(FileName);
         if (!doc->output->Open())
-            throw Exception(QStringLiteral("Не удалось открыть файл «%1»: %2").arg(FileName, doc->output->ErrorString()));
+            throw Exception(Resources().Get(QStringLiteral("clCantOpenFile")).arg(FileName, doc->output->ErrorString()));
         target = &doc->output->Device();
     } else {
         doc->temporary.setFileTemplate(QDir::tempPath() + QStringLiteral("/frXXXXXX.pdf"));
         if (!doc->temporary.open())
-            throw Exception(QStringLiteral("Не удалось создать временный файл: %1").arg(doc->temporary.errorString()));
+            throw Exception(Resources().Get(QStringLiteral("clCantCreateTemp")).arg(doc->temporary.errorString()));
         target = &doc->temporary;
     }
     doc->writer = std::make_unique<QPdfWriter>(target);
@@ -347,7 +348,7 @@ void TfrxPrinter::CloseDocument(bool submit)
     }
     if (doc->output) {
         if (!doc->output->Commit())
-            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, doc->output->ErrorString()));
+            throw Exception(Resources().Get(QStringLiteral("clCantWriteFile")).arg(FileName, doc->output->ErrorString()));
         return;
     }
     doc->temporary.seek(0);
@@ -369,7 +370,7 @@ void TfrxPrinter::Submit(const QByteArray& data, const char* format, const JobOp
     const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), count, opts);
     cupsFreeOptions(count, opts);
     const auto refused = [&](const QString& why) {
-        return Exception(QStringLiteral("Принтер «%1» не принял задание: %2").arg(name_, why));
+        return Exception(Resources().Get(QStringLiteral("clPrinterRejectedJob")).arg(name_, why));
     };
     if (job == 0)
         throw refused(serverError());
@@ -421,8 +422,8 @@ void TfrxPrinter::StartPrintPage()
     if (!doc->painter.isActive()) {
         doc->writer->setPageLayout(doc->nextLayout);
         if (!doc->painter.begin(doc->writer.get()))
-            throw Exception(QStringLiteral("Не удалось начать документ печати"));
-        doc->device = std::make_unique<PdfTextCanvas>(doc->painter, dpi_.x(), dpi_.y());
+            throw Exception(Resources().Get(QStringLiteral("clCantStartPrintDoc")));
+        doc->device = std::make_unique<PrintDocumentCanvas>(doc->painter, dpi_.x(), dpi_.y());
         doc->canvas = std::make_unique<TfrxPrinterCanvas>(*doc->device);
     } else {
         doc->writer->setPageLayout(doc->nextLayout);
@@ -492,7 +493,7 @@ void TfrxPrinter::EndRawJob()
     if (!FileName.isEmpty()) {
         OutputFile file(FileName);
         if (!file.Open() || file.Device().write(data) != data.size() || !file.Commit())
-            throw Exception(QStringLiteral("Не удалось записать файл «%1»: %2").arg(FileName, file.ErrorString()));
+            throw Exception(Resources().Get(QStringLiteral("clCantWriteFile")).arg(FileName, file.ErrorString()));
         return;
     }
     Submit(data, CUPS_FORMAT_RAW, JobOptions{});

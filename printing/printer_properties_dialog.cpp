@@ -29,7 +29,7 @@ TfrxPrinterPropertiesDialog::TfrxPrinterPropertiesDialog(const TfrxCustomPrinter
 
     auto* form = new QFormLayout(this);
     // The resource table has no caption for the source: this dialog is ours.
-    form->addRow(QStringLiteral("Источник бумаги:"), bins_);
+    form->addRow(Resources().Get(QStringLiteral("clPaperSource")), bins_);
     form->addRow(Resources().GetById(216), duplex_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(Resources().GetById(1));

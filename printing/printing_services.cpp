@@ -31,7 +31,7 @@ bool PrintPreparedReport(TfrxReport& report, const QString& printer, int copies,
 {
     TfrxPrinters& list = PrinterList();
     if (!printer.isEmpty() && list.HasPhysicalPrinters() && list.IndexOfPrinter(printer) == -1) {
-        report.ShowErrorMessage(QStringLiteral("Принтер «%1» не найден").arg(printer));
+        report.ShowErrorMessage(Resources().Get(QStringLiteral("clPrinterNotFound")).arg(printer));
         return false;
     }
     // A selection that names no page of the report would print nothing and
@@ -39,7 +39,7 @@ bool PrintPreparedReport(TfrxReport& report, const QString& printer, int copies,
     const int count = report.PreviewPages() ? report.PreviewPages()->Count() : 0;
     if (!namesAPage(ParsePageNumbers(pages, count), count)) {
         report.ShowErrorMessage(
-            QStringLiteral("Среди страниц «%1» нет ни одной страницы отчета (в нем страниц: %2)").arg(pages).arg(count));
+            Resources().Get(QStringLiteral("clNoPagesInRange")).arg(pages).arg(count));
         return false;
     }
     TfrxPrintOptions& options = report.PrintOptions();

@@ -183,7 +183,8 @@ std::unique_ptr<TfrxResources> createWithBuiltInTexts()
 {
     registerBuiltInTexts();
     auto table = std::make_unique<TfrxResources>();
-    for (const char* path : {":/vantor/resources/texts/main.xml", ":/vantor/resources/texts/export.xml"}) {
+    for (const char* path : {":/vantor/resources/texts/main.xml", ":/vantor/resources/texts/export.xml",
+                             ":/vantor/resources/texts/program.xml"}) {
         QFile file(QString::fromLatin1(path));
         if (!file.open(QIODevice::ReadOnly))
             throw Exception(QStringLiteral("Built-in resource text %1 is missing").arg(file.fileName()));

@@ -1,7 +1,7 @@
 #include "script/grammar.h"
 
 #include "script/tokenizer.h"
-#include "script/xml_document.h"
+#include "script/script_xml.h"
 
 namespace {
 
@@ -31,33 +31,33 @@ Kind kindOf(const QString& lowerName)
 
 std::shared_ptr<const TfsGrammar> TfsGrammar::Parse(const QString& text)
 {
-    TfsXMLDocument doc;
-    doc.LoadFromText(text);
-    const TfsXMLItem& root = doc.Root();
+    TfrxXMLDocument doc;
+    ScriptXml::LoadFromText(doc, text);
+    const TfrxXMLItem& root = doc.Root();
 
     auto grammar = std::make_shared<TfsGrammar>();
-    grammar->language_ = root.Prop(QStringLiteral("text"));
-    grammar->types_ = std::make_unique<TfsXMLItem>(QStringLiteral("types"));
+    grammar->language_ = ScriptXml::Prop(root, "text");
+    grammar->types_ = ScriptXml::Make("types");
 
-    static const TfsXMLItem noErrors;
-    const TfsXMLItem* parserItem = root.FindItem(QStringLiteral("parser"));
-    const TfsXMLItem* errors = parserItem ? parserItem->FindItem(QStringLiteral("errors")) : nullptr;
+    static const TfrxXMLItem noErrors;
+    const TfrxXMLItem* parserItem = ScriptXml::Child(root, "parser");
+    const TfrxXMLItem* errors = parserItem ? ScriptXml::Child(*parserItem, "errors") : nullptr;
     if (!errors)
         errors = &noErrors;
     if (parserItem) {
         for (int i = 0; i < parserItem->Count(); ++i) {
-            const TfsXMLItem* setting = parserItem->Item(i);
-            const QString key = setting->Name().toLower();
+            const TfrxXMLItem& setting = parserItem->Items(i);
+            const QString key = QString::fromUtf8(setting.Name()).toLower();
             if (key == u"keywords") {
-                for (int k = 0; k < setting->Count(); ++k)
-                    grammar->keywords_ << setting->Item(k)->Name();
+                for (int k = 0; k < setting.Count(); ++k)
+                    grammar->keywords_ << QString::fromUtf8(setting.Items(k).Name());
             } else if (key == u"trailingtext") {
-                const TfsXMLItem* message = errors->FindItem(setting->Prop(QStringLiteral("text")));
+                const TfrxXMLItem* message = ScriptXml::Child(*errors, setting.Prop("text"));
                 if (message)
-                    grammar->trailingTextError_ = message->Prop(QStringLiteral("text"));
+                    grammar->trailingTextError_ = ScriptXml::Prop(*message, "text");
             } else if (key != u"errors") {
-                grammar->settings_.emplace_back(key, setting->Prop(QStringLiteral("text")));
-                if (key == u"declarevars" && setting->Prop(QStringLiteral("text")) == u"0")
+                grammar->settings_.emplace_back(key, ScriptXml::Prop(setting, "text"));
+                if (key == u"declarevars" && ScriptXml::Prop(setting, "text") == u"0")
                     grammar->declareVars_ = false;
             }
         }
@@ -65,11 +65,11 @@ std::shared_ptr<const TfsGrammar> TfsGrammar::Parse(const QString& text)
 
     // Rules first, so that references can be resolved while reading.
     for (int i = 0; i < root.Count(); ++i) {
-        const QString name = root.Item(i)->Name().toLower();
+        const QString name = QString::fromUtf8(root.Items(i).Name()).toLower();
         if (name == u"parser")
             continue;
         if (name == u"types") {
-            grammar->types_ = root.Item(i)->Clone();
+            grammar->types_ = root.Items(i).Clone();
             continue;
         }
         if (!grammar->rules_.contains(name))
@@ -77,11 +77,11 @@ std::shared_ptr<const TfsGrammar> TfsGrammar::Parse(const QString& text)
     }
     grammar->elements_.reserve(size_t(root.Count()) * 8);
     for (int i = 0; i < root.Count(); ++i) {
-        const TfsXMLItem* item = root.Item(i);
-        const QString name = item->Name().toLower();
+        const TfrxXMLItem& item = root.Items(i);
+        const QString name = QString::fromUtf8(item.Name()).toLower();
         if (name == u"parser" || name == u"types" || grammar->rules_.value(name) != -1)
             continue;
-        grammar->rules_[name] = grammar->addElement(*item, true, *errors);
+        grammar->rules_[name] = grammar->addElement(item, true, *errors);
     }
     for (auto& element : grammar->elements_)
         if (element.kind == Kind::RuleRef)
@@ -90,27 +90,27 @@ std::shared_ptr<const TfsGrammar> TfsGrammar::Parse(const QString& text)
     return grammar;
 }
 
-int TfsGrammar::addElement(const TfsXMLItem& item, bool isRule, const TfsXMLItem& errors)
+int TfsGrammar::addElement(const TfrxXMLItem& item, bool isRule, const TfrxXMLItem& errors)
 {
     TfsGrammarElement e;
-    e.name = item.Name();
-    e.kind = isRule ? Kind::Rule : kindOf(item.Name().toLower());
-    const QString text = item.Prop(QStringLiteral("text"));
+    e.name = QString::fromUtf8(item.Name());
+    e.kind = isRule ? Kind::Rule : kindOf(e.name.toLower());
+    const QString text = ScriptXml::Prop(item, "text");
     e.hasText = !text.isEmpty();
     e.text = text.toLower();
-    e.node = item.Prop(QStringLiteral("node")).toLower();
-    e.add = item.Prop(QStringLiteral("add"));
+    e.node = ScriptXml::Prop(item, "node").toLower().toUtf8();
+    e.add = item.Prop("add");
     e.hasAdd = !e.add.isEmpty();
-    e.hasAddText = item.HasProp(QStringLiteral("addtext"));
-    e.addText = item.Prop(QStringLiteral("addtext"));
-    const QString err = item.Prop(QStringLiteral("err"));
+    e.hasAddText = ScriptXml::HasProp(item, "addtext");
+    e.addText = ScriptXml::Prop(item, "addtext");
+    const QByteArray err = item.Prop("err");
     if (!err.isEmpty()) {
-        const TfsXMLItem* message = errors.FindItem(err);
-        e.errMessage = message ? message->Prop(QStringLiteral("text")) : QString();
+        const TfrxXMLItem* message = ScriptXml::Child(errors, err);
+        e.errMessage = message ? ScriptXml::Prop(*message, "text") : QString();
         e.hasErr = !e.errMessage.isEmpty();
     }
-    e.term = item.Prop(QStringLiteral("term")) == u"1";
-    const QString skip = item.Prop(QStringLiteral("skip"));
+    e.term = ScriptXml::Prop(item, "term") == u"1";
+    const QString skip = ScriptXml::Prop(item, "skip");
     e.noSkip = skip == u"0";
     e.skipErrors = skip == u"1";
 
@@ -119,7 +119,7 @@ int TfsGrammar::addElement(const TfsXMLItem& item, bool isRule, const TfsXMLItem
     std::vector<int> children;
     children.reserve(size_t(item.Count()));
     for (int i = 0; i < item.Count(); ++i)
-        children.push_back(addElement(*item.Item(i), false, errors));
+        children.push_back(addElement(item.Items(i), false, errors));
     elements_[size_t(index)].children = std::move(children);
     return index;
 }

@@ -2,7 +2,9 @@
 // can follow without looking attributes up again on every match.
 #pragma once
 
-#include "script/xml_item.h"
+#include "core/xml/xml_item.h"
+
+#include <QByteArray>
 
 #include <QHash>
 #include <QString>
@@ -29,8 +31,8 @@ struct TfsGrammarElement {
     bool skipErrors = false; // skip="1" on loops
     int rule = -1;           // RuleRef: index of the rule, -1 when there is none
     QString text;            // lower case
-    QString node;            // lower case
-    QString add;
+    QByteArray node;         // lower case: the name of the intermediate element
+    QByteArray add;          // the name of the intermediate leaf it adds
     QString addText;
     QString errMessage;
     QString name;            // element name as written (for rule references)
@@ -51,20 +53,20 @@ public:
     // The message for text left after the program, or empty when such text
     // is not examined (a Pascal program ends at its final "end.").
     const QString& TrailingTextError() const { return trailingTextError_; }
-    const TfsXMLItem& Types() const { return *types_; }
+    const TfrxXMLItem& Types() const { return *types_; }
     const TfsGrammarElement& Element(int index) const { return elements_[size_t(index)]; }
     // -1 when the grammar has no `program` rule.
     int ProgramRule() const { return programRule_; }
 
 private:
-    int addElement(const TfsXMLItem& item, bool isRule, const TfsXMLItem& errors);
+    int addElement(const TfrxXMLItem& item, bool isRule, const TfrxXMLItem& errors);
 
     QString language_;
     bool declareVars_ = true;
     QString trailingTextError_;
     std::vector<std::pair<QString, QString>> settings_; // lower-case key, text
     QStringList keywords_;
-    std::unique_ptr<TfsXMLItem> types_;
+    std::unique_ptr<TfrxXMLItem> types_;
     std::vector<TfsGrammarElement> elements_;
     QHash<QString, int> rules_; // lower-case name -> element index
     int programRule_ = -1;

@@ -26,14 +26,15 @@ constexpr int kMaxMatchDepth = 3000;
 // are refused rather than left to exhaust memory.
 constexpr int kMaxSourceLength = 16 * 1024 * 1024;
 
-QString posAttr(const QString& pos)
+// Positions are "line:column", digits only.
+QByteArray posAttr(const QString& pos)
 {
-    return QStringLiteral("pos=\"") + pos + u'"';
+    return "pos=\"" + pos.toLatin1() + '"';
 }
 
-QString leafAttrs(const QString& text, const QString& pos)
+QByteArray leafAttrs(const QString& text, const QString& pos)
 {
-    return QStringLiteral("text=\"") + TfsXMLItem::EncodeValue(text) + QStringLiteral("\" ") + posAttr(pos);
+    return "text=\"" + ScriptXml::EncodeValue(text) + "\" " + posAttr(pos);
 }
 
 // Source files of units are read like the script's own lines: UTF-8 when
@@ -64,7 +65,7 @@ QString readUnitFile(const QString& path, bool& ok)
 
 class TfsILParser::Walker {
 public:
-    Walker(TfsILParser& owner, TfsXMLItem& out) : owner_(owner), g_(*owner.grammar_), p_(*owner.parser_), out_(out) {}
+    Walker(TfsILParser& owner, TfrxXMLItem& out) : owner_(owner), g_(*owner.grammar_), p_(*owner.parser_), out_(out) {}
 
     bool MatchRule(int rule) { return match(rule, true); }
 
@@ -94,7 +95,7 @@ private:
     TfsILParser& owner_;
     const TfsGrammar& g_;
     TfsParser& p_;
-    TfsXMLItem& out_;
+    TfrxXMLItem& out_;
 };
 
 QString TfsILParser::Walker::positionAfterBlanks(int at)
@@ -176,10 +177,10 @@ bool TfsILParser::Walker::match(int index, bool isRule)
         case Kind::FrString: {
             tokenText = p_.ReadBracketText();
             const QString s = p_.PositionText();
-            TfsXMLItem* dsgn = out_.Add(QStringLiteral("dsgn"), posAttr(s));
-            dsgn->Add(QStringLiteral("node"), leafAttrs(QStringLiteral("Get"), s));
-            TfsXMLItem* expr = dsgn->Add(QStringLiteral("expr"), posAttr(s));
-            expr->Add(QStringLiteral("string"), leafAttrs(u'\'' + tokenText + u'\'', s));
+            TfrxXMLItem& dsgn = ScriptXml::Add(out_, "dsgn", posAttr(s));
+            ScriptXml::Add(dsgn, "node", leafAttrs(QStringLiteral("Get"), s));
+            TfrxXMLItem& expr = ScriptXml::Add(dsgn, "expr", posAttr(s));
+            ScriptXml::Add(expr, "string", leafAttrs(u'\'' + tokenText + u'\'', s));
             token = true;
             break;
         }
@@ -230,7 +231,7 @@ bool TfsILParser::Walker::match(int index, bool isRule)
         if (!isRule && !e.node.isEmpty())
             applyNode(e, p0, n0, true);
         if (e.hasAdd)
-            out_.Add(e.add, leafAttrs(e.hasAddText ? e.addText : tokenText, p_.PositionText()));
+            ScriptXml::Add(out_, e.add, leafAttrs(e.hasAddText ? e.addText : tokenText, p_.PositionText()));
         for (int child : e.children) {
             if (!match(child, false)) {
                 matched = false;
@@ -296,18 +297,18 @@ bool TfsILParser::Walker::matchLoop(const TfsGrammarElement& e, int p0)
 void TfsILParser::Walker::applyNode(const TfsGrammarElement& e, int p0, int n0, bool success)
 {
     if (!success) {
-        out_.Truncate(n0);
+        out_.RemoveItems(n0);
         return;
     }
-    if (e.node == u"uses") {
+    if (e.node == "uses") {
         includeUnits(n0);
         return;
     }
-    QString attrs = posAttr(positionAfterBlanks(p0));
-    if (e.node == u"expr")
-        attrs += QStringLiteral(" pos1=\"") + p_.PositionText() + u'"';
-    auto node = std::make_unique<TfsXMLItem>(e.node, attrs);
-    out_.MoveTail(n0, *node);
+    QByteArray attrs = posAttr(positionAfterBlanks(p0));
+    if (e.node == "expr")
+        attrs += " pos1=\"" + p_.PositionText().toLatin1() + '"';
+    auto node = ScriptXml::Make(e.node, attrs);
+    out_.MoveItems(n0, *node);
     out_.AddItem(std::move(node));
 }
 
@@ -318,12 +319,12 @@ void TfsILParser::Walker::includeUnits(int n0)
     // reverse order of mention, as units of this engine always have.
     int leaves = out_.Count() - n0;
     while (leaves-- > 0 && !fatal) {
-        std::unique_ptr<TfsXMLItem> leaf = out_.TakeItem(out_.Count() - 1);
-        QString name = leaf->Prop(QStringLiteral("text"));
+        std::unique_ptr<TfrxXMLItem> leaf = out_.TakeItem(out_.Count() - 1);
+        QString name = ScriptXml::Prop(*leaf, "text");
         const qsizetype first = name.indexOf(u'\'');
         const qsizetype last = name.lastIndexOf(u'\'');
         name = first >= 0 && last > first ? name.mid(first + 1, last - first - 1) : name;
-        includeUnitSource(name, leaf->Prop(QStringLiteral("pos")), n0);
+        includeUnitSource(name, ScriptXml::Prop(*leaf, "pos"), n0);
     }
 }
 
@@ -331,8 +332,7 @@ bool TfsILParser::Walker::includeUnitSource(const QString& unitName, const QStri
 {
     TfsScript* program = owner_.program_;
     QStringList& included = owner_.includedUnits_;
-    auto uses = std::make_unique<TfsXMLItem>(QStringLiteral("uses"),
-                                             QStringLiteral("unit=\"") + TfsXMLItem::EncodeValue(unitName) + u'"');
+    auto uses = ScriptXml::Make("uses", "unit=\"" + ScriptXml::EncodeValue(unitName) + '"');
     if (!included.contains(unitName, Qt::CaseInsensitive)) {
         included << unitName;
         QString source;
@@ -392,8 +392,9 @@ bool TfsILParser::Walker::includeUnitSource(const QString& unitName, const QStri
             return false;
         }
         included = nested.includedUnits_;
-        std::unique_ptr<TfsXMLItem> unitProgram = nested.il_.Root().Clone();
-        uses->AddItem(std::move(unitProgram));
+        // The unit's program moves over whole: the nested compilation ends here.
+        TfrxXMLItem& unitProgram = ScriptXml::Add(*uses, nested.il_.Root().Name(), nested.il_.Root().Text());
+        nested.il_.Root().MoveItems(0, unitProgram);
     }
     out_.InsertItem(n0++, std::move(uses));
     return true;
@@ -417,7 +418,7 @@ bool TfsILParser::DeclareVars() const
 
 bool TfsILParser::BuildIntermediate(const QString& text)
 {
-    auto root = std::make_unique<TfsXMLItem>(QStringLiteral("program"));
+    auto root = ScriptXml::Make("program");
     QString errorMsg;
     QString errorPos;
     bool matched = false;
@@ -482,7 +483,9 @@ bool TfsILParser::BuildIntermediate(const QString& text)
     const bool ok = matched && errorMsg.isEmpty();
     if (ok) {
         root->AddItem(grammar_->Types().Clone());
-        il_.SetRoot(std::move(root));
+        il_.Clear();
+        il_.Root().SetName(root->Name());
+        root->MoveItems(0, il_.Root());
     } else {
         il_.Clear();
     }

@@ -2,7 +2,7 @@
 // source text and writes the intermediate program (an XML tree of constructs).
 #pragma once
 
-#include "script/xml_document.h"
+#include "script/script_xml.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +12,20 @@
 class TfsGrammar;
 class TfsParser;
 class TfsScript;
+
+// The intermediate program: a document of the system's XML model, with the
+// text form that tools print and tests read.
+class TfsILDocument : public TfrxXMLDocument {
+public:
+    QString SaveToText(bool autoIndent = true) const { return ScriptXml::SaveToText(Root(), autoIndent); }
+    // Empty, the root's name included: no program at all.
+    void Clear()
+    {
+        TfrxXMLDocument::Clear();
+        Root().SetName({});
+        Root().SetText({});
+    }
+};
 
 class TfsILParser {
 public:
@@ -24,7 +38,7 @@ public:
     // result (both empty on success); never raises.
     bool BuildIntermediate(const QString& text);
 
-    TfsXMLDocument& ILDocument() { return il_; }
+    TfsILDocument& ILDocument() { return il_; }
     const QString& Language() const { return language_; }
     bool DeclareVars() const;
     TfsScript* Program() const { return program_; }
@@ -41,7 +55,7 @@ private:
     TfsILParser* outer_ = nullptr; // the compilation that includes this unit
     std::shared_ptr<const TfsGrammar> grammar_;
     std::unique_ptr<TfsParser> parser_;
-    TfsXMLDocument il_;
+    TfsILDocument il_;
     QString language_;
     QString unitName_;
     QStringList includedUnits_;

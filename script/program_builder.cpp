@@ -12,7 +12,7 @@
 #include "script/script_messages.h"
 #include "script/statement.h"
 #include "script/tokenizer.h"
-#include "script/xml_document.h"
+#include "script/script_xml.h"
 
 #include <QLocale>
 
@@ -28,14 +28,14 @@ QString quoted(const QString& name)
     return u'\'' + name + u'\'';
 }
 
-bool named(const TfsXMLItem& item, const char16_t* name)
+bool named(const TfrxXMLItem& item, const char* name)
 {
-    return item.Name().compare(QStringView(name), Qt::CaseInsensitive) == 0;
+    return ScriptXml::Named(item, name);
 }
 
-QString text(const TfsXMLItem& item)
+QString text(const TfrxXMLItem& item)
 {
-    return item.Prop(QStringLiteral("text"));
+    return ScriptXml::Prop(item, "text");
 }
 
 Variant numberValue(const QString& written)
@@ -85,9 +85,9 @@ TfsProgramBuilder::TfsProgramBuilder(TfsILParser& parser) : parser_(parser), mai
 
 TfsProgramBuilder::~TfsProgramBuilder() = default;
 
-void TfsProgramBuilder::setPos(const TfsXMLItem& item)
+void TfsProgramBuilder::setPos(const TfrxXMLItem& item)
 {
-    const QString pos = item.Prop(QStringLiteral("pos"));
+    const QString pos = ScriptXml::Prop(item, "pos");
     if (!pos.isEmpty())
         errorPos_ = pos;
 }
@@ -114,39 +114,39 @@ bool TfsProgramBuilder::BuildProgramTree()
     return true;
 }
 
-void TfsProgramBuilder::buildProgram(const TfsXMLItem& root, TfsScript* program)
+void TfsProgramBuilder::buildProgram(const TfrxXMLItem& root, TfsScript* program)
 {
-    const TfsXMLItem* savedRoot = root_;
+    const TfrxXMLItem* savedRoot = root_;
     root_ = &root;
     declareProcedures(root, program);
     for (int i = 0; i < root.Count(); ++i)
-        buildStatement(*root.Item(i), program, program->MainStatement());
+        buildStatement(root.Items(i), program, program->MainStatement());
     root_ = savedRoot;
 }
 
-void TfsProgramBuilder::declareProcedures(const TfsXMLItem& parent, TfsScript* program)
+void TfsProgramBuilder::declareProcedures(const TfrxXMLItem& parent, TfsScript* program)
 {
     for (int i = 0; i < parent.Count(); ++i) {
-        const TfsXMLItem& c = *parent.Item(i);
-        if (named(c, u"procedure") || named(c, u"function"))
+        const TfrxXMLItem& c = parent.Items(i);
+        if (named(c, "procedure") || named(c, "function"))
             declareProcedure(c, program);
-        else if (named(c, u"compoundstmt"))
+        else if (named(c, "compoundstmt"))
             declareProcedures(c, program);
     }
 }
 
-void TfsProgramBuilder::declareProcedure(const TfsXMLItem& item, TfsScript* program)
+void TfsProgramBuilder::declareProcedure(const TfrxXMLItem& item, TfsScript* program)
 {
     setPos(item);
-    const TfsXMLItem* nameItem = item.FindItem(QStringLiteral("name"));
+    const TfrxXMLItem* nameItem = ScriptXml::Child(item, "name");
     const QString name = nameItem ? text(*nameItem) : QString();
     if (program->FindLocalSymbol(name))
         throw Exception(msg().IdRedeclared + quoted(name));
-    bool isFunc = named(item, u"function");
+    bool isFunc = named(item, "function");
     QString typeName = QStringLiteral("Variant");
     TfsVarType kind = fvtVariant;
     if (isFunc) {
-        if (const TfsXMLItem* t = item.FindItem(QStringLiteral("type"))) {
+        if (const TfrxXMLItem* t = ScriptXml::Child(item, "type")) {
             typeName = text(*t);
             if (typeName.compare(u"void", Qt::CaseInsensitive) == 0)
                 isFunc = false;
@@ -155,21 +155,21 @@ void TfsProgramBuilder::declareProcedure(const TfsXMLItem& item, TfsScript* prog
         }
     }
     auto proc = std::make_unique<TfsProcVariable>(name, isFunc ? kind : fvtVariant, typeName, program, isFunc);
-    proc->SourcePos = item.Prop(QStringLiteral("pos"));
+    proc->SourcePos = ScriptXml::Prop(item, "pos");
     proc->SourceUnit = unitName_;
     TfsProcVariable* raw = proc.get();
     program->AddSymbol(name, std::move(proc));
-    if (const TfsXMLItem* params = item.FindItem(QStringLiteral("parameters"))) {
+    if (const TfrxXMLItem* params = ScriptXml::Child(item, "parameters")) {
         bool byRef = false;
         for (int i = 0; i < params->Count(); ++i) {
-            const TfsXMLItem& p = *params->Item(i);
+            const TfrxXMLItem& p = params->Items(i);
             // A by-reference group is marked before its `var` element (PascalScript
             // `var`, DaderOzovoz `byref`), a single by-reference parameter by a
             // leaf inside it (the `&` of D++Ivoror and JScript).
-            if (named(p, u"varparams") || named(p, u"varparam")) {
+            if (named(p, "varparams") || named(p, "varparam")) {
                 byRef = true;
-            } else if (named(p, u"var")) {
-                declareVariables(p, raw->Program(), nullptr, raw, byRef || p.FindItem(QStringLiteral("varparam")));
+            } else if (named(p, "var")) {
+                declareVariables(p, raw->Program(), nullptr, raw, byRef || ScriptXml::Child(p, "varparam"));
                 byRef = false;
             }
         }
@@ -184,12 +184,12 @@ void TfsProgramBuilder::declareProcedure(const TfsXMLItem& item, TfsScript* prog
 
 TfsVarType TfsProgramBuilder::resolveTypeName(QString& name, TfsScript* program)
 {
-    for (const TfsXMLItem* types : {root_ ? root_->FindItem(QStringLiteral("types")) : nullptr,
-                                    parser_.ILDocument().Root().FindItem(QStringLiteral("types"))}) {
+    for (const TfrxXMLItem* types : {root_ ? ScriptXml::Child(*root_, "types") : nullptr,
+                                    ScriptXml::Child(parser_.ILDocument().Root(), "types")}) {
         if (!types)
             continue;
-        if (const TfsXMLItem* t = types->FindItem(name)) {
-            name = t->Prop(QStringLiteral("type"));
+        if (const TfrxXMLItem* t = ScriptXml::Child(*types, name.toUtf8())) {
+            name = ScriptXml::Prop(*t, "type");
             break;
         }
     }
@@ -201,17 +201,17 @@ TfsVarType TfsProgramBuilder::resolveTypeName(QString& name, TfsScript* program)
     throw Exception(msg().UnknownType + quoted(name));
 }
 
-void TfsProgramBuilder::buildList(const TfsXMLItem& item, TfsScript* program, TfsStatement& list)
+void TfsProgramBuilder::buildList(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list)
 {
     for (int i = 0; i < item.Count(); ++i)
-        buildStatement(*item.Item(i), program, list);
+        buildStatement(item.Items(i), program, list);
 }
 
-void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* program, TfsStatement& list)
+void TfsProgramBuilder::buildStatement(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list)
 {
     setPos(item);
-    const QString pos = item.Prop(QStringLiteral("pos"));
-    const QString& name = item.Name();
+    const QString pos = ScriptXml::Prop(item, "pos");
+    const QByteArray& name = item.Name();
     const auto record = [&] { program->RecordStatementLine(unitName_, pos); };
     const auto add = [&](std::unique_ptr<TfsStatement> s) {
         TfsStatement* raw = s.get();
@@ -219,17 +219,17 @@ void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* progra
         return raw;
     };
 
-    if (name == u"assignstmt") {
+    if (name == "assignstmt") {
         record();
         buildAssignment(item, program, list);
-    } else if (name == u"callstmt") {
+    } else if (name == "callstmt") {
         record();
         auto s = std::make_unique<TfsCallStmt>(program, pos, unitName_);
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (named(c, u"dsgn"))
+            const TfrxXMLItem& c = item.Items(i);
+            if (named(c, "dsgn"))
                 s->Designator = buildDesignator(c, program, Mode::Plain);
-            else if (named(c, u"modificator"))
+            else if (named(c, "modificator"))
                 s->Modificator = text(c);
         }
         if (!s->Designator)
@@ -237,34 +237,34 @@ void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* progra
         if (!s->Modificator.isEmpty() && s->Designator->IsReadOnly)
             throw Exception(msg().LeftCantAssigned);
         add(std::move(s));
-    } else if (name == u"ifstmt") {
+    } else if (name == "ifstmt") {
         record();
         auto s = std::make_unique<TfsIfStmt>(program, pos, unitName_);
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (named(c, u"expr"))
+            const TfrxXMLItem& c = item.Items(i);
+            if (named(c, "expr"))
                 s->Condition = BuildExpression(c, program);
-            else if (named(c, u"thenstmt"))
+            else if (named(c, "thenstmt"))
                 buildList(c, program, *s);
-            else if (named(c, u"elsestmt"))
+            else if (named(c, "elsestmt"))
                 buildList(c, program, *s->ElseStmt);
         }
         setPos(item);
         if (!s->Condition)
             throw Exception(msg().IncompatibleTypes);
         add(std::move(s));
-    } else if (name == u"casestmt") {
+    } else if (name == "casestmt") {
         record();
         auto s = std::make_unique<TfsCaseStmt>(program, pos, unitName_);
         s->BreakEndsCase = breakEndsCase_;
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (i == 0 && named(c, u"expr")) {
+            const TfrxXMLItem& c = item.Items(i);
+            if (i == 0 && named(c, "expr")) {
                 s->Condition = BuildExpression(c, program);
-            } else if (named(c, u"caseselector") && c.Count() == 2) {
-                auto sel = std::make_unique<TfsCaseSelector>(program, c.Prop(QStringLiteral("pos")), unitName_);
-                sel->SetExpression = buildSet(*c.Item(0), program);
-                buildStatement(*c.Item(1), program, *sel);
+            } else if (named(c, "caseselector") && c.Count() == 2) {
+                auto sel = std::make_unique<TfsCaseSelector>(program, ScriptXml::Prop(c, "pos"), unitName_);
+                sel->SetExpression = buildSet(c.Items(0), program);
+                buildStatement(c.Items(1), program, *sel);
                 s->Add(std::move(sel));
             } else if (i == item.Count() - 1) {
                 buildStatement(c, program, *s->ElseStmt);
@@ -273,19 +273,19 @@ void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* progra
         if (!s->Condition)
             throw Exception(msg().IncompatibleTypes);
         add(std::move(s));
-    } else if (name == u"forstmt") {
+    } else if (name == "forstmt") {
         record();
         buildFor(item, program, list, false);
-    } else if (name == u"vbforstmt") {
+    } else if (name == "vbforstmt") {
         record();
         buildFor(item, program, list, true);
-    } else if (name == u"cppforstmt") {
+    } else if (name == "cppforstmt") {
         record();
         auto s = std::make_unique<TfsCppForStmt>(program, pos, unitName_);
         int part = 0;
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (named(c, u"expr") && part <= 1) {
+            const TfrxXMLItem& c = item.Items(i);
+            if (named(c, "expr") && part <= 1) {
                 s->Condition = BuildExpression(c, program);
                 part = 2;
             } else if (part == 0) {
@@ -299,12 +299,12 @@ void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* progra
             }
         }
         add(std::move(s));
-    } else if (name == u"whilestmt") {
+    } else if (name == "whilestmt") {
         record();
         auto s = std::make_unique<TfsWhileStmt>(program, pos, unitName_);
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (!s->Condition && named(c, u"expr"))
+            const TfrxXMLItem& c = item.Items(i);
+            if (!s->Condition && named(c, "expr"))
                 s->Condition = BuildExpression(c, program);
             else
                 buildStatement(c, program, *s);
@@ -312,47 +312,47 @@ void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* progra
         if (!s->Condition)
             throw Exception(msg().IncompatibleTypes);
         add(std::move(s));
-    } else if (name == u"repeatstmt") {
+    } else if (name == "repeatstmt") {
         record();
         auto s = std::make_unique<TfsRepeatStmt>(program, pos, unitName_);
         int last = item.Count() - 1;
-        if (last >= 0 && named(*item.Item(last), u"inverse")) {
+        if (last >= 0 && named(item.Items(last), "inverse")) {
             s->InverseCondition = true;
             --last;
         }
         for (int i = 0; i < last; ++i)
-            buildStatement(*item.Item(i), program, *s);
-        if (last < 0 || !named(*item.Item(last), u"expr"))
+            buildStatement(item.Items(i), program, *s);
+        if (last < 0 || !named(item.Items(last), "expr"))
             throw Exception(msg().IncompatibleTypes);
-        s->Condition = BuildExpression(*item.Item(last), program);
+        s->Condition = BuildExpression(item.Items(last), program);
         add(std::move(s));
-    } else if (name == u"trystmt") {
+    } else if (name == "trystmt") {
         record();
         auto s = std::make_unique<TfsTryStmt>(program, pos, unitName_);
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (named(c, u"exceptstmt")) {
+            const TfrxXMLItem& c = item.Items(i);
+            if (named(c, "exceptstmt")) {
                 s->IsExcept = true;
                 buildList(c, program, *s->ExceptStmt);
-            } else if (named(c, u"finallystmt")) {
+            } else if (named(c, "finallystmt")) {
                 buildList(c, program, *s->ExceptStmt);
             } else {
                 buildStatement(c, program, *s);
             }
         }
         add(std::move(s));
-    } else if (name == u"break") {
+    } else if (name == "break") {
         record();
         add(std::make_unique<TfsBreakStmt>(program, pos, unitName_));
-    } else if (name == u"continue") {
+    } else if (name == "continue") {
         record();
         add(std::make_unique<TfsContinueStmt>(program, pos, unitName_));
-    } else if (name == u"exit") {
+    } else if (name == "exit") {
         record();
         add(std::make_unique<TfsExitStmt>(program, pos, unitName_));
-    } else if (name == u"return") {
+    } else if (name == "return") {
         record();
-        if (item.Count() > 0 && named(*item.Item(0), u"expr")) {
+        if (item.Count() > 0 && named(item.Items(0), "expr")) {
             auto s = std::make_unique<TfsAssignmentStmt>(program, pos, unitName_);
             TfsCustomVariable* result = findIdentifier(QStringLiteral("Result"), program);
             s->Designator = std::make_unique<TfsDesignator>(program);
@@ -361,44 +361,44 @@ void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* progra
             di->SourcePos = pos;
             s->Designator->Items.push_back(std::move(di));
             s->Designator->Finish();
-            s->Expression = BuildExpression(*item.Item(0), program);
+            s->Expression = BuildExpression(item.Items(0), program);
             setPos(item);
             checkTypes(s->Designator->Typ, s->Designator->TypeName, *s->Expression, program);
             s->Optimize();
             add(std::move(s));
         }
         add(std::make_unique<TfsExitStmt>(program, pos, unitName_));
-    } else if (name == u"with") {
+    } else if (name == "with") {
         record();
         buildWith(item, program, list);
-    } else if (name == u"delete") {
+    } else if (name == "delete") {
         record();
         auto s = std::make_unique<TfsCallStmt>(program, pos, unitName_);
-        const TfsXMLItem* d = item.FindItem(QStringLiteral("dsgn"));
+        const TfrxXMLItem* d = ScriptXml::Child(item, "dsgn");
         if (!d)
             throw Exception(msg().VarRequired);
         s->Designator = buildDesignator(*d, program, Mode::Delete);
         add(std::move(s));
-    } else if (name == u"compoundstmt") {
+    } else if (name == "compoundstmt") {
         buildList(item, program, list);
-    } else if (name == u"uses") {
+    } else if (name == "uses") {
         buildUses(item, program, list);
-    } else if (name == u"var") {
+    } else if (name == "var") {
         declareVariables(item, program, &list, nullptr, false);
-    } else if (name == u"const") {
+    } else if (name == "const") {
         buildConst(item, program);
-    } else if (name == u"procedure" || name == u"function") {
-        const TfsXMLItem* nameItem = item.FindItem(QStringLiteral("name"));
+    } else if (name == "procedure" || name == "function") {
+        const TfrxXMLItem* nameItem = ScriptXml::Child(item, "name");
         auto* proc = dynamic_cast<TfsProcVariable*>(program->FindLocalSymbol(nameItem ? text(*nameItem) : QString()));
         if (!proc)
             return;
         const auto savedWith = withList_;
         withList_.clear();
-        const TfsXMLItem* savedRoot = root_;
+        const TfrxXMLItem* savedRoot = root_;
         declareProcedures(item, proc->Program());
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (!named(c, u"name") && !named(c, u"parameters") && !named(c, u"type"))
+            const TfrxXMLItem& c = item.Items(i);
+            if (!named(c, "name") && !named(c, "parameters") && !named(c, "type"))
                 buildStatement(c, proc->Program(), proc->Program()->MainStatement());
         }
         root_ = savedRoot;
@@ -406,19 +406,19 @@ void TfsProgramBuilder::buildStatement(const TfsXMLItem& item, TfsScript* progra
     }
 }
 
-void TfsProgramBuilder::buildAssignment(const TfsXMLItem& item, TfsScript* program, TfsStatement& list)
+void TfsProgramBuilder::buildAssignment(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list)
 {
-    const QString pos = item.Prop(QStringLiteral("pos"));
+    const QString pos = ScriptXml::Prop(item, "pos");
     std::unique_ptr<TfsDesignator> d;
     std::unique_ptr<TfsExpression> e;
     QString modificator;
     for (int i = 0; i < item.Count(); ++i) {
-        const TfsXMLItem& c = *item.Item(i);
-        if (named(c, u"dsgn") && !d)
+        const TfrxXMLItem& c = item.Items(i);
+        if (named(c, "dsgn") && !d)
             d = buildDesignator(c, program, Mode::Plain);
-        else if (named(c, u"modificator"))
+        else if (named(c, "modificator"))
             modificator = text(c);
-        else if (named(c, u"expr"))
+        else if (named(c, "expr"))
             e = BuildExpression(c, program);
     }
     setPos(item);
@@ -475,25 +475,25 @@ void TfsProgramBuilder::buildAssignment(const TfsXMLItem& item, TfsScript* progr
     list.Add(std::move(s));
 }
 
-void TfsProgramBuilder::buildFor(const TfsXMLItem& item, TfsScript* program, TfsStatement& list, bool vb)
+void TfsProgramBuilder::buildFor(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list, bool vb)
 {
-    const QString pos = item.Prop(QStringLiteral("pos"));
+    const QString pos = ScriptXml::Prop(item, "pos");
     TfsCustomVariable* variable = nullptr;
     std::vector<std::unique_ptr<TfsExpression>> bounds;
     bool down = false;
     int body = -1;
     for (int i = 0; i < item.Count(); ++i) {
-        const TfsXMLItem& c = *item.Item(i);
-        if (named(c, u"ident") && !variable) {
+        const TfrxXMLItem& c = item.Items(i);
+        if (named(c, "ident") && !variable) {
             setPos(c);
             variable = unwrap(findIdentifier(text(c), program));
             const TfsVarType t = variable->Typ;
             const bool plain = dynamic_cast<TfsVariable*>(variable) || dynamic_cast<TfsParamItem*>(variable);
             if (!plain || !(t == fvtInt || t == fvtFloat || t == fvtVariant || t == fvtInt64))
                 throw Exception(msg().ForError);
-        } else if (named(c, u"downto")) {
+        } else if (named(c, "downto")) {
             down = true;
-        } else if (named(c, u"expr") && int(bounds.size()) < (vb ? 3 : 2)) {
+        } else if (named(c, "expr") && int(bounds.size()) < (vb ? 3 : 2)) {
             bounds.push_back(BuildExpression(c, program));
             checkTypes(variable ? variable->Typ : fvtVariant, variable ? variable->TypeName : QString(),
                        *bounds.back(), program);
@@ -511,7 +511,7 @@ void TfsProgramBuilder::buildFor(const TfsXMLItem& item, TfsScript* program, Tfs
         if (bounds.size() > 2)
             s->Step = std::move(bounds[2]);
         for (int i = body; i >= 0 && i < item.Count(); ++i)
-            buildStatement(*item.Item(i), program, *s);
+            buildStatement(item.Items(i), program, *s);
         list.Add(std::move(s));
         return;
     }
@@ -521,17 +521,17 @@ void TfsProgramBuilder::buildFor(const TfsXMLItem& item, TfsScript* program, Tfs
     s->EndValue = std::move(bounds[1]);
     s->Down = down;
     for (int i = body; i >= 0 && i < item.Count(); ++i)
-        buildStatement(*item.Item(i), program, *s);
+        buildStatement(item.Items(i), program, *s);
     list.Add(std::move(s));
 }
 
-void TfsProgramBuilder::buildWith(const TfsXMLItem& item, TfsScript* program, TfsStatement& list)
+void TfsProgramBuilder::buildWith(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list)
 {
     const size_t depth = withList_.size();
     const int last = item.Count() - 1;
     for (int i = 0; i < last; ++i) {
-        const TfsXMLItem& c = *item.Item(i);
-        if (!named(c, u"dsgn"))
+        const TfrxXMLItem& c = item.Items(i);
+        if (!named(c, "dsgn"))
             continue;
         auto d = buildDesignator(c, program, Mode::Plain);
         setPos(c);
@@ -550,18 +550,18 @@ void TfsProgramBuilder::buildWith(const TfsXMLItem& item, TfsScript* program, Tf
         v->SetStoredValue(Variant::null());
         TfsVariable* raw = v.get();
         program->AddSymbol(hidden, std::move(v));
-        auto s = std::make_unique<TfsWithStmt>(program, c.Prop(QStringLiteral("pos")), unitName_);
+        auto s = std::make_unique<TfsWithStmt>(program, ScriptXml::Prop(c, "pos"), unitName_);
         s->Designator = std::move(d);
         s->Variable = raw;
         list.Add(std::move(s));
         withList_.push_back(raw);
     }
     if (last >= 0)
-        buildStatement(*item.Item(last), program, list);
+        buildStatement(item.Items(last), program, list);
     withList_.resize(depth);
 }
 
-void TfsProgramBuilder::buildUses(const TfsXMLItem& item, TfsScript* program, TfsStatement& list)
+void TfsProgramBuilder::buildUses(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list)
 {
     const QString savedUnit = unitName_;
     const QString unit = text(item);
@@ -570,13 +570,13 @@ void TfsProgramBuilder::buildUses(const TfsXMLItem& item, TfsScript* program, Tf
     if (main_->OnGetILUnit)
         main_->OnGetILUnit(*main_, unit, ilText);
     if (!ilText.isEmpty()) {
-        TfsXMLDocument doc;
-        doc.LoadFromText(ilText);
+        TfrxXMLDocument doc;
+        ScriptXml::LoadFromText(doc, ilText);
         buildProgram(doc.Root(), program);
     } else {
         for (int i = 0; i < item.Count(); ++i) {
-            const TfsXMLItem& c = *item.Item(i);
-            if (named(c, u"program"))
+            const TfrxXMLItem& c = item.Items(i);
+            if (named(c, "program"))
                 buildProgram(c, program);
             else
                 buildStatement(c, program, list);
@@ -585,55 +585,55 @@ void TfsProgramBuilder::buildUses(const TfsXMLItem& item, TfsScript* program, Tf
     unitName_ = savedUnit;
 }
 
-void TfsProgramBuilder::buildConst(const TfsXMLItem& item, TfsScript* program)
+void TfsProgramBuilder::buildConst(const TfrxXMLItem& item, TfsScript* program)
 {
     if (item.Count() < 2)
         return;
-    const QString name = text(*item.Item(0));
-    setPos(*item.Item(0));
+    const QString name = text(item.Items(0));
+    setPos(item.Items(0));
     if (program->FindLocalSymbol(name))
         throw Exception(msg().IdRedeclared + quoted(name));
-    auto e = BuildExpression(*item.Item(1), program);
+    auto e = BuildExpression(item.Items(1), program);
     auto v = std::make_unique<TfsVariable>(name, e->Typ, e->TypeName);
     v->SetStoredValue(e->ReadValue());
     v->IsReadOnly = true;
-    v->SourcePos = item.Prop(QStringLiteral("pos"));
+    v->SourcePos = ScriptXml::Prop(item, "pos");
     v->SourceUnit = unitName_;
     program->AddSymbol(name, std::move(v));
 }
 
-void TfsProgramBuilder::declareVariables(const TfsXMLItem& item, TfsScript* program, TfsStatement* list,
+void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* program, TfsStatement* list,
                                          TfsProcVariable* proc, bool byRef)
 {
     setPos(item);
     QString typeName = QStringLiteral("Variant");
     bool leading = false;
     for (int i = 0; i < item.Count(); ++i) {
-        if (named(*item.Item(i), u"type")) {
-            typeName = text(*item.Item(i));
+        if (named(item.Items(i), "type")) {
+            typeName = text(item.Items(i));
             leading = i == 0;
             break;
         }
     }
     const TfsVarType kind = resolveTypeName(typeName, program);
     for (int i = 0; i < item.Count(); ++i) {
-        const TfsXMLItem& identItem = *item.Item(i);
-        if (!named(identItem, u"ident"))
+        const TfrxXMLItem& identItem = item.Items(i);
+        if (!named(identItem, "ident"))
             continue;
         setPos(identItem);
         const QString name = text(identItem);
         TfsScript* owner = proc ? proc->Program() : program;
         if (owner->FindLocalSymbol(name))
             throw Exception(msg().IdRedeclared + quoted(name));
-        const TfsXMLItem* arrayItem = nullptr;
-        const TfsXMLItem* initItem = nullptr;
+        const TfrxXMLItem* arrayItem = nullptr;
+        const TfrxXMLItem* initItem = nullptr;
         for (int j = i + 1; j < item.Count(); ++j) {
-            const TfsXMLItem& c = *item.Item(j);
-            if (leading && named(c, u"ident"))
+            const TfrxXMLItem& c = item.Items(j);
+            if (leading && named(c, "ident"))
                 break;
-            if (named(c, u"array"))
+            if (named(c, "array"))
                 arrayItem = &c;
-            else if (named(c, u"init"))
+            else if (named(c, "init"))
                 initItem = &c;
         }
         TfsVarType varKind = kind;
@@ -642,13 +642,13 @@ void TfsProgramBuilder::declareVariables(const TfsXMLItem& item, TfsScript* prog
         if (arrayItem) {
             std::vector<std::pair<int, int>> dims;
             for (int j = 0; j < arrayItem->Count(); ++j) {
-                const TfsXMLItem& dim = *arrayItem->Item(j);
-                if (!named(dim, u"dim"))
+                const TfrxXMLItem& dim = arrayItem->Items(j);
+                if (!named(dim, "dim"))
                     continue;
                 std::vector<int> b;
                 for (int k = 0; k < dim.Count(); ++k)
-                    if (named(*dim.Item(k), u"expr"))
-                        b.push_back(evaluate(*dim.Item(k), program).toInt());
+                    if (named(dim.Items(k), "expr"))
+                        b.push_back(evaluate(dim.Items(k), program).toInt());
                 if (b.size() == 1)
                     dims.emplace_back(0, b[0] - 1);
                 else if (b.size() >= 2)
@@ -675,12 +675,12 @@ void TfsProgramBuilder::declareVariables(const TfsXMLItem& item, TfsScript* prog
             auto p = std::make_unique<TfsParamItem>(name, varKind, typeName, initItem != nullptr, byRef);
             p->SetStoredValue(value);
             if (initItem) {
-                const TfsXMLItem* e = initItem->FindItem(QStringLiteral("expr"));
+                const TfrxXMLItem* e = ScriptXml::Child(*initItem, "expr");
                 if (e)
                     p->DefValue = evaluate(*e, program);
                 p->IsOptional = true;
             }
-            p->SourcePos = identItem.Prop(QStringLiteral("pos"));
+            p->SourcePos = ScriptXml::Prop(identItem, "pos");
             p->SourceUnit = unitName_;
             proc->AddParam(std::move(p));
             continue;
@@ -689,7 +689,7 @@ void TfsProgramBuilder::declareVariables(const TfsXMLItem& item, TfsScript* prog
             ? std::make_unique<TfsStringVariable>(name, varKind, typeName)
             : std::make_unique<TfsVariable>(name, varKind, typeName);
         v->SetStoredValue(varKind == fvtString || varKind == fvtChar ? Variant::fromByteString({}) : value);
-        v->SourcePos = identItem.Prop(QStringLiteral("pos"));
+        v->SourcePos = ScriptXml::Prop(identItem, "pos");
         v->SourceUnit = unitName_;
         v->OnGetVarValue = program->OnGetVarValue;
         TfsVariable* raw = v.get();
@@ -699,14 +699,14 @@ void TfsProgramBuilder::declareVariables(const TfsXMLItem& item, TfsScript* prog
         }
         program->AddSymbol(name, std::move(v));
         if (initItem) {
-            const TfsXMLItem* e = initItem->FindItem(QStringLiteral("expr"));
+            const TfrxXMLItem* e = ScriptXml::Child(*initItem, "expr");
             if (!e)
                 continue;
             if (!list) {
                 raw->SetValue(evaluate(*e, program));
                 continue;
             }
-            auto s = std::make_unique<TfsAssignmentStmt>(program, initItem->Prop(QStringLiteral("pos")), unitName_);
+            auto s = std::make_unique<TfsAssignmentStmt>(program, ScriptXml::Prop(*initItem, "pos"), unitName_);
             s->Designator = std::make_unique<TfsDesignator>(program);
             auto di = std::make_unique<TfsDesignatorItem>();
             di->Ref = raw;
@@ -716,13 +716,13 @@ void TfsProgramBuilder::declareVariables(const TfsXMLItem& item, TfsScript* prog
             setPos(*initItem);
             checkTypes(raw->Typ, raw->TypeName, *s->Expression, program);
             s->Optimize();
-            program->RecordStatementLine(unitName_, initItem->Prop(QStringLiteral("pos")));
+            program->RecordStatementLine(unitName_, ScriptXml::Prop(*initItem, "pos"));
             list->Add(std::move(s));
         }
     }
 }
 
-Variant TfsProgramBuilder::evaluate(const TfsXMLItem& item, TfsScript* program)
+Variant TfsProgramBuilder::evaluate(const TfrxXMLItem& item, TfsScript* program)
 {
     return BuildExpression(item, program)->ReadValue();
 }
@@ -735,7 +735,7 @@ void TfsProgramBuilder::checkTypes(TfsVarType target, const QString& targetType,
                         + QStringLiteral("', '") + KindName(source.Typ, source.TypeName) + u'\'');
 }
 
-QString TfsProgramBuilder::sourceText(const TfsXMLItem& item) const
+QString TfsProgramBuilder::sourceText(const TfrxXMLItem& item) const
 {
     if (!text_)
         return {};
@@ -745,14 +745,14 @@ QString TfsProgramBuilder::sourceText(const TfsXMLItem& item) const
             return -1;
         return text_->PositionFromText(pos.left(colon).toInt(), pos.mid(colon + 1).toInt());
     };
-    const int from = offset(item.Prop(QStringLiteral("pos")));
-    const int to = offset(item.Prop(QStringLiteral("pos1")));
+    const int from = offset(ScriptXml::Prop(item, "pos"));
+    const int to = offset(ScriptXml::Prop(item, "pos1"));
     if (from < 1 || to < from || to - 1 > text_->Length() + 1)
         return {};
     return text_->Text().mid(from - 1, to - from).trimmed();
 }
 
-std::unique_ptr<TfsExpression> TfsProgramBuilder::BuildExpression(const TfsXMLItem& item, TfsScript* program)
+std::unique_ptr<TfsExpression> TfsProgramBuilder::BuildExpression(const TfrxXMLItem& item, TfsScript* program)
 {
     if (!text_ && unitName_.isEmpty()) {
         text_ = std::make_unique<TfsParser>();
@@ -760,24 +760,24 @@ std::unique_ptr<TfsExpression> TfsProgramBuilder::BuildExpression(const TfsXMLIt
     }
     setPos(item);
     auto e = std::make_unique<TfsExpression>(program);
-    e->SourcePosition = item.Prop(QStringLiteral("pos"));
+    e->SourcePosition = ScriptXml::Prop(item, "pos");
     if (unitName_.isEmpty())
         e->Source = sourceText(item);
     for (int i = 0; i < item.Count(); ++i) {
-        const TfsXMLItem& c = *item.Item(i);
+        const TfrxXMLItem& c = item.Items(i);
         setPos(c);
-        if (named(c, u"number")) {
+        if (named(c, "number")) {
             e->AddConstWithType(numberValue(text(c)));
-        } else if (named(c, u"string")) {
+        } else if (named(c, "string")) {
             e->AddConstWithType(Variant(stringValue(text(c))));
-        } else if (named(c, u"dsgn")) {
-            if (const TfsXMLItem* addr = c.FindItem(QStringLiteral("addr"))) {
+        } else if (named(c, "dsgn")) {
+            if (const TfrxXMLItem* addr = ScriptXml::Child(c, "addr")) {
                 int nodes = 0;
                 QString target;
                 for (int k = 0; k < c.Count(); ++k) {
-                    if (named(*c.Item(k), u"node")) {
+                    if (named(c.Items(k), "node")) {
                         ++nodes;
-                        target = text(*c.Item(k));
+                        target = text(c.Items(k));
                     }
                 }
                 if (nodes != 1 || !addr)
@@ -786,20 +786,20 @@ std::unique_ptr<TfsExpression> TfsProgramBuilder::BuildExpression(const TfsXMLIt
             } else {
                 e->AddDesignator(buildDesignator(c, program, Mode::Plain));
             }
-        } else if (named(c, u"new")) {
-            const TfsXMLItem* d = c.FindItem(QStringLiteral("dsgn"));
+        } else if (named(c, "new")) {
+            const TfrxXMLItem* d = ScriptXml::Child(c, "dsgn");
             if (!d)
                 throw Exception(msg().ClassRequired);
             e->AddDesignator(buildDesignator(*d, program, Mode::New));
-        } else if (named(c, u"set")) {
+        } else if (named(c, "set")) {
             e->AddSet(buildSet(c, program));
-        } else if (named(c, u"expr")) {
+        } else if (named(c, "expr")) {
             e->AddSubExpression(BuildExpression(c, program));
-        } else if (named(c, u"op")) {
+        } else if (named(c, "op")) {
             auto op = CreateOperatorNode(text(c));
             if (!op)
                 throw Exception(msg().IncompatibleTypes);
-            e->AddOperator(std::move(op), c.Prop(QStringLiteral("pos")));
+            e->AddOperator(std::move(op), ScriptXml::Prop(c, "pos"));
         }
     }
     setPos(item);
@@ -813,14 +813,14 @@ std::unique_ptr<TfsExpression> TfsProgramBuilder::BuildExpression(const TfsXMLIt
     return e;
 }
 
-std::unique_ptr<TfsSetExpression> TfsProgramBuilder::buildSet(const TfsXMLItem& item, TfsScript* program)
+std::unique_ptr<TfsSetExpression> TfsProgramBuilder::buildSet(const TfrxXMLItem& item, TfsScript* program)
 {
     auto set = std::make_unique<TfsSetExpression>();
     for (int i = 0; i < item.Count(); ++i) {
-        const TfsXMLItem& c = *item.Item(i);
-        if (named(c, u"expr"))
+        const TfrxXMLItem& c = item.Items(i);
+        if (named(c, "expr"))
             set->Elements.push_back(BuildExpression(c, program));
-        else if (named(c, u"range"))
+        else if (named(c, "range"))
             set->Elements.push_back(nullptr);
     }
     return set;
@@ -840,21 +840,21 @@ TfsCustomVariable* TfsProgramBuilder::findIdentifier(const QString& name, TfsScr
     return raw;
 }
 
-std::unique_ptr<TfsDesignator> TfsProgramBuilder::buildDesignator(const TfsXMLItem& item, TfsScript* program,
+std::unique_ptr<TfsDesignator> TfsProgramBuilder::buildDesignator(const TfrxXMLItem& item, TfsScript* program,
                                                                   Mode mode)
 {
     struct Group {
         QString name; // empty for an index group
         QString pos;
-        std::vector<const TfsXMLItem*> args;
+        std::vector<const TfrxXMLItem*> args;
     };
     std::vector<Group> groups;
     for (int i = 0; i < item.Count(); ++i) {
-        const TfsXMLItem& c = *item.Item(i);
-        if (named(c, u"node")) {
+        const TfrxXMLItem& c = item.Items(i);
+        if (named(c, "node")) {
             const QString t = text(c);
-            groups.push_back({t == u"[" ? QString() : t, c.Prop(QStringLiteral("pos")), {}});
-        } else if (named(c, u"expr")) {
+            groups.push_back({t == u"[" ? QString() : t, ScriptXml::Prop(c, "pos"), {}});
+        } else if (named(c, "expr")) {
             if (groups.empty())
                 throw Exception(msg().VarRequired);
             groups.back().args.push_back(&c);
@@ -870,7 +870,7 @@ std::unique_ptr<TfsDesignator> TfsProgramBuilder::buildDesignator(const TfsXMLIt
         di->Previous = previous;
         if (g) {
             di->SourcePos = g->pos;
-            for (const TfsXMLItem* a : g->args)
+            for (const TfrxXMLItem* a : g->args)
                 di->Args.push_back(BuildExpression(*a, program));
         }
         d->Items.push_back(std::move(di));
@@ -920,7 +920,7 @@ std::unique_ptr<TfsDesignator> TfsProgramBuilder::buildDesignator(const TfsXMLIt
         if (index) {
             if (auto* m = dynamic_cast<TfsMethodHelper*>(p); m && m->IndexMethod && prevItem.Args.empty()) {
                 prevItem.Flag = true;
-                for (const TfsXMLItem* a : group.args)
+                for (const TfrxXMLItem* a : group.args)
                     prevItem.Args.push_back(BuildExpression(*a, program));
                 continue;
             }

@@ -19,7 +19,7 @@ class TfsProcVariable;
 class TfsScript;
 class TfsSetExpression;
 class TfsStatement;
-class TfsXMLItem;
+class TfrxXMLItem;
 
 class TfsProgramBuilder {
 public:
@@ -30,36 +30,36 @@ public:
     // is in the script's ErrorMsg, ErrorPos and ErrorUnit; never raises.
     bool BuildProgramTree();
     // One expression of an intermediate `expr` element, for compile-time use.
-    std::unique_ptr<TfsExpression> BuildExpression(const TfsXMLItem& item, TfsScript* program);
+    std::unique_ptr<TfsExpression> BuildExpression(const TfrxXMLItem& item, TfsScript* program);
 
 private:
     enum class Mode { Plain, New, Delete };
 
-    void buildProgram(const TfsXMLItem& root, TfsScript* program);
-    void declareProcedures(const TfsXMLItem& parent, TfsScript* program);
-    void declareProcedure(const TfsXMLItem& item, TfsScript* program);
-    void buildStatement(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
-    void buildList(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
-    void buildAssignment(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
-    void buildFor(const TfsXMLItem& item, TfsScript* program, TfsStatement& list, bool vb);
-    void buildWith(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
-    void buildUses(const TfsXMLItem& item, TfsScript* program, TfsStatement& list);
-    void buildConst(const TfsXMLItem& item, TfsScript* program);
-    void declareVariables(const TfsXMLItem& item, TfsScript* program, TfsStatement* list, TfsProcVariable* proc,
+    void buildProgram(const TfrxXMLItem& root, TfsScript* program);
+    void declareProcedures(const TfrxXMLItem& parent, TfsScript* program);
+    void declareProcedure(const TfrxXMLItem& item, TfsScript* program);
+    void buildStatement(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildList(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildAssignment(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildFor(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list, bool vb);
+    void buildWith(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildUses(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list);
+    void buildConst(const TfrxXMLItem& item, TfsScript* program);
+    void declareVariables(const TfrxXMLItem& item, TfsScript* program, TfsStatement* list, TfsProcVariable* proc,
                           bool byRef);
-    std::unique_ptr<TfsDesignator> buildDesignator(const TfsXMLItem& item, TfsScript* program, Mode mode);
-    std::unique_ptr<TfsSetExpression> buildSet(const TfsXMLItem& item, TfsScript* program);
+    std::unique_ptr<TfsDesignator> buildDesignator(const TfrxXMLItem& item, TfsScript* program, Mode mode);
+    std::unique_ptr<TfsSetExpression> buildSet(const TfrxXMLItem& item, TfsScript* program);
     TfsCustomVariable* findIdentifier(const QString& name, TfsScript* program);
     TfsVarType resolveTypeName(QString& name, TfsScript* program);
     void checkTypes(TfsVarType target, const QString& targetType, const TfsExpression& source, TfsScript* program);
     void checkArguments(TfsDesignator& designator, TfsScript* program);
-    Variant evaluate(const TfsXMLItem& item, TfsScript* program);
-    QString sourceText(const TfsXMLItem& item) const;
-    void setPos(const TfsXMLItem& item);
+    Variant evaluate(const TfrxXMLItem& item, TfsScript* program);
+    QString sourceText(const TfrxXMLItem& item) const;
+    void setPos(const TfrxXMLItem& item);
 
     TfsILParser& parser_;
     TfsScript* main_;
-    const TfsXMLItem* root_ = nullptr;
+    const TfrxXMLItem* root_ = nullptr;
     std::vector<TfsCustomVariable*> withList_;
     QString unitName_;
     QString errorPos_;

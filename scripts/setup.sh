@@ -7,17 +7,18 @@ packages=(
   # tool chain
   build-essential cmake ninja-build ccache pkg-config
   # libraries
+  # (libgl-dev: Qt's Gui package asks CMake for the OpenGL headers)
   qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev libdeflate-dev
-  libjpeg-dev libpng-dev libtiff-dev libgif-dev libxlsxwriter-dev libssl-dev
+  libjpeg-dev libpng-dev libgif-dev libxlsxwriter-dev libssl-dev
   # the bidirectional algorithm that orders right-to-left text
   libicu-dev
   # fonts the layout is measured with ("Arial" and friends resolve to Liberation)
   fonts-liberation2 fonts-dejavu-core fontconfig
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # tests
+  libgtest-dev libgmock-dev
   # outside programs that check what the project writes, and a display for screenshots
-  libxml2-utils qpdf poppler-utils xvfb xauth
+  libxml2-utils qpdf poppler-utils xvfb
   # Qt's own dialog texts in Russian, built into the program
   qt6-translations-l10n
   # the window tests: real key and mouse events, a window manager, screenshots
@@ -31,7 +32,7 @@ packages=(
   # the arithmetic the JScript and D++Ivoror expression tests compare with
   nodejs
   # a private print server the printing tests print into
-  cups-daemon cups-client cups-ipp-utils
+  cups-daemon cups-client
   # the PDF writer the export benchmark compares with
   python3-reportlab
 )

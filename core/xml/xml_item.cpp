@@ -148,6 +148,47 @@ std::unique_ptr<TfrxXMLItem> TfrxXMLItem::TakeItem(int index)
     return item;
 }
 
+void TfrxXMLItem::MoveItems(int index, TfrxXMLItem& target)
+{
+    if (index < 0 || index > Count())
+        IndexError(index);
+    if (&target == this)
+        return;
+    target.items_.reserve(target.items_.size() + (items_.size() - size_t(index)));
+    for (size_t i = size_t(index); i < items_.size(); ++i)
+        target.AddItem(std::move(items_[i]));
+    items_.resize(size_t(index));
+}
+
+void TfrxXMLItem::RemoveItems(int index)
+{
+    if (index < 0 || index > Count())
+        IndexError(index);
+    // Through a holder whose Clear frees deep subtrees without recursion.
+    TfrxXMLItem removed;
+    MoveItems(index, removed);
+}
+
+std::unique_ptr<TfrxXMLItem> TfrxXMLItem::Clone() const
+{
+    const auto copyOf = [](const TfrxXMLItem& from) {
+        auto to = std::make_unique<TfrxXMLItem>(from.name_);
+        to->text_ = from.text_;
+        to->value_ = from.value_;
+        return to;
+    };
+    auto root = copyOf(*this);
+    std::vector<std::pair<const TfrxXMLItem*, TfrxXMLItem*>> pending{{this, root.get()}};
+    while (!pending.empty()) {
+        const auto [from, to] = pending.back();
+        pending.pop_back();
+        to->items_.reserve(from->items_.size());
+        for (const auto& child : from->items_)
+            pending.emplace_back(child.get(), &to->AddItem(copyOf(*child)));
+    }
+    return root;
+}
+
 void TfrxXMLItem::Clear()
 {
     // Freed level by level from a work list: a tree read from a hostile file
@@ -169,6 +210,11 @@ QByteArray TfrxXMLItem::Prop(const QByteArray& name) const
     if (span.nameStart < 0)
         return {};
     return XMLToStr(text_.mid(span.valueStart, span.valueEnd - span.valueStart));
+}
+
+bool TfrxXMLItem::HasProp(const QByteArray& name) const
+{
+    return FindAttribute(text_, name).nameStart >= 0;
 }
 
 void TfrxXMLItem::SetProp(const QByteArray& name, const QByteArray& value)

@@ -36,12 +36,21 @@ public:
     int IndexOf(const TfrxXMLItem& item) const;
     // Detaches a child and hands it to the caller.
     std::unique_ptr<TfrxXMLItem> TakeItem(int index);
+    // Moves the children from Index to the end onto the end of Target, in order.
+    void MoveItems(int index, TfrxXMLItem& target);
+    // Frees the children from Index to the end.
+    void RemoveItems(int index);
     // Frees all children (at any depth, without recursion).
     void Clear();
+    // A deep copy of the item's name, attributes, value and loaded children
+    // (built without recursion); the copy belongs to no parent.
+    std::unique_ptr<TfrxXMLItem> Clone() const;
 
     // Attribute Name of Text, unescaped; empty when absent. Letter case of the
     // name is ignored; the first occurrence wins.
     QByteArray Prop(const QByteArray& name) const;
+    // Whether the start tag has the attribute at all (an empty value counts).
+    bool HasProp(const QByteArray& name) const;
     // Replaces the attribute in place, or appends it; the value is escaped here.
     void SetProp(const QByteArray& name, const QByteArray& value);
 

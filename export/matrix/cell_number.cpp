@@ -2,6 +2,7 @@
 
 #include "report/display_format.h"
 
+#include <algorithm>
 #include <charconv>
 #include <string>
 
@@ -117,4 +118,14 @@ CellNumberSeparators SeparatorsOf(const TfrxFormat& format, const FormatSettings
                                                               : format.ThousandSeparator;
     separators.Currency = settings.CurrencyString;
     return separators;
+}
+
+int PatternDecimals(const QString& pattern)
+{
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    if (point < 0)
+        return 0;
+    bool ok = false;
+    const int n = pattern.mid(point + 1, pattern.size() - point - 2).toInt(&ok);
+    return ok && n > 0 ? std::min(n, 30) : 0;
 }

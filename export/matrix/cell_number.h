@@ -33,3 +33,7 @@ class TfrxFormat;
 // separators where it has them, else those of `settings`, and the settings'
 // currency string.
 CellNumberSeparators SeparatorsOf(const TfrxFormat& format, const FormatSettings& settings = formatSettings());
+
+// The digits after the point of a numeric display format's pattern ("%2.2f"
+// gives 2, "%g" 0), at most 30: the decimals of the workbooks' cell formats.
+int PatternDecimals(const QString& pattern);

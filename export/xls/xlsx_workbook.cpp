@@ -73,14 +73,7 @@ QByteArray numberFormat(const QString& pattern)
     if (pattern.isEmpty())
         return {};
     const QChar last = pattern.back().toLower();
-    int decimals = 0;
-    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    if (point >= 0) {
-        bool ok = false;
-        const int n = pattern.mid(point + 1, pattern.size() - point - 2).toInt(&ok);
-        if (ok && n > 0)
-            decimals = std::min(n, 30);
-    }
+    const int decimals = PatternDecimals(pattern);
     switch (last.unicode()) {
     case u'd': return decimals > 0 ? "#." + QByteArray(decimals, '#') : QByteArray("#");
     case u'f': return decimals > 0 ? "0." + QByteArray(decimals, '0') : QByteArray("0");

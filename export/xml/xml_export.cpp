@@ -71,14 +71,7 @@ QByteArray colorText(TColor color)
 QByteArray numberFormat(const QString& pattern)
 {
     const QChar last = pattern.back().toLower();
-    int decimals = 0;
-    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
-    if (point >= 0) {
-        bool ok = false;
-        const int n = pattern.mid(point + 1, pattern.size() - point - 2).toInt(&ok);
-        if (ok && n > 0)
-            decimals = std::min(n, 30);
-    }
+    const int decimals = PatternDecimals(pattern);
     const QByteArray tail = decimals > 0 ? "." + QByteArray(decimals, '0') : QByteArray();
     switch (last.unicode()) {
     case u'f': return "0" + tail;

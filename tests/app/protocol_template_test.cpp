@@ -167,10 +167,11 @@ TEST(ProtocolTemplate, SavingKeepsEveryObjectAndSetting)
 
 TEST(ProtocolTemplate, SavingGivesBackTheEmbeddedBytes)
 {
+    // Without these collections the 193 variables of the file would not be read
+    // back, and the comparison below would fail for a reason it does not name.
     const ClassInfo& report = TfrxReport::staticClassInfo();
-    if (!report.findExtraData(QStringLiteral("Datasets")) || !report.findExtraData(QStringLiteral("Variables")))
-        GTEST_SKIP() << "the report model keeps no Datasets and Variables collections yet, so the 193 variables "
-                        "of the file are not read back";
+    ASSERT_TRUE(report.findExtraData(QStringLiteral("Datasets"))) << "the report keeps its Datasets collection";
+    ASSERT_TRUE(report.findExtraData(QStringLiteral("Variables"))) << "the report keeps its Variables collection";
     EXPECT_EQ(savedTemplate(), ProtocolTemplateFile());
 }
 

@@ -104,6 +104,45 @@ TEST(XmlItem, AddItemRefusesCyclesAndOrphans)
     EXPECT_EQ(root.Count(), 1);
 }
 
+TEST(XmlItem, MovesAndRemovesTheTailOfItsChildren)
+{
+    TfrxXMLItem source, target;
+    for (const char* name : {"a", "b", "c", "d"})
+        source.Add().SetName(name);
+    target.Add().SetName("x");
+    source.MoveItems(2, target);
+    ASSERT_EQ(source.Count(), 2);
+    ASSERT_EQ(target.Count(), 3);
+    EXPECT_EQ(target.Items(1).Name(), "c");
+    EXPECT_EQ(target.Items(2).Name(), "d");
+    EXPECT_EQ(target.Items(2).Parent(), &target);
+    source.MoveItems(2, target);
+    EXPECT_EQ(target.Count(), 3) << "an empty tail moves nothing";
+    target.RemoveItems(1);
+    EXPECT_EQ(target.Count(), 1);
+    EXPECT_THROW(source.MoveItems(3, target), Exception);
+    EXPECT_THROW(source.RemoveItems(-1), Exception);
+    EXPECT_EQ(source.Count(), 2);
+}
+
+TEST(XmlItem, CloneCopiesTheWholeTreeAndBelongsToNoParent)
+{
+    TfrxXMLItem root;
+    TfrxXMLItem& memo = Memo(root);
+    memo.SetValue("text");
+    Memo(memo);
+    const std::unique_ptr<TfrxXMLItem> copy = memo.Clone();
+    EXPECT_EQ(copy->Parent(), nullptr);
+    EXPECT_EQ(copy->Name(), memo.Name());
+    EXPECT_EQ(copy->Prop("Name"), "Memo1");
+    EXPECT_EQ(copy->Value(), "text");
+    ASSERT_EQ(copy->Count(), 1);
+    EXPECT_EQ(copy->Items(0).Text(), memo.Items(0).Text());
+    EXPECT_NE(&copy->Items(0), &memo.Items(0));
+    EXPECT_TRUE(copy->HasProp("left"));
+    EXPECT_FALSE(copy->HasProp("Top"));
+}
+
 TEST(XmlItem, BadIndexRaises)
 {
     TfrxXMLItem root;

@@ -46,6 +46,18 @@ TEST(CellNumber, OnlyPlainNumbersRead)
     }
 }
 
+TEST(CellNumber, PatternDecimalsAreThoseAfterThePoint)
+{
+    const struct {
+        const char* pattern;
+        int decimals;
+    } cases[] = {
+        {"%2.2f", 2}, {"%g", 0}, {"%2.0n", 0}, {"%.1m", 1}, {"%2.xf", 0}, {"%.45f", 30}, {"%.", 0}, {"", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PatternDecimals(QString::fromLatin1(c.pattern)), c.decimals) << c.pattern;
+}
+
 TEST(SheetNamesTest, SafeShortAndUnique)
 {
     SheetNames names;

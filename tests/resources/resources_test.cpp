@@ -6,7 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
+#include <QSet>
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -57,16 +61,47 @@ TEST(Resources, KeysTheBuiltInTextsLeaveOutLookUpAsThemselves)
     }
 }
 
+// A key mistyped in the code would show the operator the key instead of the
+// text; every key the program looks up by name must be in the table, but for
+// those the built-in texts leave out on purpose (see above).
+TEST(Resources, EveryKeyTheProgramLooksUpIsInTheTable)
+{
+    const QSet<QString> leftOut = {QStringLiteral("Invalid password"), QStringLiteral("obReport"),
+                                   QStringLiteral("prDupl"), QStringLiteral("prInvProp")};
+    const QRegularExpression lookUp(QStringLiteral(R"re(Resources\(\)\.Get(?:Text)?\(QStringLiteral\("([^"]+)"\)\))re"));
+    int keys = 0;
+    for (const char* folder : {"app", "core", "platform", "text", "script", "report", "engine", "preview", "printing",
+                               "export", "mail"}) {
+        QDirIterator files(QStringLiteral(VANTOR_SOURCE_DIR "/") + QLatin1String(folder), {QStringLiteral("*.cpp")},
+                           QDir::Files, QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            QFile file(files.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+            const QString code = QString::fromUtf8(file.readAll());
+            for (auto match = lookUp.globalMatch(code); match.hasNext();) {
+                const QString key = match.next().captured(1);
+                ++keys;
+                if (!leftOut.contains(key)) {
+                    EXPECT_TRUE(Resources().Contains(key)) << key.toStdString() << " in " << file.fileName().toStdString();
+                }
+            }
+        }
+    }
+    EXPECT_GT(keys, 50) << "the look-ups are found at all";
+}
+
 TEST(Resources, BuiltInTextsHoldTheListedKeySets)
 {
     const auto general = loadedFrom("main.xml");
     const auto exports = loadedFrom("export.xml");
+    const auto program = loadedFrom("program.xml");
     EXPECT_EQ(general->Count(), 227);
     EXPECT_EQ(exports->Count(), 247);
     EXPECT_EQ(general->CodePage(), 1251);
     EXPECT_EQ(exports->CodePage(), 1251);
-    // No key is in both texts, so the process-wide table holds every entry of each.
-    EXPECT_EQ(Resources().Count(), 227 + 247);
+    EXPECT_EQ(program->CodePage(), 1251);
+    // No key is in two texts, so the process-wide table holds every entry of each.
+    EXPECT_EQ(Resources().Count(), 227 + 247 + program->Count());
 }
 
 TEST(Resources, QuotedTextsAreExact)
@@ -268,7 +303,7 @@ TEST(ResourcesExternal, BuiltInTextsAreWellFormedXml)
     const QString xmllint = QStandardPaths::findExecutable(QStringLiteral("xmllint"));
     if (xmllint.isEmpty())
         GTEST_SKIP() << "xmllint is not installed";
-    for (const char* file : {"main.xml", "export.xml"}) {
+    for (const char* file : {"main.xml", "export.xml", "program.xml"}) {
         SCOPED_TRACE(file);
         QProcess run;
         run.start(xmllint, {QStringLiteral("--noout"), sourceText(file)});

@@ -2,7 +2,12 @@
 // program, so locale, fonts and (for GUI tests) the offscreen platform work.
 #include <gtest/gtest.h>
 
-#ifdef VANTOR_TEST_GUI
+#if defined(VANTOR_TEST_GUARDED_APP)
+// The preview's tests run under the windowed program's own application, so
+// that what escapes an event handler meets the same boundary as there.
+#include "preview/error_boundary.h"
+using TestApplication = TfrxApplication;
+#elif defined(VANTOR_TEST_GUI)
 #include <QApplication>
 using TestApplication = QApplication;
 #else
