@@ -98,6 +98,12 @@ struct PropertyInfo {
     // as double, texts and event names as strings, lines as one text with CR LF.
     std::function<Variant(const Persistent&)> get;
     std::function<void(Persistent&, const Variant&)> set;
+    // The same value read without a Variant, where the getter's type allows
+    // (empty otherwise): the prepared pages compare thousands of objects on
+    // the same few properties. A Boolean reads as bool, not as an ordinal.
+    std::function<bool(const Persistent&)> getBool;
+    std::function<int64_t(const Persistent&)> getOrdinal;
+    std::function<double(const Persistent&)> getFloat;
     // Object kind: the owned sub-object. Component kind: the referenced one.
     std::function<Persistent*(const Persistent&)> getObject;
     std::function<void(Persistent&, Persistent*)> setObject; // Component kind only
@@ -366,6 +372,16 @@ private:
         p.kind = kind;
         p.defaultOrdinal = def;
         p.get = [getter](const Persistent& o) { return toVariant<Value>(std::invoke(getter, self(o))); };
+        // Each typed read gives what the Variant of `get` converts to.
+        if constexpr (std::is_same_v<Value, bool>)
+            p.getBool = [getter](const Persistent& o) { return bool(std::invoke(getter, self(o))); };
+        else if constexpr (std::is_enum_v<Value> ||
+                           (std::is_integral_v<Value> && sizeof(Value) <= 4 && std::is_signed_v<Value>))
+            p.getOrdinal = [getter](const Persistent& o) { return int64_t(int(std::invoke(getter, self(o)))); };
+        else if constexpr (std::is_integral_v<Value>)
+            p.getOrdinal = [getter](const Persistent& o) { return int64_t(std::invoke(getter, self(o))); };
+        else if constexpr (std::is_floating_point_v<Value>)
+            p.getFloat = [getter](const Persistent& o) { return double(std::invoke(getter, self(o))); };
         if constexpr (std::is_same_v<S, std::nullptr_t>) {
             p.readOnly = true;
         } else {

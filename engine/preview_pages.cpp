@@ -94,6 +94,8 @@ struct TfrxPreviewPages::Content {
     std::map<const TfrxComponent*, QString> AliasOfTemplate;
     std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
     std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
+    // Whether objects of a class may carry a picture, found once per class.
+    std::unordered_map<const ClassInfo*, bool> HasPicture;
     // The properties of each source page, converted once: every rebuilt
     // page starts as a copy of its source page.
     std::map<const TfrxComponent*, std::vector<TfrxXMLSerializer::CompiledAttribute>> PageRecipes;
@@ -595,7 +597,11 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, b
 {
     if (!object->Visible() || !object->InPreparedPages())
         return;
-    if (pictureLink(*object).Picture)
+    const ClassInfo* info = &object->classInfo();
+    auto hasPicture = c_->HasPicture.find(info);
+    if (hasPicture == c_->HasPicture.end())
+        hasPicture = c_->HasPicture.emplace(info, info->findProperty(QStringLiteral("Picture")) != nullptr).first;
+    if (hasPicture->second && pictureLink(*object).Picture)
         AddPicture(object);
     auto t = c_->TemplateOfDesign.find(object);
     TfrxComponent* tmpl = t == c_->TemplateOfDesign.end() ? nullptr : t->second;

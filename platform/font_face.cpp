@@ -47,6 +47,8 @@ struct FontFace::Impl {
     mutable std::vector<SizeTable> sizes;
     mutable SizeTable* lastSize = nullptr;
     mutable std::map<int, QRawFont> rawFonts;
+    // Guards the FreeType face and the tables above, which measuring fills
+    // as it meets characters: text is laid out on several threads at once.
     mutable std::mutex mutex;
     QByteArray fileBytes;
 };

@@ -3,9 +3,6 @@
 #include "core/rounding.h"
 #include "platform/canvas.h"
 #include "text/draw_text.h"
-#include "text/text_lock.h"
-
-#include <mutex>
 
 namespace {
 
@@ -16,7 +13,7 @@ constexpr TRect UnboundedBox{0, 0, 10000, 10000};
 // layout requires: font, options, spacing.
 TfrxDrawText& prepare(const TfrxCustomMemoView& view)
 {
-    TfrxDrawText& text = TfrxDrawText::Shared();
+    TfrxDrawText& text = TfrxDrawText::ForThisThread();
     text.AssignFont(view.Highlight().Active ? view.Highlight().Font() : view.Font());
     text.AssignOptions(view.WordWrap, view.AllowHTMLTags, view.Rotation(), view.Wysiwyg, view.Clipped, view.WordBreak,
                        view.RTLReading);
@@ -105,7 +102,6 @@ void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
     if (Highlight().Active)
         Color = Highlight().Color;
     {
-        std::lock_guard lock(TextLock());
         TfrxDrawText& text = prepare(*this);
 
         if (AutoWidth && !IsDesigning()) {
@@ -152,7 +148,6 @@ void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
 
 double TfrxCustomMemoView::CalcHeight()
 {
-    std::lock_guard lock(TextLock());
     TfrxDrawText& text = prepare(*this);
     const TRect box = AutoWidth ? UnboundedBox : textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
@@ -162,7 +157,6 @@ double TfrxCustomMemoView::CalcHeight()
 
 double TfrxCustomMemoView::CalcWidth()
 {
-    std::lock_guard lock(TextLock());
     TfrxDrawText& text = prepare(*this);
     text.AssignBounds(UnboundedBox, UnboundedBox, 1, 1, 1);
     text.LoadText(Memo());
@@ -178,7 +172,6 @@ void TfrxCustomMemoView::StartParts()
 
 double TfrxCustomMemoView::TakePart()
 {
-    std::lock_guard lock(TextLock());
     // The part taken now continues the paragraph the last part was cut in.
     FirstParaBreak = LastParaBreak;
     TfrxDrawText& text = prepare(*this);
@@ -197,7 +190,6 @@ double TfrxCustomMemoView::TakePart()
 
 QString TfrxCustomMemoView::GetWrappedText(bool wrapped)
 {
-    std::lock_guard lock(TextLock());
     TfrxDrawText& text = prepare(*this);
     const TRect box = textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);

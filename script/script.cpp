@@ -11,6 +11,8 @@
 #include "script/statement.h"
 #include "script/rtti_module.h"
 
+#include <QVarLengthArray>
+
 #include <algorithm>
 
 TfsScript::TfsScript(TfsScript* parent)
@@ -64,10 +66,22 @@ std::unique_ptr<TfsItemList> TfsScript::RemoveSymbol(TfsItemList* item)
 
 TfsCustomVariable* TfsScript::FindLocalSymbol(const QString& name) const
 {
-    const QString key = name.toUpper();
+    // Names are looked up for every expression a report evaluates: an ASCII
+    // name is put in upper case on the stack rather than in a new string.
+    QVarLengthArray<QChar, 64> ascii;
+    QString other;
+    QStringView key;
+    if (name.size() <= 64 && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
+        for (QChar c : name)
+            ascii.append(c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c);
+        key = QStringView(ascii.constData(), ascii.size());
+    } else {
+        other = name.toUpper();
+        key = other;
+    }
     const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), key,
-                                     [](const Symbol& s, const QString& k) { return s.key < k; });
-    if (at == symbols_.end() || at->key != key)
+                                     [](const Symbol& s, QStringView k) { return QStringView(s.key) < k; });
+    if (at == symbols_.end() || QStringView(at->key) != key)
         return nullptr;
     return dynamic_cast<TfsCustomVariable*>(at->item.get());
 }

@@ -72,10 +72,10 @@ TfrxDrawText::TfrxDrawText()
     scratch_.reserve(32768);
 }
 
-TfrxDrawText& TfrxDrawText::Shared()
+TfrxDrawText& TfrxDrawText::ForThisThread()
 {
-    static TfrxDrawText shared;
-    return shared;
+    thread_local TfrxDrawText layout;
+    return layout;
 }
 
 void TfrxDrawText::AssignFont(const TFont& font)

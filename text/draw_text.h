@@ -1,6 +1,7 @@
 // Lays out and draws the text of text objects: wrapping, measuring and
 // cutting on a 600-units-per-inch surface, drawing with the same line widths
-// on any device. Every use runs under TextLock().
+// on any device. An instance holds the layout of one text at a time and is
+// used by one thread.
 #pragma once
 
 #include "core/font.h"
@@ -26,8 +27,10 @@ public:
 
     TfrxDrawText();
 
-    // The instance for text objects that belong to no report.
-    static TfrxDrawText& Shared();
+    // The calling thread's instance, which text objects use to measure and
+    // draw themselves: the layout state lasts from one text's preparation to
+    // its use, so threads that lay out text side by side each need their own.
+    static TfrxDrawText& ForThisThread();
 
     void AssignFont(const TFont& font);
     void AssignOptions(bool wordWrap, bool tagsEnabled, int rotation, bool wysiwyg, bool clipped, bool wordBreak,

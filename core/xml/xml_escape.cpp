@@ -81,16 +81,32 @@ QByteArray XMLToStr(const QByteArray& text)
     qsizetype semicolon = -2;
     qsizetype i = amp;
     while (i < n) {
-        const char c = text[i];
-        if (c != '&') {
-            out += c;
-            ++i;
+        if (text[i] != '&') {
+            // The plain run up to the next reference goes over in one piece.
+            qsizetype next = text.indexOf('&', i);
+            if (next < 0)
+                next = n;
+            out.append(text.constData() + i, next - i);
+            i = next;
             continue;
         }
         const QByteArrayView rest = QByteArrayView(text).sliced(i);
         if (rest.size() > 2 && rest[1] == '#' && rest[2] != 'x' && rest[2] != 'X') {
             if (semicolon != -1 && semicolon < i + 2)
                 semicolon = text.indexOf(';', i + 2);
+            // A few plain digits, as this system writes line breaks and
+            // quotes, need not go through the general number reading.
+            if (semicolon > i + 2 && semicolon - i - 2 <= 9) {
+                int value = 0;
+                qsizetype d = i + 2;
+                for (; d < semicolon && text[d] >= '0' && text[d] <= '9'; ++d)
+                    value = value * 10 + (text[d] - '0');
+                if (d == semicolon) {
+                    out += static_cast<char>(static_cast<unsigned char>(value & 0xFF));
+                    i = semicolon + 1;
+                    continue;
+                }
+            }
             if (semicolon >= 0) {
                 const QByteArray digits = text.mid(i + 2, semicolon - i - 2);
                 const auto value = TextToInt64(QString::fromLatin1(digits));

@@ -35,7 +35,6 @@
 #include <functional>
 #include <cmath>
 #include <map>
-#include <mutex>
 #include <numbers>
 #include <string>
 
@@ -292,14 +291,14 @@ QByteArray uriString(const QString& url)
     return '<' + utf16Hex(url) + '>';
 }
 
-std::mutex& pdfLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 } // namespace
 
+// Everything one export writes: it belongs to that export alone, so drawing
+// takes no lock, and exports on several threads run side by side. What they
+// share guards itself: the table of font faces and each face's FreeType
+// handle and advance tables (platform/), and the text layout is per thread.
+// The one lock of the export is the page deflater's hand-over between this
+// thread and the one that compresses the last page.
 struct TfrxPDFExport::Writer {
     struct Annot {
         int ObjectNumber = 0;
@@ -1292,7 +1291,6 @@ void TfrxPDFExport::ExportComponent(TfrxComponent* component)
     if (!view->URL.isEmpty())
         w.addLink(*view, x1, y1, x2, y2);
 
-    std::lock_guard lock(pdfLock());
     if (auto* memo = ClassCast<TfrxCustomMemoView>(view)) {
         const bool hatched = memo->BrushStyle >= bsHorizontal;
         const bool markup = memo->AllowHTMLTags && HTMLTags && memo->Text().contains(QLatin1Char('<'));

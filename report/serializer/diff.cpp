@@ -119,6 +119,27 @@ bool boolProperty(const Persistent& object, const char* name)
 void writeValue(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, const Persistent& own,
                 const Persistent& base, bool escaped)
 {
+    switch (p.kind) {
+    case PropertyKind::Boolean:
+        if (p.getBool)
+            return w.Boolean(name, p.getBool(own), p.getBool(base));
+        break;
+    case PropertyKind::Float:
+        if (p.getFloat)
+            return w.Float(name, p.getFloat(own), p.getFloat(base));
+        break;
+    case PropertyKind::Text:
+    case PropertyKind::Event:
+    case PropertyKind::Variant:
+    case PropertyKind::Lines:
+    case PropertyKind::Component:
+    case PropertyKind::Object:
+        break;
+    default:
+        if (p.getOrdinal)
+            return w.Ordinal(name, p.getOrdinal(own), p.getOrdinal(base));
+        break;
+    }
     const Variant value = p.get(own);
     const Variant old = p.get(base);
     switch (p.kind) {

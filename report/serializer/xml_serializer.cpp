@@ -647,6 +647,10 @@ std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttr
         const bool special = (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) ||
                              ((name == "u" || name == "x" || name == "Text") && memo) || name == "PropData" ||
                              name.compare("Name", Qt::CaseInsensitive) == 0;
+        if (special && compileSpecial(attribute, name, raw, component, memo ? MemoProperty(object) : nullptr)) {
+            compiled.push_back(std::move(attribute));
+            continue;
+        }
         const Persistent* owner = &object;
         QByteArrayView last = name;
         if (!special && name.contains('.')) {
@@ -679,9 +683,58 @@ std::vector<TfrxXMLSerializer::CompiledAttribute> TfrxXMLSerializer::CompileAttr
     return compiled;
 }
 
+bool TfrxXMLSerializer::compileSpecial(CompiledAttribute& attribute, QByteArrayView name, QByteArrayView raw,
+                                       bool component, const PropertyInfo* memo)
+{
+    using Special = CompiledAttribute::Special;
+    // Whatever fails here stays text, so that applying it reports the failure as XMLToObj does.
+    try {
+        if (name.size() == 1 && component && QByteArrayView("ltwh").contains(name[0])) {
+            attribute.Number = raw.contains('&') ? parseFloat(XMLToStr(raw.toByteArray())) : parseFloat(raw);
+            attribute.Kind = name[0] == 'l' ? Special::Left
+                           : name[0] == 't' ? Special::Top
+                           : name[0] == 'w' ? Special::Width
+                                            : Special::Height;
+            return true;
+        }
+        if ((name == "u" || name == "x" || name == "Text") && memo && memo->setLines) {
+            const QByteArray value = raw.contains('&') ? XMLToStr(raw.toByteArray()) : raw.toByteArray();
+            attribute.Lines = splitLines(name != "x" ? QString::fromUtf8(value) : ToUnicode(value, AnsiCodePage));
+            attribute.Property = memo;
+            attribute.Kind = Special::Lines;
+            return true;
+        }
+    } catch (const Exception&) {
+    }
+    return false;
+}
+
 void TfrxXMLSerializer::ApplyAttributes(const std::vector<CompiledAttribute>& attributes, Persistent& object)
 {
+    using Special = CompiledAttribute::Special;
     for (const CompiledAttribute& attribute : attributes) {
+        if (attribute.Kind != Special::None) {
+            try {
+                if (attribute.Kind == Special::Lines) {
+                    attribute.Property->setLines(object, attribute.Lines);
+                    continue;
+                }
+                auto* component = ClassCast<TfrxComponent>(&object);
+                if (!component) {
+                    XMLToObj(attribute.Text, object);
+                    continue;
+                }
+                switch (attribute.Kind) {
+                case Special::Left: component->SetLeft(attribute.Number); break;
+                case Special::Top: component->SetTop(attribute.Number); break;
+                case Special::Width: component->SetWidth(attribute.Number); break;
+                default: component->SetHeight(attribute.Number); break;
+                }
+            } catch (const Exception& e) {
+                Errors.Add(e.message());
+            }
+            continue;
+        }
         if (!attribute.Property) {
             XMLToObj(attribute.Text, object);
             continue;

@@ -74,6 +74,12 @@ public:
     // its own attribute text. Applying the list does what XMLToObj does with
     // the text, failures included, without reading the text again.
     struct CompiledAttribute {
+        // What XMLToObj treats on its own but can still be read ahead: the
+        // bounds of a component ("l", "t", "w", "h") and the lines of a text.
+        enum class Special { None, Left, Top, Width, Height, Lines };
+        Special Kind = Special::None;
+        double Number = 0;  // the bound
+        QStringList Lines;  // the text's lines, set through Property
         const PropertyInfo* Property = nullptr;
         Variant Value;
         QByteArray Text; // the attribute with its leading space
@@ -106,6 +112,9 @@ private:
     void ReadPropData(const QByteArray& hex, Persistent& object);
     void SetProperty(Persistent& object, const PropertyInfo& property, const QByteArray& value);
     static bool Convertible(const PropertyInfo& property);
+    // Reads a bound or a text's lines ahead for CompileAttributes; false leaves the attribute text.
+    bool compileSpecial(CompiledAttribute& attribute, QByteArrayView name, QByteArrayView raw, bool component,
+                        const PropertyInfo* memo);
     // The value an attribute gives a property; raises EConvertError for a bad one.
     Variant ConvertProperty(const PropertyInfo& property, const QByteArray& value);
     void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem);

@@ -44,6 +44,9 @@ TEST(XmlEscape, XMLToStr)
         {"&", "&", "a lone ampersand at the end"},
         {"&#", "&#", "a number sign at the end"},
         {"plain", "plain", "nothing to do"},
+        {"ab&#13;&#10;cd&#34;", "ab\r\ncd\"", "short plain numbers between and after plain runs"},
+        {"&#0000000065;", "A", "ten digits with leading zeros still read"},
+        {"&#-1;&# 66;", "\xFF" "B", "signs and blanks go through the general number reading"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);

@@ -400,6 +400,10 @@ TEST(Serializer, CompiledAttributesDoWhatReadingTheTextDoes)
         {R"( Width="80" u="Счётчик № 1" Left="12")", 0, "the text of a text object and the geometry"},
         {R"( Tag="x1" HAlign="haNowhere" GapY="2")", 2, "bad values are reported where they stand and the rest applies"},
         {R"( NoSuchThing="1" Name="Other")", 0, "unknown names are skipped and the name is set as in a file"},
+        {R"( l="12" t="3,5" w="80" h="2&#48;")", 0, "the short bounds, escaped or not"},
+        {R"( w="wide" h="20")", 1, "a bad short bound is reported as read"},
+        {R"( Text="Итог&#13;&#10;страница &#34;1&#34;" Left="1")", 0, "a text's lines with escaped breaks and quotes"},
+        {R"( u="a" Text="&#99999999999;")", 1, "a bad character number in a text is reported and the lines kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
+#include <vector>
 
 QT_BEGIN_NAMESPACE
 inline void PrintTo(const QString& text, std::ostream* out)
@@ -170,6 +172,37 @@ TEST(MemoDrawing, MeasuresWithInsets)
         c.setup(*memo);
         EXPECT_EQ(memo->CalcHeight(), c.height);
         EXPECT_EQ(memo->CalcWidth(), c.width);
+    }
+}
+
+// Each thread lays text out on its own: heights measured on four threads at
+// once, over and over, are the ones measured on one thread.
+TEST(MemoDrawing, MeasuresOnSeveralThreadsAtOnce)
+{
+    const QString words = QStringLiteral("Счётчик электрической энергии проверен на всех точках нагрузки");
+    std::vector<std::unique_ptr<TfrxMemoView>> memos;
+    for (int i = 0; i < 4; ++i) {
+        auto memo = memoAt(0, 0, 60 + 40 * i, 20);
+        memo->WordWrap = true;
+        memo->Font().SetSize(8 + 3 * i);
+        memo->SetMemo({words.left(20 + 10 * i), words});
+        memos.push_back(std::move(memo));
+    }
+    std::vector<double> alone;
+    for (const auto& memo : memos)
+        alone.push_back(memo->CalcHeight());
+    std::vector<std::vector<double>> seen(memos.size());
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < memos.size(); ++t)
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 3000; ++round)
+                seen[t].push_back(memos[t]->CalcHeight());
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (size_t t = 0; t < memos.size(); ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_EQ(seen[t], std::vector<double>(3000, alone[t]));
     }
 }
 

@@ -5,7 +5,6 @@
 #include "platform/font_service.h"
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
-#include "text/text_lock.h"
 
 #include <QImage>
 #include <QPainter>
