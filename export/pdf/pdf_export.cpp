@@ -292,6 +292,11 @@ QByteArray uriString(const QString& url)
     return '<' + utf16Hex(url) + '>';
 }
 
+// Report objects are drawn into PDF documents one at a time across the
+// whole process. Nothing of a writer is shared between exports; what the
+// drawing of an object reaches of the process (the text layout object, the
+// font faces) has a lock of its own, so this one only makes an export on
+// another thread wait its turn object by object.
 std::mutex& pdfLock()
 {
     static std::mutex lock;
