@@ -36,18 +36,26 @@ test-asan: setup-test
 # out of Debian's uninstrumented libraries.
 # - ThreadSanitizer cannot map its shadow memory on kernels that randomise more
 #   than 28 bits of mmap addresses: there the tests run with randomisation off.
-# - After a test starts a program through QProcess, the sanitizer takes the
-#   test process itself for the child of a threaded fork and would end it at
-#   its next thread (die_after_fork=0).
+# - When a test process starts a program through QProcess, the sanitizer's own
+#   fork handling runs in memory the child still shares with the test: it
+#   takes the test for the child of a threaded fork (die_after_fork=0 keeps it
+#   from ending the test at its next thread) and loses the locks the test
+#   takes afterwards, so threads the test runs after that look racy when they
+#   are not. The tests that start programs first and run threads after are
+#   left out (TSAN_EXCLUDE): the window tests under X (the X server and window
+#   manager are started first) and two tests that print or convert through
+#   outside programs before exporting again. Their exports run in-process in
+#   the export and preview tests, which stay in.
 TSAN_TARGETS = tests_engine tests_export tests_preview tests_app vantor-protocol
 TSAN_LABELS  = ^(engine|export|preview|app)$$
+TSAN_EXCLUDE = ^(MailUnderX|OpenDocumentUnderX|PreviewUnderX|PrintProtocol|TextProtocol)\.
 TSAN_RUN     = $(shell test "$$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)" -gt 28 && echo setarch $$(uname -m) -R)
 test-tsan: setup-test
 	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
 	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
 		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 die_after_fork=0" \
-		$(TSAN_RUN) ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)'
+		$(TSAN_RUN) ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)' -E '$(TSAN_EXCLUDE)'
 
 # The libFuzzer targets, built with clang, AddressSanitizer and UBSan.
 fuzz:
