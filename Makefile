@@ -2,12 +2,13 @@
 # make test : set up, build, run every test
 BUILD      ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 FUZZ_BUILD ?= build-fuzz
 
-.PHONY: run test test-asan fuzz setup setup-test configure build package clean
+.PHONY: run test test-asan test-tsan fuzz setup setup-test configure build package clean
 
 # Without a display (a server, CI) there is no window to open the preview in:
 # the protocol is exported to PDF instead.
@@ -28,6 +29,33 @@ test-asan: setup-test
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
 		ctest --output-on-failure -j $(JOBS)
+
+# The tests of the code that runs threads (the prepared-pages store's read-ahead,
+# the PDF writer's deflating, the program's exports), built with ThreadSanitizer;
+# a test whose process reports a race fails. tests/tsan.supp names what is left
+# out of Debian's uninstrumented libraries.
+# - ThreadSanitizer cannot map its shadow memory on kernels that randomise more
+#   than 28 bits of mmap addresses: there the tests run with randomisation off.
+# - When a test process starts a program through QProcess, the sanitizer's own
+#   fork handling runs in memory the child still shares with the test: it
+#   takes the test for the child of a threaded fork (die_after_fork=0 keeps it
+#   from ending the test at its next thread) and loses the locks the test
+#   takes afterwards, so threads the test runs after that look racy when they
+#   are not. The tests that start programs first and run threads after are
+#   left out (TSAN_EXCLUDE): the window tests under X (the X server and window
+#   manager are started first) and two tests that print or convert through
+#   outside programs before exporting again. Their exports run in-process in
+#   the export and preview tests, which stay in.
+TSAN_TARGETS = tests_engine tests_export tests_preview tests_app vantor-protocol
+TSAN_LABELS  = ^(engine|export|preview|app)$$
+TSAN_EXCLUDE = ^(MailUnderX|OpenDocumentUnderX|PreviewUnderX|PrintProtocol|TextProtocol)\.
+TSAN_RUN     = $(shell test "$$(cat /proc/sys/vm/mmap_rnd_bits 2>/dev/null || echo 0)" -gt 28 && echo setarch $$(uname -m) -R)
+test-tsan: setup-test
+	cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSANITIZE=thread $(CMAKE_ARGS)
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_TARGETS)
+	cd $(TSAN_BUILD) && QT_QPA_PLATFORM=offscreen \
+		TSAN_OPTIONS="suppressions=$(CURDIR)/tests/tsan.supp second_deadlock_stack=1 die_after_fork=0" \
+		$(TSAN_RUN) ctest --output-on-failure -j $(JOBS) -L '$(TSAN_LABELS)' -E '$(TSAN_EXCLUDE)'
 
 # The libFuzzer targets, built with clang, AddressSanitizer and UBSan.
 fuzz:
@@ -53,4 +81,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)

@@ -60,6 +60,8 @@ namespace {
 // one of its ancestors) gained a property is stale.
 std::atomic<uint64_t> propertyGeneration{1};
 
+// Guards every class's property index (index_ and indexGeneration_), which
+// any thread building or reading objects may rebuild when it is stale.
 std::mutex& indexMutex()
 {
     static std::mutex mutex;

@@ -57,6 +57,7 @@ struct SingleByteTable {
 
 const SingleByteTable* singleByteTable(const CodePageName& page)
 {
+    // Guards the map of tables; a table, once built, never changes.
     static std::mutex mutex;
     static std::map<int, std::unique_ptr<SingleByteTable>> tables;
     const std::lock_guard lock(mutex);

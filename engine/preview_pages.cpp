@@ -51,9 +51,21 @@ struct TemplateRecipe {
 // ahead of the one handed out: one thread per page would start every page
 // with the allocator's per-thread caches empty, and a page at a time would
 // leave both threads waiting on each other at every page.
+//
+// The thread never reads the store's document: each page asked for comes
+// with its own copy of the page element, so that the anchors, outline and
+// page numbers the store's other methods add or change can never move
+// under it. What it shares with the store besides — the source pages, the
+// templates, the picture cache and the build recipes — changes only while it
+// is idle: every method that changes them, and a page built on the store's
+// thread, stops the read-ahead first (DiscardReadAhead).
 struct TfrxPreviewPages::ReadAhead {
     static constexpr int Depth = 3; // pages asked for, being built or built
 
+    struct Job {
+        int Index = -1;
+        std::unique_ptr<TfrxXMLItem> Element; // the thread's own copy
+    };
     struct Built {
         int Index = -1;
         std::unique_ptr<TfrxReportPage> Page;
@@ -66,7 +78,7 @@ struct TfrxPreviewPages::ReadAhead {
     std::mutex Mutex;
     std::condition_variable Wake; // a page to build, or the end
     std::condition_variable Done; // a page is built
-    std::deque<int> Wanted;       // to build, in order
+    std::deque<Job> Wanted;       // to build, in order
     int Building = -1;
     std::deque<Built> Ready;
     bool Quit = false;
@@ -77,7 +89,7 @@ struct TfrxPreviewPages::ReadAhead {
     int last() const
     {
         if (!Wanted.empty())
-            return Wanted.back();
+            return Wanted.back().Index;
         if (Building >= 0)
             return Building;
         return Ready.empty() ? -1 : Ready.back().Index;
@@ -227,6 +239,26 @@ bool isVisibleAll(const TfrxComponent* c)
     return true;
 }
 
+// A copy of a page element and everything under it. The texts are shared
+// with the original until either side changes its own.
+std::unique_ptr<TfrxXMLItem> copyElement(const TfrxXMLItem& element)
+{
+    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
+    std::vector<std::pair<const TfrxXMLItem*, TfrxXMLItem*>> stack{{&element, copy.get()}};
+    while (!stack.empty()) {
+        const auto [from, to] = stack.back();
+        stack.pop_back();
+        to->SetText(from->Text());
+        to->SetValue(from->Value());
+        for (int i = 0; i < from->Count(); ++i) {
+            TfrxXMLItem& child = to->Add();
+            child.SetName(from->Items(i).Name());
+            stack.emplace_back(&from->Items(i), &child);
+        }
+    }
+    return copy;
+}
+
 } // namespace
 
 TfrxPreviewPages::TfrxPreviewPages(TfrxReport* report)
@@ -280,12 +312,13 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::TakeReadAhead(int index)
         std::unique_lock lock(ahead.Mutex);
         const bool coming = index >= 0 && index <= ahead.last() &&
                             (ahead.Building == index ||
-                             std::find(ahead.Wanted.begin(), ahead.Wanted.end(), index) != ahead.Wanted.end() ||
+                             std::any_of(ahead.Wanted.begin(), ahead.Wanted.end(),
+                                         [index](const ReadAhead::Job& job) { return job.Index == index; }) ||
                              std::any_of(ahead.Ready.begin(), ahead.Ready.end(),
                                          [index](const ReadAhead::Built& b) { return b.Index == index; }));
         if (coming) {
             // Pages asked for before it are not wanted any more.
-            while (!ahead.Wanted.empty() && ahead.Wanted.front() < index)
+            while (!ahead.Wanted.empty() && ahead.Wanted.front().Index < index)
                 ahead.Wanted.pop_front();
             ahead.Done.wait(lock, [&ahead, index] {
                 return std::any_of(ahead.Ready.begin(), ahead.Ready.end(),
@@ -318,15 +351,17 @@ void TfrxPreviewPages::StartReadAhead(int index)
                 ahead.Wake.wait(lock, [&ahead] { return !ahead.Wanted.empty() || ahead.Quit; });
                 if (ahead.Wanted.empty())
                     return;
-                ReadAhead::Built built;
-                built.Index = ahead.Building = ahead.Wanted.front();
+                ReadAhead::Job job = std::move(ahead.Wanted.front());
                 ahead.Wanted.pop_front();
+                ReadAhead::Built built;
+                built.Index = ahead.Building = job.Index;
                 lock.unlock();
                 try {
-                    built.Page = BuildPage(built.Index);
+                    built.Page = BuildPageFrom(*job.Element);
                 } catch (...) {
                     built.Failure = std::current_exception();
                 }
+                job.Element.reset();
                 lock.lock();
                 ahead.Ready.push_back(std::move(built));
                 ahead.Building = -1;
@@ -351,7 +386,7 @@ void TfrxPreviewPages::StartReadAhead(int index)
             cached = cached || entry.first == next;
         if (cached || !PageItem(next).Loaded())
             break;
-        ahead.Wanted.push_back(next);
+        ahead.Wanted.push_back({next, copyElement(PageItem(next))});
     }
     ahead.Wake.notify_one();
 }
@@ -362,8 +397,19 @@ TfrxXMLItem& TfrxPreviewPages::Element(const char* name) const
 }
 
 TfrxXMLDocument& TfrxPreviewPages::XMLDocument() { return c_->Document; }
-TfrxDictionary& TfrxPreviewPages::Dictionary() { return c_->Dictionary; }
-TfrxPictureCache& TfrxPreviewPages::PictureCache() { return c_->PictureCache; }
+// The read-ahead thread reads these two: whoever may change them waits for it.
+TfrxDictionary& TfrxPreviewPages::Dictionary()
+{
+    DiscardReadAhead();
+    return c_->Dictionary;
+}
+
+TfrxPictureCache& TfrxPreviewPages::PictureCache()
+{
+    DiscardReadAhead();
+    return c_->PictureCache;
+}
+
 TfrxCustomOutline& TfrxPreviewPages::Outline() { return *outline_; }
 int TfrxPreviewPages::SourcePageCount() const { return int(c_->SourcePages.size()); }
 
@@ -437,6 +483,7 @@ void TfrxPreviewPages::Clear()
 
 void TfrxPreviewPages::Initialize()
 {
+    DiscardReadAhead();
     if (Report) {
         c_->PictureCache.SetCacheInFile(Report->PreviewOptions().PictureCacheInFile, Report->EngineOptions().TempDir);
         c_->Document.SetTempDir(Report->EngineOptions().TempDir);
@@ -635,6 +682,7 @@ void TfrxPreviewPages::AddObject(TfrxComponent* object)
 
 void TfrxPreviewPages::AddPicture(TfrxComponent* picture)
 {
+    DiscardReadAhead();
     const PictureLink link = pictureLink(*picture);
     if (!link.Picture)
         return;
@@ -971,6 +1019,8 @@ void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dic
 
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
 {
+    // Built here, the page shares the templates' recipes with the read-ahead thread.
+    DiscardReadAhead();
     // A page in the file cache is built from a copy read for the purpose
     // while the engine is done with it: loading it into the store would
     // keep it in memory until the page cache lets it go, and then write it
@@ -978,7 +1028,11 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
     std::unique_ptr<TfrxXMLItem> copy;
     if (!(Engine && Engine->Running()))
         copy = c_->Document.ReadItemCopy(PageItem(index));
-    const TfrxXMLItem& item = copy ? *copy : LoadedPageItem(index);
+    return BuildPageFrom(copy ? *copy : LoadedPageItem(index));
+}
+
+std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPageFrom(const TfrxXMLItem& item)
+{
     BuildLookups lookups;
     checkPageItem(item, SourcePageCount(), c_->Dictionary, lookups);
     std::unique_ptr<TfrxReportPage> page;

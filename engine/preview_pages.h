@@ -80,8 +80,9 @@ public:
     void ClearPageCache();
     // While on, handing out page N starts rebuilding page N + 1 on a second
     // thread, so that a pass over all pages (an export) builds the next page
-    // while it draws this one. Every other use of the store waits for that
-    // thread first; turning it off waits too.
+    // while it draws this one. That thread builds from its own copies of the
+    // page elements; whatever changes pages or what they are built from
+    // waits for it first, and so does turning it off.
     void SetReadAhead(bool on);
     // Pages rebuilt and held in the cache, most recently used first.
     QList<int> PagesInCache() const;
@@ -96,7 +97,11 @@ private:
     void CheckUnload();
     void AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, bool wholePage);
     void MakeTemplates(int sourceIndex, TfrxComponent* design, TfrxComponent* copyParent);
+    // On the store's thread: waits for the read-ahead, then builds page `index`.
     std::unique_ptr<TfrxReportPage> BuildPage(int index);
+    // On either thread: reads the page element and the store's source pages,
+    // templates, pictures and recipes, and nothing else of the store.
+    std::unique_ptr<TfrxReportPage> BuildPageFrom(const TfrxXMLItem& element);
     TfrxComponent* TemplateOf(const TfrxXMLItem& item) const;
     bool FirstPassOfTwo() const;
     bool FileCacheOn() const;

@@ -47,8 +47,9 @@ struct FontFace::Impl {
     mutable std::vector<SizeTable> sizes;
     mutable SizeTable* lastSize = nullptr;
     mutable std::map<int, QRawFont> rawFonts;
-    // Guards the FreeType face and the tables above, which measuring fills
-    // as it meets characters: text is laid out on several threads at once.
+    // A face is shared by every thread of the process (the font service hands
+    // out one per family and style): this lock guards the caches above and
+    // the FreeType face, which FreeType lets only one thread use at a time.
     mutable std::mutex mutex;
     QByteArray fileBytes;
 };

@@ -86,7 +86,8 @@ FontService& FontService::Instance()
 
 const FontFace& FontService::Face(const QString& family, int style, int charset)
 {
-    // Guards the two tables of faces, filled on first use from any thread.
+    // Guards the two maps of faces below and the fontconfig calls that fill
+    // them; the faces handed out guard their own caches.
     static std::mutex mutex;
     static std::map<Key, std::shared_ptr<FontFace>> faces;
     static std::map<std::pair<QString, int>, std::shared_ptr<FontFace>> byFile;

@@ -8,8 +8,11 @@
 
 namespace {
 
+// Every data set of the process, for scripts and reports that look one up by
+// name. Data sets are made and freed on whichever thread loads or builds a
+// report.
 struct DataSetList {
-    std::mutex lock;
+    std::mutex lock; // guards items
     std::vector<TfrxDataSet*> items;
 };
 

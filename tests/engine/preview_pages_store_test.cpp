@@ -582,3 +582,31 @@ TEST(PreviewPagesStore, AnActiveHighlightComesBackWithItsFontAndFill)
         EXPECT_EQ(memo->Highlight().Condition, QStringLiteral("Value > 0"));
     }
 }
+
+TEST(PreviewPagesStore, ReadingAheadKeepsOutOfTheDocumentTheStoreGoesOnChanging)
+{
+    // Between pages an export or the preview adds anchors and outline items,
+    // and the store adds elements to its document on first use, without
+    // waiting for the pages being read ahead: those are built from copies of
+    // their elements. Under ThreadSanitizer (make test-tsan) a thread reading
+    // the live document fails this test.
+    PagesFixture f;
+    const int count = 60;
+    for (int i = 0; i < count; ++i)
+        f.addPage(0, QStringLiteral("Страница %1").arg(i + 1));
+    f.pages.SetReadAhead(true);
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        TfrxReportPage* built = f.pages.Page(i);
+        ASSERT_NE(built, nullptr);
+        ASSERT_NE(memoOf(built, "Memo1"), nullptr);
+        EXPECT_EQ(memoOf(built, "Memo1")->Memo(), QStringList{QStringLiteral("Страница %1").arg(i + 1)});
+        f.pages.AddAnchor(QStringLiteral("Страница %1").arg(i + 1));
+        f.pages.Outline().AddItem(QStringLiteral("Страница %1").arg(i + 1), 0);
+        f.pages.Outline().LevelRoot();
+        for (int j = 0; j < 4; ++j)
+            f.pages.XMLDocument().Root().FindItem("element" + QByteArray::number(i * 4 + j));
+    }
+    f.pages.SetReadAhead(false);
+    EXPECT_EQ(f.pages.AnchorCursor(), count - 1);
+}
