@@ -1,5 +1,7 @@
 #include "core/exception.h"
 #include "script/library_function.h"
+#include "script/run_budget.h"
+#include "script/variant_ops.h"
 #include "script/sys_function_groups.h"
 
 namespace {
@@ -57,6 +59,7 @@ Variant insert(LibraryArguments& a)
     QString s = a.text(1);
     const int64_t at = a.integer(2);
     const qsizetype index = at < 1 ? 0 : at > s.size() ? s.size() : qsizetype(at - 1);
+    CheckScriptTextLength(qint64(s.size()) + what.size());
     s.insert(index, what);
     a.set(1, Variant(s));
     return Variant();

@@ -19,6 +19,12 @@ bool VariantEquals(const Variant& left, const Variant& right);
 // The `&` of DaderOzovoz: a text on the left (byte or wide) joins the text
 // of the right value to it; any other left value adds as `+` does.
 Variant VariantStrCat(const Variant& left, const Variant& right);
+// The longest text a script may build, in characters (128 MiB of UTF-16): a
+// text doubled in a loop then stops with a script error at once instead of
+// taking the machine's memory first.
+constexpr qsizetype kMaxScriptTextLength = qsizetype(64) * 1024 * 1024;
+// Raises EScriptLimit when a text of `length` characters is longer than that.
+void CheckScriptTextLength(qint64 length);
 Variant VariantNot(const Variant& value);
 Variant VariantNegate(const Variant& value);
 // VariantOperation (or VariantNegate for opUnMinus, pass-through for
