@@ -134,6 +134,22 @@ CommandLine ParseCommandLine(const QStringList& arguments)
             result.maxMemory = megabytes;
             continue;
         }
+        if (!optionsEnded && isOption(argument, "--script-time-limit")) {
+            QString text;
+            if (!takeValue(arguments, i, text))
+                return usageError(QStringLiteral("option \"--script-time-limit\" needs a number of seconds"));
+            bool ok = false;
+            const int seconds = text.toInt(&ok);
+            if (!ok || seconds < 0 || seconds > kMaxScriptTimeLimit)
+                return usageError(QStringLiteral("option \"--script-time-limit\" needs a whole number of seconds from 0 "
+                                                 "(no limit) to %1, not \"%2\"")
+                                      .arg(kMaxScriptTimeLimit)
+                                      .arg(text));
+            if (result.scriptTimeLimit >= 0)
+                return usageError(QStringLiteral("option \"--script-time-limit\" is given more than once"));
+            result.scriptTimeLimit = seconds;
+            continue;
+        }
         if (!optionsEnded && isOption(argument, "--smtp-port")) {
             QString text;
             if (!takeValue(arguments, i, text))
@@ -232,6 +248,9 @@ CommandLine ParseCommandLine(const QStringList& arguments)
         return usageError(QStringLiteral("option \"--print-raw\" needs \"--output FILE\", a file to print"));
     if (result.maxMemory != 0 && !result.Headless())
         return usageError(QStringLiteral("option \"--max-memory\" needs \"--save\", \"--export\" or \"--print\""));
+    if (result.scriptTimeLimit >= 0 && !result.Headless())
+        return usageError(
+            QStringLiteral("option \"--script-time-limit\" needs \"--save\", \"--export\" or \"--print\""));
     // A range that cannot be read is a mistake in the command; one that names
     // no page of the report is found out when the pages are known.
     try {
@@ -339,6 +358,10 @@ QString UsageText()
         "                 with --save, --export or --print: the prepared pages kept\n"
         "                 in memory before finished ones move to a temporary file\n"
         "                 (default 4)\n"
+        "      --script-time-limit SECONDS\n"
+        "                 with --save, --export or --print: the time the report's\n"
+        "                 scripts may run in all before the run fails (default %2;\n"
+        "                 0 for no limit)\n"
         "      --mail     send the prepared report as an e-mail attachment through an\n"
         "                 SMTP server; exits with 0 only when the server accepted it.\n"
         "                 Options not given come from the mail settings the e-mail\n"
@@ -367,7 +390,8 @@ QString UsageText()
         "\n"
         "Exit status: 0 done, 1 failure (the message is on standard error),\n"
         "2 bad usage.\n")
-        .arg(ExportFormatNames().join(QStringLiteral(", ")));
+        .arg(ExportFormatNames().join(QStringLiteral(", ")))
+        .arg(kDefaultScriptTimeLimit);
 }
 
 QString VersionText()

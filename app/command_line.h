@@ -3,12 +3,19 @@
 // --export/--output (with --dpi for pictures, --print-raw and
 // --printer-settings for printer text) and --print, their memory budget
 // --max-memory, batches with --output-dir and --jobs, the folders of report
-// scripts --script-folders, the mail run --mail with its options, --help,
+// scripts --script-folders and their time --script-time-limit, the mail run --mail with its options, --help,
 // --version.
 #pragma once
 
 #include <QString>
 #include <QStringList>
+
+// The seconds a headless run's scripts may take in all unless
+// --script-time-limit says otherwise: far more than any real report's
+// scripts need (the protocol's take milliseconds), short enough that a
+// script that never ends fails a server's run within the minute.
+constexpr int kDefaultScriptTimeLimit = 60;
+constexpr int kMaxScriptTimeLimit = 24 * 60 * 60;
 
 struct CommandLine {
     enum class Action { Run, Help, Version, UsageError };
@@ -51,6 +58,10 @@ struct CommandLine {
     // before it moves finished ones to its temporary file; 0 takes the
     // default of headless runs.
     int maxMemory = 0;
+    // --script-time-limit SECONDS: the time the report's scripts may run in
+    // all in a headless run before it fails; -1 takes the default, 0 means
+    // no limit.
+    int scriptTimeLimit = -1;
     // --script-folders LIST: folders (separated by ":") whose files report
     // scripts may use besides the report's own folder and the temporary folder.
     QString scriptFolders;

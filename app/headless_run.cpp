@@ -16,6 +16,7 @@
 #include "report/custom_export_filter.h"
 #include "report/custom_preview_pages.h"
 #include "report/report.h"
+#include "script/run_budget.h"
 
 #include <cstdio>
 
@@ -203,6 +204,10 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
     // Exports and printing go through the pages once, in order: pages kept
     // built for a return that never comes would only hold memory.
     report.PreviewOptions().PagesInCache = 2;
+    // A script that never ends must not hold a server's run for ever; no
+    // one is there to press Cancel.
+    const int seconds = commandLine.scriptTimeLimit >= 0 ? commandLine.scriptTimeLimit : kDefaultScriptTimeLimit;
+    report.ScriptBudget().TimeLimit = std::chrono::seconds(seconds);
 
     if (!commandLine.openFile.isEmpty()) {
         LoadPreparedReport(report, commandLine.openFile);
@@ -213,8 +218,18 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
             printError(QStringLiteral("the report could not be prepared"));
         return 1;
     }
-    if (!commandLine.saveFile.isEmpty())
-        report.PreviewPages()->SaveToFile(commandLine.saveFile);
+    if (!commandLine.saveFile.isEmpty()) {
+        try {
+            report.PreviewPages()->SaveToFile(commandLine.saveFile);
+        } catch (const Exception& error) {
+            // The store's own message names the stream, not the file.
+            if (!error.message().contains(commandLine.saveFile)) {
+                printError(QStringLiteral("cannot save \"%1\": %2").arg(commandLine.saveFile, error.message()));
+                return 1;
+            }
+            throw;
+        }
+    }
     if (!commandLine.exportFormat.isEmpty() && !exportTo(report, commandLine))
         return 1;
     if (commandLine.mail && !mailTo(report, commandLine))

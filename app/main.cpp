@@ -16,6 +16,7 @@
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
 #include "mail/mail_export.h"
+#include "platform/temp_file.h"
 #include "platform/app_folder.h"
 #include "preview/error_boundary.h"
 #include "preview/preview_prompts.h"
@@ -203,6 +204,8 @@ int runHeadless(char* program, const CommandLine& commandLine)
 
 int run(char* program, const CommandLine& commandLine)
 {
+    // Temporary files of runs that were killed before they could remove them.
+    RemoveTempFileLeftovers();
     if (!commandLine.saveTemplateFile.isEmpty())
         return saveTemplate(program, commandLine);
     if (commandLine.Headless())

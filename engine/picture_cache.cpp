@@ -1,5 +1,7 @@
 #include "engine/picture_cache.h"
 
+#include "platform/temp_file.h"
+
 #include "core/exception.h"
 
 #include <QBuffer>
@@ -29,7 +31,7 @@ int TfrxPictureCache::Add(const QByteArray& data)
         std::unique_ptr<QIODevice> segment;
         if (inFile_) {
             const QString folder = tempDir_.isEmpty() || !QDir(tempDir_).exists() ? QDir::tempPath() : tempDir_;
-            auto file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QStringLiteral("frPicXXXXXX.tmp")));
+            auto file = std::make_unique<QTemporaryFile>(TempFileTemplate(folder, QStringLiteral("Pic")));
             if (!file->open())
                 throw Exception(QStringLiteral("Cannot create a picture cache file in %1").arg(folder));
             // Asking for the name makes the file visible in the folder, where

@@ -1,10 +1,13 @@
 #include "platform/output_file.h"
 
+#include "core/replacing_file.h"
+
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -12,9 +15,10 @@ bool writtenDirectly(const QString& fileName)
 {
     if (fileName == u"-")
         return true;
-    // Follows links: a link to a device is the device.
+    // Follows links: a link to a device is the device. A folder is neither:
+    // Open refuses it.
     const QFileInfo info(fileName);
-    return info.exists() && !info.isFile();
+    return info.exists() && !info.isFile() && !info.isDir();
 }
 
 } // namespace
@@ -29,17 +33,17 @@ OutputFile::~OutputFile()
 bool OutputFile::Open()
 {
     error_.clear();
+    if (QFileInfo(fileName_).isDir()) {
+        error_ = QStringLiteral("it is a folder");
+        return false;
+    }
     if (!direct_) {
-        // QSaveFile follows a link to its target, so the link stays a link.
-        auto file = std::make_unique<QSaveFile>(fileName_);
-        // Writing straight into the target would leave half a file behind on
-        // a cancel or a full disk; without a writable folder the write fails.
-        file->setDirectWriteFallback(false);
-        if (!file->open(QIODevice::WriteOnly)) {
-            error_ = file->errorString();
+        auto file = std::make_unique<ReplacingFile>(fileName_);
+        if (!file->Open()) {
+            error_ = file->ErrorString();
             return false;
         }
-        device_ = std::move(file);
+        replacing_ = std::move(file);
         return true;
     }
     auto file = std::make_unique<QFile>();
@@ -58,21 +62,24 @@ bool OutputFile::Open()
 
 QIODevice& OutputFile::Device()
 {
+    if (replacing_)
+        return replacing_->Device();
     return *device_;
 }
 
 bool OutputFile::Commit()
 {
-    if (!device_)
-        return error_.isEmpty();
-    std::unique_ptr<QFileDevice> device = std::move(device_);
-    if (auto* save = dynamic_cast<QSaveFile*>(device.get())) {
-        if (!save->commit()) {
-            error_ = save->errorString();
+    if (replacing_) {
+        const std::unique_ptr<ReplacingFile> file = std::move(replacing_);
+        if (!file->Commit()) {
+            error_ = file->ErrorString();
             return false;
         }
         return true;
     }
+    if (!device_)
+        return error_.isEmpty();
+    std::unique_ptr<QFileDevice> device = std::move(device_);
     const bool written = device->error() == QFileDevice::NoError && device->flush();
     if (!written || device->error() != QFileDevice::NoError) {
         error_ = device->errorString();
@@ -84,15 +91,15 @@ bool OutputFile::Commit()
 
 void OutputFile::Cancel()
 {
-    if (!device_)
-        return;
-    std::unique_ptr<QFileDevice> device = std::move(device_);
-    if (auto* save = dynamic_cast<QSaveFile*>(device.get()))
-        save->cancelWriting();
+    if (replacing_)
+        std::exchange(replacing_, nullptr)->Cancel();
+    device_.reset();
 }
 
 QString OutputFile::ErrorString() const
 {
+    if (error_.isEmpty() && replacing_)
+        return replacing_->Device().errorString();
     if (error_.isEmpty() && device_)
         return device_->errorString();
     return error_;

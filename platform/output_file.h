@@ -2,8 +2,9 @@
 // report file), written so that a failure loses nothing that was there.
 //
 // A regular file, or a name that does not exist yet, is written to a
-// temporary file beside it and renamed over it only when complete: a full
-// disk or a cancelled export leaves the old file as it was. Anything else (a
+// temporary file beside it (see ReplacingFile) and renamed over it only when
+// complete: a full disk, a cancelled export or a killed process leaves the
+// old file as it was. A folder is refused. Anything else (a
 // character device, a FIFO, a terminal, and standard output for "-") is
 // written directly, with every write error reported: renaming over it would
 // replace the device node itself, and a reader of the pipe would get nothing.
@@ -14,6 +15,7 @@
 #include <memory>
 
 class QFileDevice;
+class ReplacingFile;
 class QIODevice;
 
 class OutputFile {
@@ -44,6 +46,7 @@ public:
 private:
     QString fileName_;
     bool direct_ = false;
-    std::unique_ptr<QFileDevice> device_;
+    std::unique_ptr<ReplacingFile> replacing_; // a regular target
+    std::unique_ptr<QFileDevice> device_;      // a target written directly
     QString error_;
 };

@@ -11,6 +11,7 @@
 #include "report/custom_preview_pages.h"
 #include "report/registries.h"
 #include "report/report_services.h"
+#include "script/run_budget.h"
 #include "resources/resources.h"
 
 #include <QAction>
@@ -334,6 +335,14 @@ void TfrxPreviewForm::hookProgress()
         }
         QCoreApplication::processEvents();
     };
+    // A script that runs long (or for ever) gives no progress steps: the
+    // budget polls here so the window stays alive and Cancel can stop it.
+    report_->ScriptBudget().OnPoll = [this] {
+        QCoreApplication::processEvents();
+        if (progress_ && progress_->Terminated())
+            report_->SetTerminated(true);
+        return preview_->Running() && report_->Terminated();
+    };
     report_->OnProgressStop = [this](TfrxReport* sender, TfrxProgressType type, int value) {
         if (oldStop_)
             oldStop_(sender, type, value);
@@ -352,6 +361,7 @@ void TfrxPreviewForm::unhookProgress()
     report_->OnProgressStart = std::move(oldStart_);
     report_->OnProgress = std::move(oldStep_);
     report_->OnProgressStop = std::move(oldStop_);
+    report_->ScriptBudget().OnPoll = nullptr;
     oldStart_ = nullptr;
     oldStep_ = nullptr;
     oldStop_ = nullptr;

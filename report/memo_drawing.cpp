@@ -1,8 +1,11 @@
 #include "report/memo_view.h"
 
+#include "core/exception.h"
 #include "core/rounding.h"
 #include "platform/canvas.h"
 #include "text/draw_text.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -20,6 +23,49 @@ TfrxDrawText& prepare(const TfrxCustomMemoView& view)
     text.UseDefaultCharset = view.UseDefaultCharset;
     text.AssignSpacing(view.LineSpacing, view.CharSpacing, view.ParagraphGap);
     return text;
+}
+
+// The layout keeps a record of every character (its font, colour, advance),
+// some hundred bytes each: a text object lays out no more characters than
+// this, about 100 MiB of layout, far more than a page can show.
+constexpr qint64 kMaxLaidOutCharacters = 1024 * 1024;
+
+qint64 charactersIn(const QStringList& lines)
+{
+    qint64 n = 0;
+    for (const QString& line : lines)
+        n += line.size() + 2;
+    return n;
+}
+
+// What the engine measures, stretches and splits: too long a text is an
+// error of the object, so that a report asking for that much work stops
+// with a message instead of taking the machine's memory.
+const QStringList& checkedLines(const TfrxCustomMemoView& view, const QStringList& lines)
+{
+    const qint64 n = charactersIn(lines);
+    if (n > kMaxLaidOutCharacters)
+        throw Exception(QStringLiteral("%1: a text of %2 characters is longer than the %3 a text object lays out")
+                            .arg(view.Name())
+                            .arg(n)
+                            .arg(kMaxLaidOutCharacters));
+    return lines;
+}
+
+// What a page draws: drawing raises nothing (the preview paints from it),
+// so the text is cut to the part the layout takes; no page shows more.
+QStringList drawnLines(QStringList lines)
+{
+    qint64 left = kMaxLaidOutCharacters;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].size() + 2 > left) {
+            lines[i].truncate(std::max<qint64>(left - 2, 0));
+            lines.erase(lines.begin() + i + 1, lines.end());
+            break;
+        }
+        left -= lines[i].size() + 2;
+    }
+    return lines;
 }
 
 QStringList linesOf(const QString& text)
@@ -96,7 +142,7 @@ void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
     if (!IsDesigning())
         ReplaceMarkers();
     const TColor savedColor = Color;
-    QStringList lines = Memo();
+    QStringList lines = drawnLines(Memo());
     if (IsDesigning() && HasDataField())
         lines = {QStringLiteral("[%1.\"%2\"]").arg(DataSetBinding().DataSetName(), DataField)};
     if (Highlight().Active)
@@ -151,7 +197,7 @@ double TfrxCustomMemoView::CalcHeight()
     TfrxDrawText& text = prepare(*this);
     const TRect box = AutoWidth ? UnboundedBox : textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
-    text.LoadText(Memo());
+    text.LoadText(checkedLines(*this, Memo()));
     return RoundHalfEvenToInt(text.MeasureHeight() + verticalInsets());
 }
 
@@ -159,7 +205,7 @@ double TfrxCustomMemoView::CalcWidth()
 {
     TfrxDrawText& text = prepare(*this);
     text.AssignBounds(UnboundedBox, UnboundedBox, 1, 1, 1);
-    text.LoadText(Memo());
+    text.LoadText(checkedLines(*this, Memo()));
     return RoundHalfEvenToInt(text.MeasureWidth() + horizontalInsets());
 }
 
@@ -177,7 +223,7 @@ double TfrxCustomMemoView::TakePart()
     TfrxDrawText& text = prepare(*this);
     const TRect box = textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
-    text.LoadText(PartMemo);
+    text.LoadText(checkedLines(*this, PartMemo));
     bool paraBroken = false;
     QString rest;
     text.SplitAtBottom(paraBroken, rest);
@@ -193,6 +239,6 @@ QString TfrxCustomMemoView::GetWrappedText(bool wrapped)
     TfrxDrawText& text = prepare(*this);
     const TRect box = textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
-    text.LoadText(Memo());
+    text.LoadText(checkedLines(*this, Memo()));
     return wrapped ? text.WrappedLines() : TfrxDrawText::StripTags(Text());
 }

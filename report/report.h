@@ -26,6 +26,7 @@ class TfrxCustomExportFilter;
 class TfrxCustomPreviewPages;
 class TfrxDataSet;
 class TfrxExpressionCache;
+class TfsRunBudget;
 class TfsScript;
 
 enum TfrxProgressType { ptRunning, ptExporting, ptPrinting };
@@ -133,6 +134,10 @@ public:
     // The report's script, and the cache of expressions compiled on it.
     TfsScript& Script();
     TfrxExpressionCache& ExpressionCache();
+    // What the report's scripts may spend in a run: the host sets a time
+    // limit (headless runs) or a poll that cancels (the preview);
+    // PrepareReport starts it anew.
+    TfsRunBudget& ScriptBudget();
     // The data set of the first DataSets item bound to one of that user name.
     TfrxDataSet* GetDataset(const QString& alias) const;
     // Resolves a DataSetName for a view or band.
@@ -218,6 +223,7 @@ private:
     TfrxReportDataSets enabledDataSets_;
     // Shared pointers so that the report's other files need not see these
     // types; both are made on first use (report_values.cpp).
+    std::shared_ptr<TfsRunBudget> scriptBudget_; // before the script that refers to it
     std::shared_ptr<TfsScript> script_;
     std::shared_ptr<TfrxExpressionCache> expressionCache_;
     bool terminated_ = false;

@@ -10,9 +10,12 @@
 #include "report/expression_cache.h"
 #include "report/data_set.h"
 #include "resources/resources.h"
+#include "script/run_budget.h"
 #include "script/script.h"
 
 #include <QBuffer>
+
+#include <algorithm>
 
 ReportServices& reportServices()
 {
@@ -68,6 +71,17 @@ private:
     int splicingOverlap_ = 0;
 };
 
+// Errors are prefixed with the object they happened in.
+void dropErrorsEndingWith(SortedStringList& errors, const QString& message)
+{
+    QStringList kept;
+    for (const QString& error : errors.Items())
+        if (!error.endsWith(message))
+            kept << error;
+    errors.Clear();
+    errors.AddStrings(kept);
+}
+
 void progress(TfrxReport& report,
               const std::function<void(TfrxReport*, TfrxProgressType, int)>& event, int value)
 {
@@ -85,6 +99,8 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
         pages->Clear();
     Errors.Clear();
     SetTerminated(false);
+    TfsRunBudget& budget = ScriptBudget();
+    budget.Start();
     bool result = false;
 
     for (int i = 0; i < DataSets().Count(); ++i) {
@@ -116,13 +132,16 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
                 if (PrepareReportScript()) {
                     if (OnAfterScriptCompile)
                         OnAfterScriptCompile(this);
+                    // The run shows as started before the main block: a
+                    // block that spins is stopped by the preview's Cancel,
+                    // which only a started run has.
+                    progress(*this, OnProgressStart, 0);
+                    struct Stop {
+                        TfrxReport& report;
+                        ~Stop() { progress(report, report.OnProgressStop, report.PreviewPages()->Count()); }
+                    } stop{*this};
                     Script().RunProgram();
                     if (!Terminated()) {
-                        progress(*this, OnProgressStart, 0);
-                        struct Stop {
-                            TfrxReport& report;
-                            ~Stop() { progress(report, report.OnProgressStop, report.PreviewPages()->Count()); }
-                        } stop{*this};
                         const bool ran = engine->Run();
                         if (ran && !Terminated()) {
                             if (OnEndDoc)
@@ -144,6 +163,19 @@ bool TfrxReport::PrepareReport(bool clearLastReport)
                 Errors.Add(e.message());
             }
         }
+    }
+
+    if (budget.Cancelled()) {
+        // The operator stopped the run: not an error to show, and the scripts
+        // the preview runs afterwards get their allowance back.
+        dropErrorsEndingWith(Errors, budget.StopMessage());
+        budget.Start();
+    } else if (budget.Exhausted()) {
+        // Whoever caught the script's error on the way, the run failed.
+        const QStringList& errors = Errors.Items();
+        if (std::none_of(errors.begin(), errors.end(),
+                         [&](const QString& e) { return e.endsWith(budget.StopMessage()); }))
+            Errors.Add(budget.StopMessage());
     }
 
     if (!Errors.IsEmpty()) {

@@ -10,6 +10,7 @@
 #include "report/script_file_access.h"
 #include "resources/resources.h"
 #include "script/proc_variable.h"
+#include "script/run_budget.h"
 #include "script/script.h"
 
 namespace {
@@ -100,10 +101,19 @@ TfsScript& TfrxReport::Script()
         // Expressions call the library's functions before any report script
         // has been prepared.
         script_->LoadLibraryModules();
+        script_->Budget = &ScriptBudget();
         // Units a script includes are files like those it opens.
         script_->OnCheckFileAccess = [this](const QString& fileName) { return CheckScriptFileAccess(*this, fileName); };
     }
     return *script_;
+}
+
+TfsRunBudget& TfrxReport::ScriptBudget()
+{
+    if (!scriptBudget_)
+        scriptBudget_ = std::make_shared<TfsRunBudget>();
+        scriptBudget_->OnStop = [this] { SetTerminated(true); };
+    return *scriptBudget_;
 }
 
 TfrxExpressionCache& TfrxReport::ExpressionCache()

@@ -220,7 +220,7 @@ bool TfsDesignator::callIntForm(int32_t& result)
     // The parameters and Result keep what they held: a function's locals are
     // set anew by every call (and restored after a nested one) before the
     // language can read them.
-    if (!form->Run(args, outermost->CallDepth, result)) {
+    if (!form->Run(args, outermost->CallDepth, outermost->Budget, result)) {
         // Given up: the statements run this call, and every later one, so a
         // call that gives up deep down is not tried again at every level.
         proc->IntState = TfsProcVariable::IntFormState::None;

@@ -61,7 +61,6 @@ Variant extractFilePath(LibraryArguments& a)
 }
 
 // Beyond this an array would take more memory than any report needs.
-constexpr int64_t kMaxElements = 16 * 1024 * 1024;
 
 bool isArrayElementType(int64_t code)
 {
@@ -94,8 +93,8 @@ Variant varArrayCreate(LibraryArguments& a)
         if (low < INT32_MIN || high > INT32_MAX || high < low - 1)
             throw EVariantError(QStringLiteral("Error creating variant or safe array"));
         elements *= high - low + 1;
-        if (elements > kMaxElements)
-            throw EVariantError(QStringLiteral("VarArrayCreate: more than %1 elements").arg(kMaxElements));
+        if (elements > kMaxScriptArrayElements)
+            throw EVariantError(QStringLiteral("VarArrayCreate: more than %1 elements").arg(kMaxScriptArrayElements));
         dims.emplace_back(int(low), int(high));
     }
     Variant array = Variant::createArray(dims);

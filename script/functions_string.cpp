@@ -1,5 +1,7 @@
 #include "core/exception.h"
 #include "script/library_function.h"
+#include "script/run_budget.h"
+#include "script/variant_ops.h"
 #include "script/sys_function_groups.h"
 
 namespace {
@@ -57,6 +59,7 @@ Variant insert(LibraryArguments& a)
     QString s = a.text(1);
     const int64_t at = a.integer(2);
     const qsizetype index = at < 1 ? 0 : at > s.size() ? s.size() : qsizetype(at - 1);
+    CheckScriptTextLength(qint64(s.size()) + what.size());
     s.insert(index, what);
     a.set(1, Variant(s));
     return Variant();
@@ -107,10 +110,6 @@ Variant ord(LibraryArguments& a)
     return Variant(s.isEmpty() ? 0 : int(s.at(0).unicode()));
 }
 
-// Beyond this an array would take more memory than any report needs; the
-// limit turns a mistyped length into an error instead of exhausting memory.
-constexpr int64_t kMaxElements = 16 * 1024 * 1024;
-
 Variant setLength(LibraryArguments& a)
 {
     const Variant v = a.raw(0);
@@ -118,8 +117,9 @@ Variant setLength(LibraryArguments& a)
     if (v.isArray()) {
         if (v.dimCount() != 1)
             throw EVariantError(QStringLiteral("SetLength: only a one-dimensional array can be resized"));
-        if (length > kMaxElements)
-            throw EVariantError(QStringLiteral("SetLength: %1 elements are more than %2").arg(length).arg(kMaxElements));
+        if (length > kMaxScriptArrayElements)
+            throw EVariantError(
+                QStringLiteral("SetLength: %1 elements are more than %2").arg(length).arg(kMaxScriptArrayElements));
         const int low = v.lowBound(1);
         Variant resized = Variant::createArray({{low, int(low + length - 1)}});
         for (int i = low; i <= std::min<int64_t>(v.highBound(1), low + length - 1); ++i)
@@ -129,8 +129,8 @@ Variant setLength(LibraryArguments& a)
     }
     if (!v.isString() && !v.isEmpty() && !v.isNull())
         throw EVariantError(QStringLiteral("SetLength needs a string or an array, not %1").arg(Variant::typeName(v.type())));
-    if (length > kMaxElements)
-        throw EVariantError(QStringLiteral("SetLength: %1 characters are more than %2").arg(length).arg(kMaxElements));
+    if (length > kMaxScriptTextLength)
+        throw EVariantError(QStringLiteral("SetLength: %1 characters are more than %2").arg(length).arg(kMaxScriptTextLength));
     // New characters are blanks: a lengthened text never shows leftovers of memory.
     QString s = v.toString().left(qsizetype(length));
     s = s.leftJustified(qsizetype(length), QLatin1Char(' '));

@@ -3,6 +3,7 @@
 #include "script/designator.h"
 #include "script/expression.h"
 #include "script/proc_variable.h"
+#include "script/run_budget.h"
 #include "script/script.h"
 #include "script/statement.h"
 #include "script/variant_ops.h"
@@ -184,6 +185,7 @@ struct Frame {
     bool resultSet;
     int depth;
     int resultSlot;
+    TfsRunBudget* budget;
 };
 
 enum class Flow { Next, Exit, GiveUp };
@@ -251,7 +253,7 @@ bool eval(const Expr& e, const Frame& f, int32_t& out)
         for (size_t a = 0; a < e.operands.size(); ++a)
             if (!operand(e.operands[a], f, args[a]))
                 return false;
-        return e.callee->Run(args, f.depth, out);
+        return e.callee->Run(args, f.depth, f.budget, out);
     }
     }
     return false;
@@ -332,10 +334,12 @@ bool TfsIntFunction::build(TfsProcVariable& proc)
     return Builder(proc, this).list(program.MainStatement(), body_);
 }
 
-bool TfsIntFunction::Run(const int32_t* args, int depth, int32_t& result) const
+bool TfsIntFunction::Run(const int32_t* args, int depth, TfsRunBudget* budget, int32_t& result) const
 {
     if (depth >= TfsProcVariable::kMaxCallDepth)
         return false;
+    if (budget)
+        budget->Charge();
     Frame f;
     for (int i = 0; i < paramCount_; ++i)
         f.values[i] = args[i];
@@ -343,6 +347,7 @@ bool TfsIntFunction::Run(const int32_t* args, int depth, int32_t& result) const
     f.resultSet = false;
     f.depth = depth + 1;
     f.resultSlot = paramCount_;
+    f.budget = budget;
     if (run(body_, f) == Flow::GiveUp || !f.resultSet)
         return false;
     result = f.values[paramCount_];

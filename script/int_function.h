@@ -6,8 +6,8 @@
 // and gives up as a whole (leaving the call to the statements) wherever the
 // Variant rules would leave 32-bit integers or raise: an overflow, a division
 // by zero, a read of the result before it is set, the call-depth limit.
-// It runs no statements: any limit counted per statement has to be counted
-// here as well (per call of a form, say).
+// It runs no statements, so the run budget a loop round or a procedure call
+// is charged is charged here per call of a form.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 
 class TfsExpressionNode;
 class TfsProcVariable;
+class TfsRunBudget;
 class TfsStatement;
 
 class TfsIntFunction {
@@ -34,8 +35,9 @@ public:
 
     int ParamCount() const { return paramCount_; }
     // Runs with `args` (ParamCount values). `depth` is the number of script
-    // calls already in progress; false when the run gave up.
-    bool Run(const int32_t* args, int depth, int32_t& result) const;
+    // calls already in progress; false when the run gave up. A spent
+    // `budget` (may be null) raises EScriptLimit as the statements would.
+    bool Run(const int32_t* args, int depth, TfsRunBudget* budget, int32_t& result) const;
 
 private:
     bool build(TfsProcVariable& proc);

@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "script/int_function.h"
+#include "script/run_budget.h"
 #include "script/script.h"
 #include "script/statement.h"
 
@@ -62,6 +63,11 @@ Variant TfsProcVariable::Invoke(bool takeResult)
     }
     if (outermost->CallDepth >= kMaxCallDepth)
         throw Exception(QStringLiteral("Stack overflow: more than %1 nested procedure calls").arg(kMaxCallDepth));
+    // A call is a round of the budget: recursion spins without a loop.
+    TfsRunBudget* budget = outermost->Budget;
+    if (budget)
+        budget->Charge();
+    const TfsRunBudget::Running running(budget);
     struct Depth {
         int& depth;
         explicit Depth(int& d) : depth(d) { ++depth; }
@@ -97,7 +103,7 @@ Variant TfsProcVariable::Invoke(bool takeResult)
     program_->ExitFlag = false;
     program_->Terminated = false;
     program_->IsRunning = true;
-    program_->MainStatement().RunList();
+    RunStatements(program_->MainStatement());
     if (!IsFunc || !RefItem)
         return Variant::null();
     if (takeResult)

@@ -658,14 +658,13 @@ void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* pro
                 dims.emplace_back(0, 0);
             // The elements are allocated at once: a declaration from a report
             // file must not be able to ask for more memory than any report needs.
-            constexpr int64_t kMaxElements = 16 * 1024 * 1024;
             int64_t elements = 1;
             for (const auto& [low, high] : dims) {
                 if (high < low)
                     throw Exception(QStringLiteral("Invalid array bounds %1..%2").arg(low).arg(high));
                 elements *= int64_t(high) - low + 1;
-                if (elements > kMaxElements)
-                    throw Exception(QStringLiteral("Array of more than %1 elements").arg(kMaxElements));
+                if (elements > kMaxScriptArrayElements)
+                    throw Exception(QStringLiteral("Array of more than %1 elements").arg(kMaxScriptArrayElements));
             }
             value = Variant::createArray(dims);
             helper = std::make_unique<TfsArrayHelper>(QStringLiteral("__ArrayHelper"), int(dims.size()), kind, typeName);

@@ -8,6 +8,7 @@
 #include "script/object_reference.h"
 #include "script/proc_variable.h"
 #include "script/program_builder.h"
+#include "script/run_budget.h"
 #include "script/statement.h"
 #include "script/rtti_module.h"
 
@@ -319,7 +320,8 @@ void TfsScript::RunProgram()
     ContinueFlag = false;
     IsRunning = true;
     MainProg = true;
-    mainStatement_->RunList();
+    const TfsRunBudget::Running running(RunBudget());
+    RunStatements(*mainStatement_);
 }
 
 Variant TfsScript::CallProcedure(const QString& name, const Variant& args)

@@ -20,6 +20,7 @@ class ClassInfo;
 class Persistent;
 class TfsClassVariable;
 class TfsRTTIModule;
+class TfsRunBudget;
 class TfsScript;
 class TfsStatement;
 
@@ -71,6 +72,16 @@ public:
     int CallDepth = 0;
     // Argument values of calls being made, on the outermost script.
     std::vector<Variant> ArgumentStack;
+    // What the host allows a run, set on the outermost script; none when null.
+    TfsRunBudget* Budget = nullptr;
+    // The budget of the outermost script of this one's chain.
+    TfsRunBudget* RunBudget() const
+    {
+        const TfsScript* s = this;
+        while (s->parent_)
+            s = s->parent_;
+        return s->Budget;
+    }
 
     TfsScript* Parent() const { return parent_; }
     void SetParent(TfsScript* parent) { parent_ = parent; }

@@ -3,6 +3,7 @@
 #include "core/exception.h"
 #include "script/designator.h"
 #include "script/expression.h"
+#include "script/run_budget.h"
 #include "script/script.h"
 #include "script/variant_ops.h"
 
@@ -201,7 +202,10 @@ void TfsRepeatStmt::Run()
     if (!notify())
         return;
     TfsScript* p = Program;
+    TfsRunBudget* budget = p->RunBudget();
     for (;;) {
+        if (budget)
+            budget->Charge();
         RunList();
         if (p->BreakFlag || p->ExitFlag || p->Terminated)
             break;
@@ -220,7 +224,10 @@ void TfsWhileStmt::Run()
     if (!notify())
         return;
     TfsScript* p = Program;
+    TfsRunBudget* budget = p->RunBudget();
     while (!p->Terminated && Condition->IsTrue()) {
+        if (budget)
+            budget->Charge();
         RunList();
         if (p->BreakFlag || p->ExitFlag)
             break;
@@ -238,9 +245,12 @@ void TfsForStmt::Run()
     if (!notify())
         return;
     TfsScript* p = Program;
+    TfsRunBudget* budget = p->RunBudget();
     // The count is fixed before the first round; 64 bits hold it for any pair of bounds.
     const int64_t rounds = Down ? int64_t(first) - last + 1 : int64_t(last) - first + 1;
     for (int64_t k = 0; k < rounds; ++k) {
+        if (budget)
+            budget->Charge();
         Variable->StoredValueRef() = Variant(int(Down ? first - k : first + k));
         RunList();
         if (p->BreakFlag || p->ExitFlag || p->Terminated)
@@ -260,8 +270,11 @@ void TfsVbForStmt::Run()
     if (!notify())
         return;
     TfsScript* p = Program;
+    TfsRunBudget* budget = p->RunBudget();
     const bool up = VariantCompare(step, Variant(0)) >= 0;
     while (!p->Terminated && (up ? VariantCompare(current, last) <= 0 : VariantCompare(current, last) >= 0)) {
+        if (budget)
+            budget->Charge();
         Variable->WriteValue(current);
         RunList();
         if (p->BreakFlag || p->ExitFlag)
@@ -286,8 +299,11 @@ void TfsCppForStmt::Run()
     if (!notify())
         return;
     TfsScript* p = Program;
+    TfsRunBudget* budget = p->RunBudget();
     FirstStmt->RunList();
     while (!p->Terminated && (!Condition || Condition->IsTrue())) {
+        if (budget)
+            budget->Charge();
         RunList();
         if (p->BreakFlag || p->ExitFlag)
             break;
@@ -313,6 +329,8 @@ void TfsTryStmt::Run()
     if (IsExcept) {
         try {
             RunList();
+        } catch (const EScriptLimit&) {
+            throw;
         } catch (const Exception& e) {
             p->SetVariableValue(QStringLiteral("ExceptionClassName"), Variant(errorClassName(e)));
             p->SetVariableValue(QStringLiteral("ExceptionMessage"), Variant(e.message()));

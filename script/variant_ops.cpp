@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "core/rounding.h"
+#include "script/run_budget.h"
 
 #include <climits>
 #include <cmath>
@@ -218,13 +219,24 @@ Variant currencyOp(TfsOperatorCode op, const Variant& l, const Variant& r)
     }
 }
 
+Variant joinTexts(const Variant& l, const Variant& r)
+{
+    if (l.type() == varString && r.type() == varString) {
+        const QByteArray a = l.toByteString();
+        const QByteArray b = r.toByteString();
+        CheckScriptTextLength(qint64(a.size()) + b.size());
+        return Variant::fromByteString(a + b);
+    }
+    const QString a = l.toString();
+    const QString b = r.toString();
+    CheckScriptTextLength(qint64(a.size()) + b.size());
+    return Variant(a + b);
+}
+
 Variant stringOp(TfsOperatorCode op, const Variant& l, const Variant& r)
 {
-    if (op == opPlus) {
-        if (l.type() == varString && r.type() == varString)
-            return Variant::fromByteString(l.toByteString() + r.toByteString());
-        return Variant(l.toString() + r.toString());
-    }
+    if (op == opPlus)
+        return joinTexts(l, r);
     if (op == opMinus || op == opMul || op == opDivFloat)
         return floatOp(op, l.toDouble(), r.toDouble());
     return integersOf(op, l, r);
@@ -350,9 +362,15 @@ Variant VariantStrCat(const Variant& left, const Variant& right)
 {
     if (!left.isString())
         return VariantOperation(opPlus, left, right);
-    if (left.type() == varString && right.type() == varString)
-        return Variant::fromByteString(left.toByteString() + right.toByteString());
-    return Variant(left.toString() + right.toString());
+    return joinTexts(left, right);
+}
+
+void CheckScriptTextLength(qint64 length)
+{
+    if (length > kMaxScriptTextLength)
+        throw EScriptLimit(QStringLiteral("Out of memory: a text of %1 characters is longer than the %2 a script may build")
+                               .arg(length)
+                               .arg(kMaxScriptTextLength));
 }
 
 Variant VariantNot(const Variant& value)

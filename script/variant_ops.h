@@ -19,6 +19,16 @@ bool VariantEquals(const Variant& left, const Variant& right);
 // The `&` of DaderOzovoz: a text on the left (byte or wide) joins the text
 // of the right value to it; any other left value adds as `+` does.
 Variant VariantStrCat(const Variant& left, const Variant& right);
+// The longest text a script may build, in characters (128 MiB of UTF-16): a
+// text doubled in a loop then stops with a script error at once instead of
+// taking the machine's memory first.
+constexpr qsizetype kMaxScriptTextLength = qsizetype(64) * 1024 * 1024;
+// The most elements a script's array may have: an element is a Variant of
+// about a hundred bytes, so 2 Mi elements take 200 MiB, and a mistyped bound
+// is an error at once rather than gigabytes allocated, copied and swapped.
+constexpr qint64 kMaxScriptArrayElements = qint64(2) * 1024 * 1024;
+// Raises EScriptLimit when a text of `length` characters is longer than that.
+void CheckScriptTextLength(qint64 length);
 Variant VariantNot(const Variant& value);
 Variant VariantNegate(const Variant& value);
 // VariantOperation (or VariantNegate for opUnMinus, pass-through for

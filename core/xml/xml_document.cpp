@@ -1,5 +1,7 @@
 #include "core/xml/xml_document.h"
 
+#include "core/replacing_file.h"
+
 #include "core/exception.h"
 #include "core/xml/xml_reader.h"
 #include "core/xml/xml_writer.h"
@@ -9,8 +11,6 @@
 #include <QFile>
 #include <QTemporaryFile>
 
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -31,7 +31,7 @@ void CopyStream(QIODevice& from, QIODevice& to)
         if (n == 0)
             return;
         if (to.write(chunk.constData(), n) != n)
-            throw Exception(QStringLiteral("Stream write error"));
+            throw Exception(QStringLiteral("Stream write error: %1").arg(to.errorString()));
     }
 }
 
@@ -108,31 +108,15 @@ void TfrxXMLDocument::LoadFromFile(const QString& fileName)
 
 void TfrxXMLDocument::SaveToFile(const QString& fileName)
 {
-    const QString tempName = fileName + QStringLiteral(".tmp");
-    {
-        QFile temp(tempName);
-        if (!temp.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(Native(tempName), temp.errorString()));
-        try {
-            SaveToStream(temp);
-            if (!temp.flush())
-                throw Exception(QStringLiteral("Stream write error"));
-        } catch (...) {
-            temp.remove();
-            throw;
-        }
-    }
-    // rename() replaces the old file in one step, so there is no moment when
-    // neither the old nor the new file exists; the old one may still be open
-    // as the backing stream and is read no more after the swap.
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(tempName).toStdString()),
-                            std::filesystem::path(QFile::encodeName(fileName).toStdString()), error);
-    if (error) {
-        QFile::remove(tempName);
-        throw Exception(QStringLiteral("Cannot create file \"%1\". %2")
-                            .arg(Native(fileName), QString::fromLocal8Bit(error.message().c_str())));
-    }
+    // The new file takes the old one's place in one rename, so there is no
+    // moment when neither exists; the old one may still be open as the
+    // backing stream and is read no more after the swap.
+    ReplacingFile file(fileName);
+    if (!file.Open())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(Native(fileName), file.ErrorString()));
+    SaveToStream(file.Device());
+    if (!file.Commit())
+        throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(Native(fileName), file.ErrorString()));
     ReleaseBackingStream();
     LoadFromFile(fileName);
 }
@@ -175,7 +159,7 @@ void TfrxXMLDocument::UnloadItem(TfrxXMLItem& item)
 
     const qint64 offset = temp.size();
     if (!temp.seek(offset) || temp.write(bytes.data()) != bytes.size())
-        throw Exception(QStringLiteral("Stream write error"));
+        throw Exception(QStringLiteral("Stream write error: %1").arg(temp.errorString()));
     item.Clear();
     item.SetOffset(offset);
     item.SetLoaded(false);

@@ -44,7 +44,7 @@ public:
     void SaveToStream(QIODevice& stream);
     // Opens the file read-only and loads it partially.
     void LoadFromFile(const QString& fileName);
-    // Writes FileName + ".tmp", puts it in place of FileName and loads that,
+    // Writes a partial file beside FileName (see ReplacingFile), puts it in place of FileName and loads that,
     // so unloaded items remain reachable. FileName is untouched on failure.
     void SaveToFile(const QString& fileName);
     // Reads an unloaded item back from the backing stream; its in-memory Name and Text win.

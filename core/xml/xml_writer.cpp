@@ -112,5 +112,5 @@ void TfrxXMLWriter::Flush()
     const qint64 written = stream_.write(buffer_);
     buffer_.clear();
     if (written != size)
-        throw Exception(QStringLiteral("Stream write error"));
+        throw Exception(QStringLiteral("Stream write error: %1").arg(stream_.errorString()));
 }

@@ -1,5 +1,5 @@
 // The files of one export pass that writes several (a picture per page):
-// each is written beside its target under a temporary name, and all are put
+// each is written beside its target as a ReplacingFile, and all are put
 // in place together when the pass has succeeded. A pass that fails or is
 // cancelled leaves no file behind and every earlier file as it was.
 #pragma once
@@ -11,7 +11,7 @@
 #include <vector>
 
 class QIODevice;
-class QTemporaryFile;
+class ReplacingFile;
 
 class StagedFiles {
 public:
@@ -34,9 +34,8 @@ public:
 
 private:
     struct Staged {
-        std::unique_ptr<QTemporaryFile> file;
+        std::unique_ptr<ReplacingFile> file;
         QString target; // as named
-        QString path;   // what is replaced: the target, or the file a link to it names
     };
     std::vector<Staged> files_;
 };

@@ -213,7 +213,11 @@ void TfrxReport::SaveToFile(const QString& fileName)
     OutputFile file(fileName);
     if (!file.Open())
         throw Exception(QStringLiteral("Cannot create file \"%1\". %2").arg(nativePath(fileName), file.ErrorString()));
-    SaveToStream(file.Device(), true, false, false);
+    try {
+        SaveToStream(file.Device(), true, false, false);
+    } catch (const Exception& e) {
+        throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(nativePath(fileName), e.message()));
+    }
     if (!file.Commit())
         throw Exception(QStringLiteral("Cannot write file \"%1\". %2").arg(nativePath(fileName), file.ErrorString()));
 }

@@ -424,7 +424,7 @@ void TfrxXMLSerializer::WriteObjectTag(const TfrxComponent& component)
         throw Exception(QStringLiteral("No stream to write the object to"));
     const QByteArray tag = '<' + GetObjectText(component) + "/>";
     if (stream_->write(tag) != tag.size())
-        throw Exception(QStringLiteral("Stream write error"));
+        throw Exception(QStringLiteral("Stream write error: %1").arg(stream_->errorString()));
 }
 
 // --- reading

@@ -162,7 +162,8 @@ TEST(XmlDocument, SaveToFileThenItemsComeFromTheNewFile)
     Page(doc, 0).SetProp("n", "first");
     doc.SaveToFile(name);
 
-    EXPECT_FALSE(QFile::exists(name + QStringLiteral(".tmp")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("report.fp3")})
+        << "no partial file is left beside it";
     EXPECT_FALSE(Page(doc, 0).Loaded()) << "the document is the file just written, loaded partially";
     EXPECT_EQ(Page(doc, 0).Prop("n"), "first");
     doc.LoadItem(Page(doc, 0));

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <fcntl.h>
 #include <thread>
@@ -60,7 +61,80 @@ TEST(OutputFile, ARegularTargetIsReplacedOnlyWhenComplete)
     EXPECT_EQ(readAll(name), "old") << "nothing shows before the commit";
     ASSERT_TRUE(done.Commit()) << done.ErrorString().toStdString();
     EXPECT_EQ(readAll(name), "new");
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1) << "no temporary file is left";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary file is left";
+}
+
+TEST(OutputFile, TwoWritersOfOneTargetEachHaveTheirOwnTemporaryFile)
+{
+    QTemporaryDir dir;
+    const QString name = dir.filePath(QStringLiteral("protocol.fp3"));
+    OutputFile first(name), second(name);
+    ASSERT_TRUE(first.Open());
+    ASSERT_TRUE(second.Open());
+    first.Device().write("first");
+    second.Device().write("second");
+    // Until the commit the partial files have no name where the file system
+    // can make unnamed files; either way the target is untouched.
+    EXPECT_FALSE(QFileInfo::exists(name));
+    ASSERT_TRUE(first.Commit());
+    EXPECT_EQ(readAll(name), "first");
+    ASSERT_TRUE(second.Commit());
+    EXPECT_EQ(readAll(name), "second") << "the last complete file wins, whole";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("protocol.fp3")});
+}
+
+TEST(OutputFile, TheFinishedFileHasThePermissionsOfTheOneItReplaces)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.filePath(QStringLiteral("kept.pdf"));
+    writeFile(kept, "old");
+    ASSERT_EQ(::chmod(QFile::encodeName(kept).constData(), 0640), 0);
+    const QString fresh = dir.filePath(QStringLiteral("fresh.pdf"));
+    const mode_t mask = ::umask(022);
+    for (const QString& name : {kept, fresh}) {
+        OutputFile file(name);
+        ASSERT_TRUE(file.Open());
+        file.Device().write("new");
+        ASSERT_TRUE(file.Commit());
+    }
+    ::umask(mask);
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u) << "replacing keeps the mode";
+    ASSERT_EQ(::stat(QFile::encodeName(fresh).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "a new file gets what the umask allows, not the temporary file's 0600";
+}
+
+TEST(OutputFile, OpeningRemovesWhatKilledWritersLeftAndNothingElse)
+{
+    QTemporaryDir dir;
+    // The process id of a process that has ended.
+    pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0)
+        ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    struct Leftover {
+        QString name;
+        bool removed;
+        const char* why;
+    };
+    const Leftover files[] = {
+        {QStringLiteral(".protocol.pdf.%1-a1B2c3.vantor-part").arg(ended), true, "its writer is gone"},
+        {QStringLiteral(".other.odt.%1-Zz9Yy8.vantor-part").arg(ended), true, "of another target in the folder"},
+        {QStringLiteral(".protocol.pdf.1-a1B2c3.vantor-part"), false, "its writer still runs"},
+        {QStringLiteral(".protocol.pdf.%1-a1B2c3.part").arg(ended), false, "not a name this program gives"},
+        {QStringLiteral("protocol.pdf.%1-a1B2c3.vantor-part").arg(ended), false, "not hidden: not ours"},
+        {QStringLiteral(".protocol.pdf.backup"), false, "the operator's own file"},
+    };
+    for (const Leftover& f : files)
+        writeFile(dir.filePath(f.name), "partial");
+    OutputFile file(dir.filePath(QStringLiteral("protocol.pdf")));
+    ASSERT_TRUE(file.Open());
+    for (const Leftover& f : files) {
+        SCOPED_TRACE(f.why);
+        EXPECT_EQ(QFileInfo::exists(dir.filePath(f.name)), !f.removed);
+    }
 }
 
 TEST(OutputFile, AFifoIsWrittenIntoAndStaysAFifo)

@@ -2,6 +2,7 @@
 // the status bar, which buttons show, the right-click menu and closing.
 #include "preview_fixture.h"
 
+#include "engine/engine_services.h"
 #include "preview/preview.h"
 #include "preview/preview_form.h"
 #include "report/custom_export_filter.h"
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,25 @@ TEST(PreviewForm, EscapeCancelsWhilePreparingAndClosesWhenIdle)
     EXPECT_EQ(f.closedPreview, 1) << "OnClosePreview is raised once";
     f.form.close();
     EXPECT_EQ(f.closedPreview, 1);
+}
+
+TEST(PreviewForm, CancelStopsAScriptThatNeverEnds)
+{
+    // No time limit in the window: the operator's Cancel is what stops it,
+    // so the window has to take the click while the script spins.
+    RegisterEngineServices();
+    ShownForm f(0);
+    f.report.ScriptText = QStringList{QStringLiteral("begin while True do ; end.")};
+    bool cancelShown = false;
+    QTimer::singleShot(300, &f.form, [&f, &cancelShown] {
+        cancelShown = f.form.CancelB()->text() == QStringLiteral("Отмена");
+        f.form.CancelB()->click();
+    });
+    EXPECT_FALSE(f.report.PrepareReport());
+    EXPECT_TRUE(cancelShown) << "the button reads Cancel while the main block runs";
+    EXPECT_TRUE(f.report.Terminated());
+    EXPECT_TRUE(f.report.Errors.IsEmpty()) << "a cancelled run is not an error to show";
+    EXPECT_TRUE(f.form.isVisible()) << "Cancel stopped the run, it did not close the window";
 }
 
 TEST(PreviewForm, FullScreenHidesTheBarsAndADoubleClickEndsIt)

@@ -293,7 +293,7 @@ TEST_F(FunctionLibrary, OtherFunctions)
         {"VarType(VarArrayCreate([1, 2], varInteger)) and varArray", "8192", ""},
         {"VarArrayCreate([0, 1, 2], varVariant)", "error: VarArrayCreate: the bounds must be an array of low, high pairs",
          "an odd number of bounds"},
-        {"VarArrayCreate([0, 100000000], varVariant)", "error: VarArrayCreate: more than 16777216 elements",
+        {"VarArrayCreate([0, 100000000], varVariant)", "error: VarArrayCreate: more than 2097152 elements",
          "a mistyped bound does not exhaust memory"},
         {"IIF(True, 1, 2)", "error: compile: Undeclared identifier: 'IIF' at 1:13", "IIF belongs to the report module"},
         {"CreateOleObject('Excel.Application')",

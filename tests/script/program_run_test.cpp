@@ -337,7 +337,7 @@ TEST(ProgramRun, HostileProgramsGetErrorsInsteadOfExhaustingTheProcess)
     r = runScript(QStringLiteral("PascalScript"),
                   QStringLiteral("var a: array[0..100000, 0..100000] of Integer; begin end."));
     EXPECT_FALSE(r.compiled);
-    EXPECT_EQ(r.error, QStringLiteral("Array of more than 16777216 elements"));
+    EXPECT_EQ(r.error, QStringLiteral("Array of more than 2097152 elements"));
 
     r = runScript(QStringLiteral("PascalScript"),
                   QStringLiteral("var s: String; begin s := 'abc'; Print(s[4]) end."));
