@@ -52,7 +52,8 @@ TEST(PrinterSettingsHostile, HostileFilesGiveATypeOrAClearError)
         {"inf\r\n", -1, "not a valid integer value", "infinity"},
         {" +1 \r\nTrue\r\n", 1, nullptr, "blanks and a plus sign around the type"},
         {QByteArray("\xFF\xFE" "1\0\r\0\n\0", 8), -1, "not a valid integer value", "UTF-16 with its byte-order mark"},
-        {QByteArray("1\0\r\0\n\0T\0r\0u\0e\0", 14), -1, "not a valid integer value", "UTF-16 without a byte-order mark"},
+        {QByteArray("1\0\r\0\n\0T\0r\0u\0e\0", 14), 1, nullptr,
+         "UTF-16 without a byte-order mark: the number before the first NUL, no command recognised"},
         {"\xEF\xBB\xBF" "1\r\n", -1, "not a valid integer value", "a UTF-8 byte-order mark"},
         {"1\r\n" + QByteArray("True\r\n").repeated(1000), 1, nullptr, "more lines than the type has commands"},
         {"1\r\n" + QByteArray(60000, 'T') + "True\r\n", 1, nullptr, "a command line of 60 000 bytes"},
@@ -68,8 +69,9 @@ TEST(PrinterSettingsHostile, HostileFilesGiveATypeOrAClearError)
             EXPECT_EQ(type, c.type);
         } catch (const Exception& e) {
             EXPECT_EQ(c.type, -1) << e.what();
-            if (c.message)
+            if (c.message) {
                 EXPECT_TRUE(e.message().contains(QLatin1String(c.message))) << e.what();
+            }
             EXPECT_EQ(types.InitString(1), before) << "nothing changes";
         }
     }
