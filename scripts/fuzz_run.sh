@@ -43,11 +43,14 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts" "$logs"
   log="$logs/$target-$(date +%Y%m%d-%H%M%S).log"
   echo "fuzz-run: $target for $seconds s, log in $log"
+  # libFuzzer's -timeout is wall-clock time: at the lowest priority on a busy
+  # machine a unit of one CPU second can take a minute, so only a unit that
+  # takes minutes counts as a hang.
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
     /usr/bin/time -f "cpu_seconds: %U user %S system, max_rss_kb: %M" \
     nice -n 19 "$binary" "$work" "$root/fuzz/corpus/$target" \
       -dict="$root/fuzz/dict/$target.dict" -max_len="$(max_len "$target")" \
-      -max_total_time="$seconds" -timeout=20 -rss_limit_mb=3072 -malloc_limit_mb=2048 \
+      -max_total_time="$seconds" -timeout=300 -rss_limit_mb=3072 -malloc_limit_mb=2048 \
       -artifact_prefix="$artifacts" -print_final_stats=1 >"$log" 2>&1 || status=1
   grep -E "^(#[0-9]+ +DONE|stat::|cpu_seconds)|ERROR|SUMMARY|Test unit written" "$log" | sed "s/^/  /"
   # Keep only what adds coverage to the checked-in corpus.
