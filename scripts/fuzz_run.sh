@@ -2,8 +2,9 @@
 # Runs libFuzzer targets one after another, each for SECONDS, at the lowest
 # priority so that fuzzing takes only idle time. Each run starts from the
 # checked-in corpus fuzz/corpus/<target>/ with the dictionary fuzz/dict/<target>.dict
-# and works in BUILD/fuzz-work/<target>/; afterwards only the inputs that
-# reach new coverage are merged into the checked-in corpus, so it grows slowly.
+# and works in BUILD/fuzz-work/<target>/; afterwards only the inputs of at
+# most 4 KiB that reach new coverage are merged into the checked-in corpus, so
+# it grows slowly.
 # Crashing inputs land in BUILD/fuzz-artifacts/<target>/, the log with the
 # final statistics and the CPU time in BUILD/fuzz-logs/<target>-<time>.log.
 #
@@ -29,6 +30,9 @@ max_len() {
   esac
 }
 
+# The largest input merged into the checked-in corpus.
+keep_max=4096
+
 status=0
 for target in "${targets[@]}"; do
   binary="$build/fuzz/${target}_fuzz"
@@ -53,8 +57,13 @@ for target in "${targets[@]}"; do
       -max_total_time="$seconds" -timeout=300 -rss_limit_mb=3072 -malloc_limit_mb=2048 \
       -artifact_prefix="$artifacts" -print_final_stats=1 >"$log" 2>&1 || status=1
   grep -E "^(#[0-9]+ +DONE|stat::|cpu_seconds)|ERROR|SUMMARY|Test unit written" "$log" | sed "s/^/  /"
-  # Keep only what adds coverage to the checked-in corpus.
-  nice -n 19 "$binary" -merge=1 -max_len="$(max_len "$target")" "$root/fuzz/corpus/$target" "$work" \
+  # Only small inputs that add coverage go into the checked-in corpus, so
+  # that it stays small; larger ones stay in the work folder for later runs.
+  small="$build/fuzz-small/$target"
+  rm -rf "$small"
+  mkdir -p "$small"
+  find "$work" -type f -size -$((keep_max + 1))c -exec cp {} "$small" \;
+  nice -n 19 "$binary" -merge=1 -max_len="$(max_len "$target")" "$root/fuzz/corpus/$target" "$small" \
     >>"$log" 2>&1 || status=1
 done
 exit $status
