@@ -77,7 +77,7 @@ TEST_F(IniHostileTest, HostileFilesGiveAValueTheDefaultOrAClearError)
     const QByteArray longName(4 * 1024 * 1024, 'n');
     const Case cases[] = {
         {QByteArray("\xFE\xFF\0[\0D\0A\0T\0A\0]", 14), QString(), "UTF-16", "big-endian UTF-16"},
-        {QByteArray("[\0D\0A\0T\0A\0]\0\r\0\n\0K\0e\0y\0=\0" "1\0", 28), QString(), "NUL byte at offset 1",
+        {QByteArray("[\0D\0A\0T\0A\0]\0\r\0\n\0K\0e\0y\0=\0" "1\0", 26), QString(), "NUL byte at offset 1",
          "UTF-16 without a byte-order mark"},
         {"\xEF\xBB\xBF[DATA]\r\nKey=\xCF\xF0\xE8\r\n", QStringLiteral("При"),
          nullptr, "a UTF-8 mark before Windows-1251 text: the whole file decides"},
