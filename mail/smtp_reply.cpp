@@ -40,7 +40,8 @@ std::optional<SmtpReply> SmtpReplyReader::Next()
         lines_ += text;
         if (raw.size() > 3 && raw[3] == '-') {
             if (scanned_ > kLongestReply)
-                throw Exception(QStringLiteral("The server's reply is not SMTP: more than %1 bytes in one reply").arg(kLongestReply));
+                throw Exception(QStringLiteral("The server's reply is not SMTP: more than %1 bytes in one reply")
+                                    .arg(kLongestReply));
             continue;
         }
         buffer_.remove(0, scanned_);
