@@ -7,8 +7,11 @@ JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
 
 FUZZ_BUILD ?= build-fuzz
+# -O1 and line tables only: half the compile time of -O2 -g on a shared
+# machine, stack traces still name the lines; assertions stay on.
+FUZZ_CXXFLAGS ?= -O1 -gline-tables-only
 
-.PHONY: run test test-asan test-tsan fuzz setup setup-test configure build package clean
+.PHONY: run test test-asan test-tsan fuzz fuzz-run setup setup-test configure build package clean
 
 # Without a display (a server, CI) there is no window to open the preview in:
 # the protocol is exported to PDF instead.
@@ -61,8 +64,15 @@ test-tsan: setup-test
 fuzz:
 	@scripts/setup.sh fuzz
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-		-DVANTOR_FUZZ=ON -DSANITIZE=address,undefined $(CMAKE_ARGS)
+		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_CXXFLAGS)" -DVANTOR_FUZZ=ON -DSANITIZE=address,undefined $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+
+# Runs every fuzz target for FUZZ_SECONDS at the lowest priority and merges
+# the inputs that reach new coverage into fuzz/corpus/ (FUZZ_TARGETS picks some).
+FUZZ_SECONDS ?= 600
+FUZZ_TARGETS ?=
+fuzz-run: fuzz
+	scripts/fuzz_run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 setup:
 	@scripts/setup.sh

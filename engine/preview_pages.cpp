@@ -1242,33 +1242,45 @@ void TfrxPreviewPages::DrawPage(int index, Canvas& canvas, double scaleX, double
     const bool mirror = page->MirrorMargins && index % 2 == 1;
     if (mirror)
         std::swap(page->LeftMargin, page->RightMargin);
-    TRect clip{int(std::floor(offsetX)), int(std::floor(offsetY)),
-               RoundHalfEvenToInt(page->PaperWidth() * fr01cm * scaleX + offsetX),
-               RoundHalfEvenToInt(page->PaperHeight() * fr01cm * scaleY + offsetY)};
-    if (!printer)
-        canvas.SetClipRect(clip);
-    page->DrawBackground(canvas, scaleX, scaleY, offsetX, offsetY, printer);
-    offsetX += page->LeftMargin * fr01cm * scaleX;
-    offsetY += page->TopMargin * fr01cm * scaleY;
-    for (TfrxComponent* object : page->AllObjects()) {
-        auto* view = dynamic_cast<TfrxView*>(object);
-        if (!view || !isVisibleAll(view) || (printer && !view->Printable))
-            continue;
-        if (!printer) {
-            const double l = view->AbsLeft() * scaleX + offsetX - 20, t = view->AbsTop() * scaleY + offsetY - 20;
-            const double r = (view->AbsLeft() + view->Width()) * scaleX + offsetX + 20;
-            const double b = (view->AbsTop() + view->Height()) * scaleY + offsetY + 20;
-            if (r < clip.Left || l > clip.Right || b < clip.Top || t > clip.Bottom)
+    // A size, position or font height beyond what the canvas takes (read
+    // from a file, or computed by a script) raises EInvalidOp while drawing;
+    // the page is put back as it was and the error says where it happened.
+    try {
+        TRect clip{int(std::floor(offsetX)), int(std::floor(offsetY)),
+                   RoundHalfEvenToInt(page->PaperWidth() * fr01cm * scaleX + offsetX),
+                   RoundHalfEvenToInt(page->PaperHeight() * fr01cm * scaleY + offsetY)};
+        if (!printer)
+            canvas.SetClipRect(clip);
+        page->DrawBackground(canvas, scaleX, scaleY, offsetX, offsetY, printer);
+        offsetX += page->LeftMargin * fr01cm * scaleX;
+        offsetY += page->TopMargin * fr01cm * scaleY;
+        for (TfrxComponent* object : page->AllObjects()) {
+            auto* view = dynamic_cast<TfrxView*>(object);
+            if (!view || !isVisibleAll(view) || (printer && !view->Printable))
                 continue;
+            if (!printer) {
+                const double l = view->AbsLeft() * scaleX + offsetX - 20, t = view->AbsTop() * scaleY + offsetY - 20;
+                const double r = (view->AbsLeft() + view->Width()) * scaleX + offsetX + 20;
+                const double b = (view->AbsTop() + view->Height()) * scaleY + offsetY + 20;
+                if (r < clip.Left || l > clip.Right || b < clip.Top || t > clip.Bottom)
+                    continue;
+            }
+            if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
+                memo->TotalPages = Count();
+                memo->CopyNo = DrawCopyNo;
+                memo->PrintScale = DrawPrintScale;
+            }
+            view->IsPrinting = printer;
+            view->Draw(canvas, scaleX, scaleY, offsetX, offsetY);
+            view->IsPrinting = false;
         }
-        if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(view)) {
-            memo->TotalPages = Count();
-            memo->CopyNo = DrawCopyNo;
-            memo->PrintScale = DrawPrintScale;
-        }
-        view->IsPrinting = printer;
-        view->Draw(canvas, scaleX, scaleY, offsetX, offsetY);
-        view->IsPrinting = false;
+    } catch (const EInvalidOp&) {
+        if (mirror)
+            std::swap(page->LeftMargin, page->RightMargin);
+        if (!printer)
+            canvas.ResetClip();
+        throw Exception(QStringLiteral("Page %1 cannot be drawn: a size, position or font height on it is out of range")
+                            .arg(index + 1));
     }
     if (mirror)
         std::swap(page->LeftMargin, page->RightMargin);

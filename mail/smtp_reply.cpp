@@ -6,6 +6,10 @@ namespace {
 
 // A reply line longer than this is no SMTP (the protocol allows 512 bytes).
 constexpr qsizetype kLongestLine = 64 * 1024;
+// A whole reply longer than this is no SMTP either: a server that sends
+// continuation lines without end would otherwise fill the memory, since the
+// inactivity timer restarts with every line.
+constexpr qsizetype kLongestReply = 1024 * 1024;
 
 bool isDigit(char c)
 {
@@ -34,8 +38,12 @@ std::optional<SmtpReply> SmtpReplyReader::Next()
         if (!wellFormed)
             throw Exception(QStringLiteral("The server's reply is not SMTP: \"%1\"").arg(text.left(200)));
         lines_ += text;
-        if (raw.size() > 3 && raw[3] == '-')
+        if (raw.size() > 3 && raw[3] == '-') {
+            if (scanned_ > kLongestReply)
+                throw Exception(QStringLiteral("The server's reply is not SMTP: more than %1 bytes in one reply")
+                                    .arg(kLongestReply));
             continue;
+        }
         buffer_.remove(0, scanned_);
         scanned_ = 0;
         SmtpReply reply;

@@ -171,7 +171,10 @@ public:
     {
         if (done())
             return;
-        if (firstLine && encoding_ == Encoding::Utf8 && line.startsWith(kUtf8Bom))
+        // Skipped under both assumptions: an editor may have saved the file
+        // with the mark before the measuring software wrote Windows-1251
+        // values into it, and the mark must not hide the first section.
+        if (firstLine && line.startsWith(kUtf8Bom))
             line = line.sliced(kUtf8Bom.size());
         const QByteArrayView text = rest.nonBlank ? trimmedStart(line) : trimmed(line);
         if (text.isEmpty() || text.front() == ';')

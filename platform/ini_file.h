@@ -26,7 +26,8 @@ inline constexpr int kIniValueMaxBytes = 2047;
 //   start of the value must lie in its first MiB (a longer name matches
 //   nothing), and its value is cut as any other;
 // - the text is UTF-8 when the whole file is valid UTF-8 (a leading byte-order
-//   mark is skipped), otherwise Windows-1251.
+//   mark is skipped), otherwise Windows-1251 (a leading UTF-8 mark is
+//   skipped there too).
 //
 // Nothing is cached: every call reads the file again, and reading stops as soon
 // as the answer cannot change. Throws Exception when the file cannot be opened or

@@ -8,6 +8,7 @@
 #include "text/draw_text.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 
 #include <algorithm>
@@ -40,6 +41,10 @@ void TfrxTXTExport::BuildInitString()
 
 void TfrxTXTExport::LoadPrinterSettings(const QString& fileName)
 {
+    // Opening a FIFO would wait for a writer for ever, and a device never ends.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile())
+        throw Exception(QStringLiteral("Cannot open file \"%1\": it is not a regular file").arg(fileName));
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw Exception(QStringLiteral("Cannot open file \"%1\": %2").arg(fileName, file.errorString()));
