@@ -1,0 +1,92 @@
+// Rebuilding prepared pages from their elements: the templates made from
+// design objects, the recipes that apply a template quickly, and what a page
+// element may hold. Shared by the files of the prepared-pages store only.
+#pragma once
+
+#include "core/class_info.h"
+#include "core/font.h"
+#include "engine/dictionary.h"
+#include "report/component.h"
+#include "report/serializer/xml_serializer.h"
+
+#include <QByteArray>
+
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+class TfrxXMLItem;
+
+// The attributes of a template that change a new object of its class under
+// a parent of the same font: the template's text lists every property, most
+// at the value a new object has anyway, and a page of a long report builds
+// thousands of copies of a few templates.
+struct TemplateRecipe {
+    std::vector<TfrxXMLSerializer::CompiledAttribute> Attributes;
+    TFont ParentFont;
+};
+
+namespace PreparedPage {
+
+inline const QByteArray kPagePrefix = QByteArrayLiteral("page");
+
+// "page12" gives 12; anything else -1.
+int sourceIndexOfName(const QByteArray& name);
+bool isWholePageName(const QByteArray& name);
+// The registered report component class of that name, else null.
+const ClassInfo* objectClass(const QByteArray& name);
+TfrxComponent* create(const ClassInfo& info, TfrxComponent* parent);
+QByteArray stripLeadingSpace(const QByteArray& text);
+
+// A picture view publishes its picture as a sub-object carrying the bytes
+// ("Data") and the index of those bytes in the picture cache.
+struct PictureLink {
+    Persistent* Picture = nullptr;
+    const ExtraDataInfo* Data = nullptr;
+    const PropertyInfo* ImageIndex = nullptr;
+};
+
+PictureLink pictureLink(TfrxComponent& object);
+
+// What the rebuilding of one page looks up per object, found once per name or class.
+struct BuildLookups {
+    // Aliases are a few bytes long: a plain byte hash finds them faster than
+    // an ordered map or a seeded hash.
+    struct AliasHash {
+        size_t operator()(const QByteArray& alias) const
+        {
+            size_t h = 1469598103934665603ULL;
+            for (char c : alias)
+                h = (h ^ uchar(c)) * 1099511628211ULL;
+            return h;
+        }
+    };
+    std::unordered_map<QByteArray, TfrxDictionary::Entry*, AliasHash> Entries;
+    std::map<const ClassInfo*, bool> HasPicture;
+
+    TfrxDictionary::Entry* entry(TfrxDictionary& dictionary, const QByteArray& alias)
+    {
+        const auto found = Entries.find(alias);
+        if (found != Entries.end())
+            return found->second;
+        TfrxDictionary::Entry* e = dictionary.Find(QString::fromUtf8(alias));
+        Entries.emplace(alias, e);
+        return e;
+    }
+    bool mayHavePicture(TfrxComponent& object)
+    {
+        const ClassInfo* info = &object.classInfo();
+        const auto found = HasPicture.find(info);
+        if (found != HasPicture.end())
+            return found->second;
+        const bool has = info->findProperty(QStringLiteral("Picture")) != nullptr;
+        HasPicture.emplace(info, has);
+        return has;
+    }
+};
+
+// Everything a page element may hold must be buildable: checked before a
+// loaded file replaces anything, and again when a page is rebuilt.
+void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dictionary, BuildLookups& lookups);
+
+} // namespace PreparedPage

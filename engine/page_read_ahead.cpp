@@ -1,0 +1,140 @@
+// The store's second thread, which rebuilds the next pages of a pass over
+// all pages while the current one is used.
+#include "engine/page_read_ahead.h"
+
+#include "engine/preview_pages_content.h"
+#include "report/custom_engine.h"
+
+#include <algorithm>
+
+namespace {
+
+// A copy of a page element and everything under it. The texts are shared
+// with the original until either side changes its own.
+std::unique_ptr<TfrxXMLItem> copyElement(const TfrxXMLItem& element)
+{
+    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
+    std::vector<std::pair<const TfrxXMLItem*, TfrxXMLItem*>> stack{{&element, copy.get()}};
+    while (!stack.empty()) {
+        const auto [from, to] = stack.back();
+        stack.pop_back();
+        to->SetText(from->Text());
+        to->SetValue(from->Value());
+        for (int i = 0; i < from->Count(); ++i) {
+            TfrxXMLItem& child = to->Add();
+            child.SetName(from->Items(i).Name());
+            stack.emplace_back(&from->Items(i), &child);
+        }
+    }
+    return copy;
+}
+
+} // namespace
+
+void TfrxPreviewPages::SetReadAhead(bool on)
+{
+    if (!on)
+        DiscardReadAhead();
+    ahead_->On = on;
+}
+
+void TfrxPreviewPages::DiscardReadAhead()
+{
+    ReadAhead& ahead = *ahead_;
+    std::deque<ReadAhead::Built> ready;
+    std::vector<std::unique_ptr<TfrxReportPage>> unused;
+    {
+        std::unique_lock lock(ahead.Mutex);
+        ahead.Wanted.clear();
+        ahead.Done.wait(lock, [&ahead] { return ahead.Building < 0; });
+        ready.swap(ahead.Ready);
+        unused.swap(ahead.Unused);
+    }
+}
+
+std::unique_ptr<TfrxReportPage> TfrxPreviewPages::TakeReadAhead(int index)
+{
+    ReadAhead& ahead = *ahead_;
+    ReadAhead::Built built;
+    {
+        std::unique_lock lock(ahead.Mutex);
+        const bool coming = index >= 0 && index <= ahead.last() &&
+                            (ahead.Building == index ||
+                             std::any_of(ahead.Wanted.begin(), ahead.Wanted.end(),
+                                         [index](const ReadAhead::Job& job) { return job.Index == index; }) ||
+                             std::any_of(ahead.Ready.begin(), ahead.Ready.end(),
+                                         [index](const ReadAhead::Built& b) { return b.Index == index; }));
+        if (coming) {
+            // Pages asked for before it are not wanted any more.
+            while (!ahead.Wanted.empty() && ahead.Wanted.front().Index < index)
+                ahead.Wanted.pop_front();
+            ahead.Done.wait(lock, [&ahead, index] {
+                return std::any_of(ahead.Ready.begin(), ahead.Ready.end(),
+                                   [index](const ReadAhead::Built& b) { return b.Index == index; });
+            });
+            while (ahead.Ready.front().Index != index)
+                ahead.Ready.pop_front();
+            built = std::move(ahead.Ready.front());
+            ahead.Ready.pop_front();
+        }
+    }
+    if (built.Index < 0) {
+        DiscardReadAhead();
+        return nullptr;
+    }
+    if (built.Failure)
+        std::rethrow_exception(built.Failure);
+    return std::move(built.Page);
+}
+
+void TfrxPreviewPages::StartReadAhead(int index)
+{
+    if (!ahead_->On || index < 0 || (Engine && Engine->Running()))
+        return;
+    ReadAhead& ahead = *ahead_;
+    if (!ahead.Thread.joinable())
+        ahead.Thread = std::thread([this, &ahead] {
+            std::unique_lock lock(ahead.Mutex);
+            for (;;) {
+                ahead.Wake.wait(lock, [&ahead] { return !ahead.Wanted.empty() || ahead.Quit; });
+                if (ahead.Wanted.empty())
+                    return;
+                ReadAhead::Job job = std::move(ahead.Wanted.front());
+                ahead.Wanted.pop_front();
+                ReadAhead::Built built;
+                built.Index = ahead.Building = job.Index;
+                lock.unlock();
+                try {
+                    built.Page = BuildPageFrom(*job.Element);
+                } catch (...) {
+                    built.Failure = std::current_exception();
+                }
+                job.Element.reset();
+                lock.lock();
+                ahead.Ready.push_back(std::move(built));
+                ahead.Building = -1;
+                // Freed after the build: the memory of a page freed first
+                // lies at the end of the heap, which the allocator gives back
+                // to the system only to ask for it again page by page.
+                std::vector<std::unique_ptr<TfrxReportPage>> unused;
+                unused.swap(ahead.Unused);
+                ahead.Done.notify_all();
+                lock.unlock();
+                unused.clear();
+                lock.lock();
+            }
+        });
+    std::lock_guard lock(ahead.Mutex);
+    const int count = Count();
+    for (int next = std::max(index, ahead.last() + 1); next < count && ahead.pending() < ReadAhead::Depth; ++next) {
+        // Only pages in a row that are neither cached nor unloaded to the
+        // file cache, which the main thread alone reads back.
+        bool cached = false;
+        for (const auto& entry : c_->PageCache)
+            cached = cached || entry.first == next;
+        if (cached || !PageItem(next).Loaded())
+            break;
+        ahead.Wanted.push_back({next, copyElement(PageItem(next))});
+    }
+    ahead.Wake.notify_one();
+}

@@ -1,0 +1,44 @@
+// What the prepared-pages store holds, shared by the files of the store.
+#pragma once
+
+#include "core/xml/xml_document.h"
+#include "engine/dictionary.h"
+#include "engine/page_builder.h"
+#include "engine/picture_cache.h"
+#include "engine/preview_pages.h"
+#include "report/report_page.h"
+
+#include <QIODevice>
+#include <QString>
+
+#include <list>
+#include <map>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct TfrxPreviewPages::Content {
+    TfrxXMLDocument Document;
+    std::vector<std::unique_ptr<TfrxComponent>> SourcePages;
+    std::vector<TfrxComponent*> DesignPages; // none after Finish or a load
+    TfrxDictionary Dictionary;
+    TfrxPictureCache PictureCache;
+    std::map<const TfrxComponent*, TfrxComponent*> TemplateOfDesign;
+    std::map<const TfrxComponent*, QString> AliasOfTemplate;
+    std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
+    std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
+    // Whether objects of a class may carry a picture, found once per class.
+    std::unordered_map<const ClassInfo*, bool> HasPicture;
+    // The properties of each source page, converted once: every rebuilt
+    // page starts as a copy of its source page.
+    std::map<const TfrxComponent*, std::vector<TfrxXMLSerializer::CompiledAttribute>> PageRecipes;
+    qint64 XMLSize = 0;
+    double LastY = 0;
+    int FirstPassPage = -1;
+    int FirstPassObjects = 0;
+    int FirstPassOutline = 0;
+    int LogicalPageNumber = 0;
+
+    Content() { Document.Root().SetName("preparedreport"); }
+};
