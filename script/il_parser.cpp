@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 using Kind = TfsGrammarElement::Kind;
@@ -20,6 +22,14 @@ using Kind = TfsGrammarElement::Kind;
 // handful of nested matches; this bounds the native stack a hostile script
 // can claim while leaving room for far deeper nesting than people write.
 constexpr int kMaxMatchDepth = 3000;
+
+// A failing construct makes the walker try the next alternative from the
+// same place, and nested failures multiply: a damaged text of a few hundred
+// nested blocks could keep it busy for hours. Real programs take well under
+// twenty-five matches per character (about seven for large ones);
+// past this budget the text is refused as too complex.
+constexpr long long kMatchesPerCharacter = 100;
+constexpr long long kMatchesAtLeast = 4'000'000;
 
 // The intermediate program takes about 150 bytes of memory per source byte
 // of dense code (a 10 MB script needs some 1.5 GB); texts beyond this size
@@ -85,6 +95,10 @@ public:
 
 private:
     bool match(int index, bool isRule);
+public:
+    long long matches = 0;
+    long long matchBudget = 0;
+private:
     bool matchLoop(const TfsGrammarElement& e, int p0);
     void recordError(const TfsGrammarElement& e, int p0);
     QString positionAfterBlanks(int at);
@@ -126,6 +140,10 @@ bool TfsILParser::Walker::match(int index, bool isRule)
     int& depth = owner_.outer_ ? owner_.outer_->depth_ : owner_.depth_;
     if (depth >= kMaxMatchDepth) {
         setFatal(ScriptMessages().NestingTooDeep, positionAfterBlanks(p_.Position()));
+        return false;
+    }
+    if (++matches > matchBudget) {
+        setFatal(ScriptMessages().ProgramTooComplex, positionAfterBlanks(p_.Position()));
         return false;
     }
     struct DepthGuard {
@@ -462,6 +480,7 @@ bool TfsILParser::BuildIntermediate(const QString& text)
         Walker walker(*this, *root);
         if (grammar_->ProgramRule() < 0)
             throw Exception(ScriptMessages().InvalidLanguage);
+        walker.matchBudget = std::max(kMatchesAtLeast, kMatchesPerCharacter * text.size());
         matched = walker.MatchRule(grammar_->ProgramRule());
         errorMsg = walker.errorMsg;
         errorPos = walker.errorPos;

@@ -48,6 +48,7 @@ void ConnectScriptMessages(TfrxResources& resources)
         take(table, "SUnitNotFound", m.UnitNotFound);
         take(table, "SNestingTooDeep", m.NestingTooDeep);
         take(table, "SProgramTooLarge", m.ProgramTooLarge);
+        take(table, "SProgramTooComplex", m.ProgramTooComplex);
     });
 }
 

@@ -28,6 +28,7 @@ struct TfsMessages {
     QString UnitNotFound = QStringLiteral("Unit '%s' not found");
     QString NestingTooDeep = QStringLiteral("Program nested too deeply");
     QString ProgramTooLarge = QStringLiteral("Program text too large");
+    QString ProgramTooComplex = QStringLiteral("Program too complex to compile");
 };
 
 const TfsMessages& ScriptMessages();

@@ -160,6 +160,11 @@ TEST(ScriptLimits, DeepExpressionsAreRunOrRefusedNeverAStackOverflow)
     for (int i = 0; i < 20000; ++i)
         calls = QStringLiteral("Abs(") + calls;
     calls += QString(20000, u')');
+    // Blocks left open: the walker tries each failing block again as every
+    // other kind of statement, and nested failures multiply.
+    const QString openBlocks = QStringLiteral("{if (1) ").repeated(100) + u'x';
+    const QString closedBlocks = QStringLiteral("{ int x = 0; ") + QStringLiteral("if (1) {").repeated(100)
+        + QStringLiteral("x = 50000;") + QString(100, u'}') + QStringLiteral(" Print(x); }");
     const NestingCase cases[] = {
         {"PascalScript", QStringLiteral("var x: Integer; begin x := %1; Print(x) end.").arg(chain), true,
          "a 50 000-term chain leans left as deep as it is long"},
@@ -171,6 +176,8 @@ TEST(ScriptLimits, DeepExpressionsAreRunOrRefusedNeverAStackOverflow)
         {"JScript", QStringLiteral("var x = %11%2; Print(x);").arg(open, close), false, "the same in JScript"},
         {"PascalScript", QStringLiteral("var x: Integer; begin x := %1; Print(x) end.").arg(calls), false,
          "20 000 nested calls"},
+        {"D++Ivoror", openBlocks, false, "100 blocks left open are refused at once, not tried for hours"},
+        {"D++Ivoror", closedBlocks, true, "as many blocks closed again compile"},
     };
     for (const NestingCase& c : cases) {
         SCOPED_TRACE(c.why);
