@@ -6,6 +6,8 @@
 # the figures are processor time in user mode (start-up included, the same on
 # every side), with the median of each.
 # Usage: bench/script/compile_pairs.sh ROUNDS SCRIPTRUN...
+here=$(dirname "$0")
+. "$here/medians.sh"
 rounds=${1:-5}
 shift
 program=$(mktemp --suffix=.pas)
@@ -37,14 +39,4 @@ while [ "$i" -lt "$rounds" ]; do
     done
 done
 echo "load: $(uptime | sed 's/.*load average: //')"
-sort -t'|' -k1,1 -s "$out" | awk -F'|' '
-    function flush() {
-        if (n == 0) return
-        for (a = 2; a <= n; a++) { v = x[a]; for (b = a - 1; b >= 1 && x[b] > v; b--) x[b + 1] = x[b]; x[b + 1] = v }
-        m = n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2
-        printf "%-50s median %.2f s  (%s)\n", name, m, all
-        n = 0; all = ""
-    }
-    $1 != name { flush(); name = $1 }
-    { x[++n] = $2; all = all (all == "" ? "" : " ") $2 }
-    END { flush() }'
+print_medians "$out" 2

@@ -4,6 +4,7 @@
 # its own work with the processor clock, so start-up is left out on all sides.
 # Usage: bench/script/run_pairs.sh [ROUNDS] [SCRIPT_BENCH]
 here=$(dirname "$0")
+. "$here/medians.sh"
 rounds=${1:-5}
 bench=${2:-$here/../../build/bench/script_bench}
 out=$(mktemp)
@@ -20,15 +21,4 @@ while [ "$i" -lt "$rounds" ]; do
     done
 done
 echo "load: $(uptime | sed 's/.*load average: //')"
-sort -t'|' -k1,1 -s "$out" | awk -F'|' '
-    function flush() {
-        if (n == 0) return
-        # insertion sort of the n figures for the median
-        for (a = 2; a <= n; a++) { v = x[a]; for (b = a - 1; b >= 1 && x[b] > v; b--) x[b + 1] = x[b]; x[b + 1] = v }
-        m = n % 2 ? x[(n + 1) / 2] : (x[n / 2] + x[n / 2 + 1]) / 2
-        printf "%-45s median %.3f s  (%s)\n", name, m, all
-        n = 0; all = ""
-    }
-    $1 != name { flush(); name = $1 }
-    { x[++n] = $2; all = all (all == "" ? "" : " ") $2 }
-    END { flush() }'
+print_medians "$out" 3
