@@ -5,6 +5,9 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
+# ccache hashes paths below the checkout relative to it, so a fresh clone in
+# another folder reuses what an earlier checkout compiled.
+export CCACHE_BASEDIR ?= $(CURDIR)
 
 FUZZ_BUILD ?= build-fuzz
 # -O1 and line tables only: half the compile time of -O2 -g on a shared
