@@ -110,9 +110,10 @@ TfsScript& TfrxReport::Script()
 
 TfsRunBudget& TfrxReport::ScriptBudget()
 {
-    if (!scriptBudget_)
+    if (!scriptBudget_) {
         scriptBudget_ = std::make_shared<TfsRunBudget>();
         scriptBudget_->OnStop = [this] { SetTerminated(true); };
+    }
     return *scriptBudget_;
 }
 

@@ -63,8 +63,9 @@ TEST(LookupValue, SourcesInOrder)
         SCOPED_TRACE(c.why);
         const auto found = r.report.LookupValue(c.name);
         ASSERT_EQ(found.has_value(), c.value.has_value());
-        if (found)
+        if (found) {
             EXPECT_TRUE(found->identical(*c.value)) << found->toString().toStdString();
+        }
     }
     frxGlobalVariables().Clear();
 }
