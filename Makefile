@@ -70,8 +70,9 @@ fuzz:
 		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(FUZZ_CXXFLAGS)" -DVANTOR_FUZZ=ON -DSANITIZE=address,undefined $(CMAKE_ARGS)
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 
-# Runs every fuzz target for FUZZ_SECONDS at the lowest priority and merges
-# the inputs that reach new coverage into fuzz/corpus/ (FUZZ_TARGETS picks some).
+# Runs every fuzz target for FUZZ_SECONDS of processor time at the lowest
+# priority and merges the inputs that reach new coverage into fuzz/corpus/
+# (FUZZ_TARGETS picks some).
 FUZZ_SECONDS ?= 600
 FUZZ_TARGETS ?=
 fuzz-run: fuzz

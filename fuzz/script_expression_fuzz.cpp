@@ -6,19 +6,19 @@
 // reports, stack overflows and oversized allocations are the findings.
 //
 // An expression can close its wrapper function and bring statements of its
-// own, loops included. The target keeps each input bounded by itself: the
-// report's script stops every program after kStepCap statements, and texts
-// that could hold a loop whose body runs no statement (which nothing here
-// would stop) are compiled but not run.
+// own, loops included. Each input is bounded twice: the report's script stops
+// a program after kStepCap statements, and the script budget, charged on every
+// round of a loop (with or without statements in its body) and every call,
+// after kTimeLimit of script time.
 #include "core/exception.h"
 #include "report/bracket_expansion.h"
-#include "report/expression_cache.h"
 #include "report/report.h"
+#include "script/run_budget.h"
 #include "script/script.h"
 
 #include <QCoreApplication>
-#include <QRegularExpression>
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -29,16 +29,7 @@ constexpr int kStepCap = 20000;
 const char* const kLanguages[] = {"PascalScript", "D++Ivoror", "DaderOzovoz", "JScript"};
 const char* const kDelimiters[][2] = {{"[", "]"}, {"<", ">"}, {"<%", "%>"}, {"%", "%"}};
 
-bool MayLoop(const QString& text)
-{
-    // Any letter next to the keyword keeps it from counting, so that "Format"
-    // still runs; the boundaries are ASCII so that no identifier character of
-    // the extended set hides a keyword from this test.
-    static const QRegularExpression loop(
-        QStringLiteral("(?<![A-Za-z0-9_])(while|for|repeat|until|loop|goto|do)(?![A-Za-z0-9_])"),
-        QRegularExpression::CaseInsensitiveOption);
-    return loop.match(text).hasMatch();
-}
+constexpr std::chrono::milliseconds kTimeLimit{200};
 
 } // namespace
 
@@ -66,20 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (++steps > kStepCap)
             running.StopProgram();
     };
-    const bool run = !MayLoop(text);
+    report.ScriptBudget().TimeLimit = kTimeLimit;
+    report.ScriptBudget().Start();
     try {
         ExpandText(text, QString::fromLatin1(delimiters[0]), QString::fromLatin1(delimiters[1]),
-                   [&](const QString& expression) {
-                       if (!run) {
-                           TfsScript compileOnly(&report.Script());
-                           compileOnly.SyntaxType = language;
-                           compileOnly.Lines = TfrxExpressionCache::WrapperProgram(language, 0, expression)
-                                                   .split(QStringLiteral("\r\n"));
-                           compileOnly.CompileProgram();
-                           return QString();
-                       }
-                       return report.Calc(expression).toString();
-                   });
+                   [&](const QString& expression) { return report.Calc(expression).toString(); });
     } catch (const Exception&) {
     }
     return 0;

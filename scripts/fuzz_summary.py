@@ -21,10 +21,12 @@ for log in sorted((build / "fuzz-logs").glob("*.log")):
         row["cpu"] += float(user) + float(system)
     for execs in re.findall(r"stat::number_of_executed_units: (\d+)", text):
         row["execs"] += int(execs)
-    # The fuzzing run's own last line, not the merge's.
-    done = re.findall(r"^#\d+\s+DONE\s+cov: (\d+) ft: (\d+) corp", text, re.M)
-    if done:
-        row["cov"], row["ft"] = done[-1]
+    # The last status line of the run (the merge writes a log of its own):
+    # "DONE" when the run ended by itself, a "pulse" or "NEW" line when it
+    # was interrupted after its processor time.
+    status = re.findall(r"^#\d+\s+\w+\s+cov: (\d+) ft: (\d+) ", text, re.M)
+    if status:
+        row["cov"], row["ft"] = status[-1]
     row["findings"] += len(re.findall(r"^==\d+==\s*ERROR|^SUMMARY: ", text, re.M))
 
 print("| target | runs | CPU seconds | executions | cov | ft | corpus files | reports |")
