@@ -11,6 +11,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev libdeflate-dev
   libjpeg-dev libpng-dev libgif-dev libxlsxwriter-dev libssl-dev
+  # the program's allocator
+  libjemalloc-dev
   # the bidirectional algorithm that orders right-to-left text
   libicu-dev
   # fonts the layout is measured with ("Arial" and friends resolve to Liberation)
