@@ -145,19 +145,25 @@ void buildObjects(TfrxXMLSerializer& serializer, const TfrxXMLItem& parentItem, 
             const ClassInfo& info = entry->Object->classInfo();
             if (entry->TemplateText.isEmpty())
                 entry->TemplateText = serializer.ObjToXML(*entry->Object) + ' ';
-            auto recipe = recipes.find(entry);
-            if (recipe == recipes.end()) {
+            auto found = recipes.find(entry);
+            if (found == recipes.end()) {
+                const std::unique_ptr<TfrxComponent> sample(create(info, nullptr));
+                found = recipes.emplace(entry, TemplateRecipe{}).first;
+                found->second.Attributes = serializer.CompileAttributes(entry->TemplateText, *sample);
+            }
+            TemplateRecipe& recipe = found->second;
+            if (!recipe.Reduced && ++recipe.Uses > TemplateRecipe::UsesBeforeReducing) {
                 const QByteArray reduced = reducedTemplate(info, entry->TemplateText, parent);
                 const std::unique_ptr<TfrxComponent> sample(create(info, nullptr));
-                recipe = recipes.emplace(entry, TemplateRecipe{serializer.CompileAttributes(reduced, *sample),
-                                                               parent->Font()})
-                             .first;
+                recipe.Attributes = serializer.CompileAttributes(reduced, *sample);
+                recipe.Reduced = true;
+                recipe.ParentFont = parent->Font();
             }
             object = create(info, parent);
-            // A new object's state follows its parent's font; under another
-            // font the whole template is read.
-            if (recipe->second.ParentFont == parent->Font())
-                serializer.ApplyAttributes(recipe->second.Attributes, *object);
+            // A new object's state follows its parent's font: cut down for
+            // another font, the template is read whole.
+            if (!recipe.Reduced || recipe.ParentFont == parent->Font())
+                serializer.ApplyAttributes(recipe.Attributes, *object);
             else
                 serializer.XMLToObj(entry->TemplateText, *object);
             // A rebuilt page belongs to no report, so no other component can

@@ -17,13 +17,23 @@
 
 class TfrxXMLItem;
 
-// The attributes of a template that change a new object of its class under
-// a parent of the same font: the template's text lists every property, most
-// at the value a new object has anyway, and a page of a long report builds
-// thousands of copies of a few templates.
+// How a template's copies are built: its attributes, read once. The
+// template's text lists every property, most at the value a new object has
+// anyway; a page of a long report builds thousands of copies of a few
+// templates, so a template that is used often is cut down to the attributes
+// that change a new object of its class under a parent of the same font.
+// Cutting it down costs as much as building a hundred copies, so a template
+// used only a few times (a one-page form has a template for every object)
+// keeps all its attributes.
 struct TemplateRecipe {
+    static constexpr int UsesBeforeReducing = 64;
+
     std::vector<TfrxXMLSerializer::CompiledAttribute> Attributes;
+    // Set once the attributes are cut down: they then hold under a parent
+    // of this font only.
+    bool Reduced = false;
     TFont ParentFont;
+    int Uses = 0;
 };
 
 namespace PreparedPage {
