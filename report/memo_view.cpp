@@ -172,29 +172,34 @@ void TfrxCustomMemoView::SetStyle(const QString& name)
 
 QString TfrxCustomMemoView::Text() const
 {
-    QString text;
+    qsizetype size = 0;
     for (const QString& line : memo_)
-        text += line + QStringLiteral("\r\n");
+        size += line.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString& line : memo_) {
+        text += line;
+        text += QLatin1String("\r\n");
+    }
     return text;
 }
 
 void TfrxCustomMemoView::SetText(const QString& text)
 {
     memo_.clear();
-    QString line;
+    // Lines are copied whole, between the breaks.
+    qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         if (c == u'\r' || c == u'\n' || c == QChar(0x2028)) {
+            memo_ << QStringView(text).mid(start, i - start).toString();
             if (c == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
                 ++i;
-            memo_ << line;
-            line.clear();
-        } else {
-            line += c;
+            start = i + 1;
         }
     }
-    if (!line.isEmpty())
-        memo_ << line;
+    if (start < text.size())
+        memo_ << text.mid(start);
 }
 
 QString TfrxCustomMemoView::GetComponentText() const
