@@ -31,6 +31,10 @@ struct LookupReport {
         report.Variables().Set(QStringLiteral("Alias"), Variant(QStringLiteral("Number")));
         report.SystemValues.CurrentPage = 2;
         report.SystemValues.TotalPages = 9;
+        report.SystemValues.LogicalPageNo = 4;
+        report.SystemValues.LogicalTotalPages = 5;
+        report.SystemValues.CurLine = 6;
+        report.SystemValues.CurLineThrough = 8;
     }
 };
 
@@ -50,6 +54,13 @@ TEST(LookupValue, SourcesInOrder)
         {"Page#", Variant(3), "the prepared page index plus one"},
         {"page#", Variant(3), "system names in any case"},
         {"TotalPages#", Variant(9), "pages of the first pass"},
+        {"Page", Variant(4), "the logical page number"},
+        {"TOTALPAGES", Variant(5), "the logical page count"},
+        {"Line", Variant(6), "the line within the band"},
+        {"LINE#", Variant(8), "the line through the report"},
+        {"Line##", std::nullopt, "a name one character longer than a system name"},
+        {"Pag", std::nullopt, "a name one character shorter"},
+        {"Lime#", std::nullopt, "a name of a system name's length"},
         {"CopyName#", Variant(QStringLiteral("Копия")), "the first copy name from the process-wide variables"},
         {"Nothing", Variant::null(), "a Null variable answers Null"},
         {"NUMBER", Variant(7), "a number answers as it is"},
