@@ -5,9 +5,12 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 JOBS       ?= $(shell nproc)
 CMAKE_ARGS ?=
-# ccache hashes paths below the checkout relative to it, so a fresh clone in
-# another folder reuses what an earlier checkout compiled.
+# ccache hashes paths below the checkout relative to it, and leaves the
+# build folder's own path out of the hash of objects with debug information,
+# so a fresh clone in another folder reuses what an earlier checkout compiled
+# (the debug information then names the folder of the first compilation).
 export CCACHE_BASEDIR ?= $(CURDIR)
+export CCACHE_NOHASHDIR ?= 1
 
 FUZZ_BUILD ?= build-fuzz
 # -O1 and line tables only: half the compile time of -O2 -g on a shared
