@@ -110,12 +110,28 @@ void TfrxPreviewPages::SaveToStream(QIODevice& stream)
         item.SetName("item");
         item.SetProp("stream", c_->PictureCache.Get(i).toHex().toUpper());
     }
+    // The logical page numbers go where their element stands in the document.
+    TfrxXMLItem* numbers = nullptr;
+    if (const int at = c_->Document.Root().Find("logicalpagenumbers"); at >= 0) {
+        numbers = &c_->Document.Root().Items(at);
+        numbers->Clear();
+        for (const Content::LogicalNumber& number : c_->LogicalNumbers) {
+            TfrxXMLItem& item = numbers->Add();
+            item.SetName(QByteArrayLiteral("page"));
+            item.SetProp("n", QByteArray::number(number.Number));
+            if (number.Total >= 0)
+                item.SetProp("t", QByteArray::number(number.Total));
+        }
+    }
     const int cut = c_->Document.Root().Find("cutted");
     if (cut >= 0)
         c_->Document.Root().Items(cut).Clear();
     c_->Document.SaveToStream(stream);
-    // The source pages live as objects; their text was only for the file.
+    // The source pages live as objects and the logical page numbers in the
+    // store; their text was only for the file.
     sources.Clear();
+    if (numbers)
+        numbers->Clear();
 }
 
 void TfrxPreviewPages::SaveToFile(const QString& fileName)
@@ -208,12 +224,17 @@ void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoadin
             }
         checkPositions(Element("outline"), pages.Count(), "an outline item");
         checkPositions(Element("anchors"), pages.Count(), "an anchor");
-        const TfrxXMLItem& numbers = Element("logicalpagenumbers");
+        TfrxXMLItem& numbers = Element("logicalpagenumbers");
+        c_->LogicalNumbers.reserve(size_t(numbers.Count()));
         for (int i = 0; i < numbers.Count(); ++i) {
-            checkedInt(numbers.Items(i), "n", 0, 1 << 30, "a logical page number");
+            Content::LogicalNumber number;
+            number.Number = checkedInt(numbers.Items(i), "n", 0, 1 << 30, "a logical page number");
             if (!numbers.Items(i).Prop("t").isEmpty())
-                checkedInt(numbers.Items(i), "t", 0, 1 << 30, "a logical page number");
+                number.Total = checkedInt(numbers.Items(i), "t", 0, 1 << 30, "a logical page number");
+            c_->LogicalNumbers.push_back(number);
         }
+        // The numbers live in the store from here on; saving writes them back.
+        numbers.Clear();
     } catch (...) {
         c_ = std::move(previous);
         throw;

@@ -263,7 +263,13 @@ void TfrxPreviewPages::AddPage(TfrxReportPage* page)
     }
     TfrxXMLItem& pages = Element("previewpages");
     TfrxXMLItem& item = pages.Add();
-    item.SetName(kPagePrefix + QByteArray::number(source));
+    // One name per source page, shared by all its page elements.
+    auto& names = c_->PageElementNames;
+    if (names.size() <= size_t(source))
+        names.resize(size_t(source) + 1);
+    if (names[size_t(source)].isEmpty())
+        names[size_t(source)] = kPagePrefix + QByteArray::number(source);
+    item.SetName(names[size_t(source)]);
     // The first two pages stay in memory: the engine keeps coming back to them.
     item.SetUnloadable(pages.Count() > 2);
     if (Report && Report->OnProgress)
@@ -464,22 +470,23 @@ void TfrxPreviewPages::IncLogicalPageNumber()
     if (Engine && Engine->DoublePass() && Engine->FinalPass())
         return;
     ++c_->LogicalPageNumber;
-    TfrxXMLItem& item = Element("logicalpagenumbers").Add();
-    item.SetName("page");
-    item.SetProp("n", QByteArray::number(c_->LogicalPageNumber));
+    // The element is made where it always stood in the document, though it
+    // is filled only when the document is saved.
+    Element("logicalpagenumbers");
+    c_->LogicalNumbers.push_back({c_->LogicalPageNumber, -1});
 }
 
 void TfrxPreviewPages::ResetLogicalPageNumber()
 {
     if (Engine && Engine->DoublePass() && Engine->FinalPass())
         return;
-    TfrxXMLItem& numbers = Element("logicalpagenumbers");
+    Element("logicalpagenumbers");
+    auto& numbers = c_->LogicalNumbers;
     for (int i = CurPage; i > c_->FirstPassPage && i >= 0; --i) {
-        if (i >= numbers.Count())
+        if (size_t(i) >= numbers.size())
             continue;
-        TfrxXMLItem& item = numbers.Items(i);
-        item.SetProp("t", QByteArray::number(c_->LogicalPageNumber));
-        if (item.Prop("n") == "1")
+        numbers[size_t(i)].Total = c_->LogicalPageNumber;
+        if (numbers[size_t(i)].Number == 1)
             break;
     }
     c_->LogicalPageNumber = 0;
@@ -487,17 +494,17 @@ void TfrxPreviewPages::ResetLogicalPageNumber()
 
 int TfrxPreviewPages::LogicalPageNo() const
 {
-    const TfrxXMLItem& numbers = Element("logicalpagenumbers");
-    if (CurPage >= 0 && CurPage < numbers.Count())
-        return numbers.Items(CurPage).Prop("n").toInt();
+    const auto& numbers = c_->LogicalNumbers;
+    if (CurPage >= 0 && size_t(CurPage) < numbers.size())
+        return numbers[size_t(CurPage)].Number;
     return CurPage - FirstPage + 1;
 }
 
 int TfrxPreviewPages::LogicalTotalPages() const
 {
-    const TfrxXMLItem& numbers = Element("logicalpagenumbers");
-    if (CurPage >= 0 && CurPage < numbers.Count())
-        return numbers.Items(CurPage).Prop("t").toInt();
+    const auto& numbers = c_->LogicalNumbers;
+    if (CurPage >= 0 && size_t(CurPage) < numbers.size())
+        return std::max(numbers[size_t(CurPage)].Total, 0);
     return (Engine ? Engine->TotalPages() : Count()) - FirstPage;
 }
 

@@ -33,6 +33,17 @@ struct TfrxPreviewPages::Content {
     // The properties of each source page, converted once: every rebuilt
     // page starts as a copy of its source page.
     std::map<const TfrxComponent*, std::vector<TfrxXMLSerializer::CompiledAttribute>> PageRecipes;
+    // The logical page number of each prepared page and, once its sequence
+    // has ended, the sequence's length (-1 until then). Kept here rather than
+    // as elements of the document, which are written from these on saving: a
+    // long report has one for every page.
+    struct LogicalNumber {
+        int Number = 0;
+        int Total = -1;
+    };
+    std::vector<LogicalNumber> LogicalNumbers;
+    // "page<N>" for each source page N: the page elements share these.
+    std::vector<QByteArray> PageElementNames;
     qint64 XMLSize = 0;
     double LastY = 0;
     int FirstPassPage = -1;

@@ -77,13 +77,16 @@ private:
     std::unique_ptr<TfrxXMLItem> Detach();
     void CheckAdoptable(const TfrxXMLItem& item) const;
 
+    // The flags go last, side by side: a long prepared report keeps an item
+    // or two for every page, and packed they make the item a size class
+    // smaller for the allocator.
     void* data_ = nullptr;
     std::vector<std::unique_ptr<TfrxXMLItem>> items_;
-    bool loaded_ = true;
     QByteArray name_;
     TfrxXMLItem* parent_ = nullptr;
     QByteArray text_;
-    bool unloadable_ = false;
     qint64 offset_ = 0;
     QByteArray value_;
+    bool loaded_ = true;
+    bool unloadable_ = false;
 };

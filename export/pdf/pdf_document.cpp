@@ -218,10 +218,10 @@ void TfrxPDFExport::Writer::writeLinks()
         } else {
             s += "/Border [16 16 0]" + Eol;
             // A link to a page that was not exported leads nowhere rather than to a wrong page.
-            const auto target = exportedPages.find(annot.TargetPage);
-            if (annot.HasTarget && target != exportedPages.end()) {
-                const double targetHeight = pageHeights[size_t(target->second)];
-                s += "/Dest [" + QByteArray::number(pageObjects[size_t(target->second)]) + " 0 R /XYZ null " +
+            const int target = exportedPosition(annot.TargetPage);
+            if (annot.HasTarget && target >= 0) {
+                const double targetHeight = pageHeights[size_t(target)];
+                s += "/Dest [" + QByteArray::number(pageObjects[size_t(target)]) + " 0 R /XYZ null " +
                      QByteArray::number(RoundHalfEvenToInt(targetHeight - offsetY - annot.TargetY * 0.75)) + " null]" +
                      Eol;
             }
@@ -326,7 +326,7 @@ void TfrxPDFExport::Writer::readOutline(TfrxCustomOutline& source, std::vector<O
         source.LevelUp();
         // An item whose page was not exported has nowhere to go; its children
         // that were exported move up in its place.
-        if (exportedPages.count(node.Page)) {
+        if (exportedPosition(node.Page) >= 0) {
             into.push_back(std::move(node));
         } else {
             for (OutlineNode& child : node.Children)
@@ -377,7 +377,7 @@ int TfrxPDFExport::Writer::writeOutline()
           QByteArray::number(all[top.back()].number) + " 0 R" + Eol + ">>" + Eol + "endobj" + Eol);
     auto ref = [](int n) { return QByteArray::number(n) + " 0 R"; };
     for (const Numbered& item : all) {
-        const int position = exportedPages.at(item.node->Page);
+        const int position = exportedPosition(item.node->Page);
         QByteArray s = "<<" + Eol + "/Title " + textString(item.number, item.node->Title) + Eol + "/Parent " +
                        ref(item.parent) + Eol;
         if (item.prev)

@@ -92,7 +92,11 @@ void TfrxPDFExport::StartExportPage(TfrxReportPage* page, int index)
     w.offsetX = page->LeftMargin * 0.05;
     w.offsetY = page->TopMargin * 0.05;
     w.pageHeights.push_back(w.pageHeight);
-    w.exportedPages[index] = int(w.pageHeights.size()) - 1;
+    if (index >= 0) {
+        if (w.exportedPages.size() <= size_t(index))
+            w.exportedPages.resize(size_t(index) + 1, -1);
+        w.exportedPages[size_t(index)] = int(w.pageHeights.size()) - 1;
+    }
     if (page->Color != clNone) {
         const double k = 72 / 25.4;
         const double left = page->LeftMargin * k, bottom = page->BottomMargin * k;

@@ -69,7 +69,14 @@ struct TfrxPDFExport::Writer {
     TfrxPDFSecurity security;
     QByteArray id;
     std::vector<int> pageObjects;
-    std::map<int, int> exportedPages; // prepared page index -> position among the written pages
+    // Prepared page index -> position among the written pages, -1 for a page
+    // not written; one int a page, as a long document has many pages.
+    std::vector<int> exportedPages;
+    // The position of prepared page `page` among the written pages, or -1.
+    int exportedPosition(int page) const
+    {
+        return page >= 0 && size_t(page) < exportedPages.size() ? exportedPages[size_t(page)] : -1;
+    }
     std::vector<double> pageHeights;
     std::vector<std::unique_ptr<TfrxPDFFont>> fonts;
     std::vector<Annot> annots;

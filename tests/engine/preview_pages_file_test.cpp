@@ -62,6 +62,8 @@ TEST(PreviewPagesFile, RoundTripKeepsPagesOutlineAnchorsNumbersAndPictures)
         SCOPED_TRACE(partial ? "partial loading" : "whole document");
         PagesFixture f;
         fill(f);
+        // The sequence of two logical pages ends here: both learn its length.
+        f.pages.ResetLogicalPageNumber();
         const QByteArray first = saved(f.pages);
 
         TfrxReport other;
@@ -81,6 +83,7 @@ TEST(PreviewPagesFile, RoundTripKeepsPagesOutlineAnchorsNumbersAndPictures)
         EXPECT_EQ(loaded.PictureCache().Get(1), QByteArray("\x89PNG\0\1", 6));
         loaded.CurPage = 1;
         EXPECT_EQ(loaded.LogicalPageNo(), 2);
+        EXPECT_EQ(loaded.LogicalTotalPages(), 2) << "the sequence's length comes back too";
         auto* memo = dynamic_cast<TfrxMemoView*>(loaded.Page(0)->FindObject(QStringLiteral("Memo1")));
         ASSERT_NE(memo, nullptr);
         EXPECT_EQ(memo->Memo(), QStringList{QStringLiteral("Серия <1> & \"2\"")});
