@@ -494,6 +494,8 @@ void TfrxPreviewPages::ResetLogicalPageNumber()
 
 int TfrxPreviewPages::LogicalPageNo() const
 {
+    // Asking makes the element too, which keeps its place in a saved document.
+    Element("logicalpagenumbers");
     const auto& numbers = c_->LogicalNumbers;
     if (CurPage >= 0 && size_t(CurPage) < numbers.size())
         return numbers[size_t(CurPage)].Number;
@@ -502,6 +504,8 @@ int TfrxPreviewPages::LogicalPageNo() const
 
 int TfrxPreviewPages::LogicalTotalPages() const
 {
+    // Asking makes the element too, which keeps its place in a saved document.
+    Element("logicalpagenumbers");
     const auto& numbers = c_->LogicalNumbers;
     if (CurPage >= 0 && size_t(CurPage) < numbers.size())
         return std::max(numbers[size_t(CurPage)].Total, 0);
