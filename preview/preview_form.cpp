@@ -38,6 +38,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -473,7 +474,21 @@ void TfrxPreviewForm::setDrillDown(bool expanded)
 
 void TfrxPreviewForm::ShowNotice(const QString& text)
 {
+    // The status bar makes room for a message by hiding its panels, and it
+    // hides only panels that are on screen: a message given before the
+    // window shows would be drawn over the page number.
+    if (!statusBar_->isVisible()) {
+        pendingNotice_ = text;
+        return;
+    }
     statusBar_->showMessage(text, 15000);
+}
+
+void TfrxPreviewForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!pendingNotice_.isEmpty())
+        ShowNotice(std::exchange(pendingNotice_, QString()));
 }
 
 void TfrxPreviewForm::SetDocumentFile(const QString& fileName)

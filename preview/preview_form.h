@@ -69,6 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
@@ -99,6 +100,8 @@ private:
     TfrxCustomExportFilter* pdfFilter_ = nullptr;
     TfrxCustomExportFilter* emailFilter_ = nullptr;
     QString documentFile_;
+    // A notice given before the window was on screen, shown when it is.
+    QString pendingNotice_;
     bool fullScreen_ = false;
     bool closed_ = false;
     Qt::WindowStates savedState_;

@@ -11,10 +11,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTimer>
+#include <QStatusBar>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -107,6 +109,30 @@ TEST(PreviewForm, StatusBarAndPageBoxFollowThePage)
     f.form.PageEClick();
     EXPECT_EQ(f.asked.size(), 1) << "an empty page box is an error";
     EXPECT_EQ(f.form.Preview()->PageNo(), 3);
+}
+
+// The status bar hides its panels for a message only while they are on
+// screen: a notice that came before the window (a data file not found, say)
+// was drawn over the page number.
+TEST(PreviewForm, ANoticeFromBeforeTheWindowShowsStandsAloneInTheStatusBar)
+{
+    PreviewFixture f;
+    f.addPage(QStringLiteral("Протокол"));
+    f.report.PreviewOptions().Maximized = false;
+    TfrxPreviewForm form;
+    form.SetReport(&f.report);
+    form.InitWindow();
+    const QString notice = QStringLiteral("Файл данных не найден: поля протокола пусты");
+    form.ShowNotice(notice);
+    form.show();
+    QApplication::processEvents();
+    auto* bar = form.findChild<QStatusBar*>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->currentMessage(), notice);
+    const QList<QLabel*> panels = bar->findChildren<QLabel*>();
+    ASSERT_FALSE(panels.isEmpty());
+    for (QLabel* panel : panels)
+        EXPECT_FALSE(panel->isVisible()) << "panel \"" << panel->text().toStdString() << "\" under the notice";
 }
 
 TEST(PreviewForm, ButtonsFollowTheButtonSet)
