@@ -4,8 +4,9 @@
 # Processor time, not wall-clock time, is what a run is given: at the lowest
 # priority on a busy machine a fuzzer may get a hundredth of a core, and a
 # fuzzer stopped for a while (kill -STOP, to measure something on an idle
-# machine) loses nothing. FUZZ_WALL_LIMIT (seconds, none by default) ends a
-# run that has not had its time by then.
+# machine) loses no time, provided the stop is shorter than the timeout of a
+# unit below (300 s of the clock). FUZZ_WALL_LIMIT (seconds, none by
+# default) ends a run that has not had its time by then.
 # Each run starts from the checked-in corpus fuzz/corpus/<target>/ with the
 # dictionary fuzz/dict/<target>.dict and works in BUILD/fuzz-work/<target>/;
 # afterwards only the inputs of at most 4 KiB that reach new coverage are
