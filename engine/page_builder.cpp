@@ -70,15 +70,20 @@ PictureLink pictureLink(TfrxComponent& object)
     return PictureLink{picture, data, index};
 }
 
+void checkPageName(const TfrxXMLItem& page, int sourceCount)
+{
+    if (isWholePageName(page.Name()))
+        return;
+    const int source = sourceIndexOfName(page.Name());
+    if (source < 0 || source >= sourceCount)
+        throw Exception(QStringLiteral("Invalid prepared report: page element \"%1\" names no source page")
+                            .arg(QString::fromUtf8(page.Name().left(64))));
+}
+
 void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dictionary, BuildLookups& lookups)
 {
+    checkPageName(page, sourceCount);
     const bool whole = isWholePageName(page.Name());
-    if (!whole) {
-        const int source = sourceIndexOfName(page.Name());
-        if (source < 0 || source >= sourceCount)
-            throw Exception(QStringLiteral("Invalid prepared report: page element \"%1\" names no source page")
-                                .arg(QString::fromUtf8(page.Name().left(64))));
-    }
     std::vector<const TfrxXMLItem*> stack{&page};
     while (!stack.empty()) {
         const TfrxXMLItem* item = stack.back();

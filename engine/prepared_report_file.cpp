@@ -216,12 +216,8 @@ void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoadin
         for (int i = 0; i < pages.Count(); ++i)
             if (pages.Items(i).Loaded())
                 checkPageItem(pages.Items(i), SourcePageCount(), c_->Dictionary, lookups);
-            else if (!isWholePageName(pages.Items(i).Name())) {
-                const int source = sourceIndexOfName(pages.Items(i).Name());
-                if (source < 0 || source >= SourcePageCount())
-                    throw Exception(QStringLiteral("Invalid prepared report: page element \"%1\" names no source page")
-                                        .arg(QString::fromUtf8(pages.Items(i).Name().left(64))));
-            }
+            else
+                checkPageName(pages.Items(i), SourcePageCount());
         checkPositions(Element("outline"), pages.Count(), "an outline item");
         checkPositions(Element("anchors"), pages.Count(), "an anchor");
         TfrxXMLItem& numbers = Element("logicalpagenumbers");
