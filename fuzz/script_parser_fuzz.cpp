@@ -3,14 +3,7 @@
 // compiled intermediate program or an error with a position; a crash, a
 // hang, an overread or a stack overflow is a fault.
 //
-// Build (libFuzzer with AddressSanitizer), from the repository root after a
-// normal build in build-script:
-//   rcc -name grammars script/grammars.qrc -o /tmp/qrc_grammars.cpp
-//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address -I. $(pkg-config --cflags Qt6Core) \
-//     fuzz/script_parser_fuzz.cpp script/*.cpp /tmp/qrc_grammars.cpp \
-//     build-script/resources/libresources.a build-script/platform/libplatform.a build-script/core/libcore.a \
-//     $(pkg-config --libs Qt6Core Qt6Gui) -o /tmp/script_parser_fuzz
-//   /tmp/script_parser_fuzz -max_total_time=300 -max_len=4096
+// Built with the other targets by `make fuzz`; `make fuzz-run` runs it.
 #include "script/il_parser.h"
 #include "script/language_registry.h"
 #include "script/script.h"
