@@ -264,8 +264,11 @@ Variant arithmetic(TfsOperatorCode op, const Variant& l, const Variant& r)
             intDivError();
         return Variant();
     case VClass::Integer:
-    case VClass::Int64:
         return integersOf(op, l, r);
+    case VClass::Int64:
+        // A 64-bit operand keeps the work (and the result) on 64 bits even
+        // when both values would fit 32: 5 + 1 stays an Int64, 1 shl 33 is 2^33.
+        return integerOp(op, asInt64(l), asInt64(r), false);
     case VClass::Float:
         return floatOp(op, l.toDouble(), r.toDouble());
     case VClass::Currency:
