@@ -1,6 +1,7 @@
 #include "script/variant_ops.h"
 
 #include "core/exception.h"
+#include "core/number_text.h"
 #include "core/rounding.h"
 #include "script/run_budget.h"
 
@@ -233,6 +234,17 @@ Variant joinTexts(const Variant& l, const Variant& r)
     return Variant(a + b);
 }
 
+// A date value, or a text that reads as a date rather than as a number.
+bool namesDate(const Variant& v)
+{
+    if (v.type() == varDate)
+        return true;
+    if (!v.isString())
+        return false;
+    const QString text = v.toString();
+    return !TextToFloat(text) && !TextToInt64(text);
+}
+
 Variant stringOp(TfsOperatorCode op, const Variant& l, const Variant& r)
 {
     if (op == opPlus)
@@ -283,14 +295,19 @@ Variant arithmetic(TfsOperatorCode op, const Variant& l, const Variant& r)
         if (op == opXor)
             return Variant(l.toBool() != r.toBool());
         return integerOp(op, l.toBool() ? -1 : 0, r.toBool() ? -1 : 0, true);
-    case VClass::Date:
+    case VClass::Date: {
+        // Both sides become dates: a text reads as a number or as a date text.
+        const double a = l.toDate();
+        const double b = r.toDate();
         if (op == opPlus)
-            return Variant::fromDate(l.toDouble() + r.toDouble());
+            return Variant::fromDate(a + b);
         if (op == opMinus) {
-            const double d = l.toDouble() - r.toDouble();
-            return lc == VClass::Date && rc == VClass::Date ? Variant(d) : Variant::fromDate(d);
+            // The days between two dates; a date less a number of days is a date.
+            const double d = a - b;
+            return namesDate(l) && namesDate(r) ? Variant(d) : Variant::fromDate(d);
         }
-        return floatOp(op, l.toDouble(), r.toDouble());
+        return floatOp(op, a, b);
+    }
     }
     throw EVariantError(QStringLiteral("Invalid variant operation"));
 }
@@ -336,8 +353,10 @@ int VariantCompare(const Variant& l, const Variant& r)
         const int64_t b = r.toInt64();
         return a < b ? -1 : a > b ? 1 : 0;
     }
-    const double a = l.toDouble();
-    const double b = r.toDouble();
+    // A date compared with a text compares with the date the text names.
+    const bool dates = lc == VClass::Date || rc == VClass::Date;
+    const double a = dates ? l.toDate() : l.toDouble();
+    const double b = dates ? r.toDate() : r.toDouble();
     return a < b ? -1 : a > b ? 1 : 0;
 }
 

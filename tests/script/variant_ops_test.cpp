@@ -1,6 +1,8 @@
 // The Variant operators of script expressions: the class table, Null and
 // Empty rules, overflow promotion and the guarded integer faults.
+#include "core/date_time.h"
 #include "core/exception.h"
+#include "core/format_settings.h"
 #include "script/variant_ops.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,41 @@ TEST(VariantOps, Comparison)
         SCOPED_TRACE(c.why);
         EXPECT_EQ(VariantCompare(c.left, c.right), c.expected);
     }
+}
+
+// A date meets a text: the text is read as a number of days or as a date in
+// the short date format, as the date side needs it.
+TEST(VariantOps, DatesReadTextsAsDates)
+{
+    struct Restore {
+        FormatSettings saved = formatSettings();
+        ~Restore() { formatSettings() = saved; }
+    } restore;
+    formatSettings() = FormatSettings::invariant();
+    formatSettings().DateSeparator = QLatin1Char('.');
+    formatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    const Variant jan2 = Variant::fromDate(EncodeDate(2020, 1, 2));
+    const Variant jan1Text(QStringLiteral("01.01.2020"));
+
+    EXPECT_EQ(VariantCompare(jan2, jan1Text), 1) << "a later date than the text names";
+    EXPECT_TRUE(VariantEquals(jan2, Variant(QStringLiteral("02.01.2020"))));
+    struct Case {
+        TfsOperatorCode op;
+        Variant left, right, expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {opMinus, jan2, jan1Text, Variant(1.0), "the days between a date and a date text"},
+        {opMinus, jan2, Variant(QStringLiteral("1")), Variant::fromDate(EncodeDate(2020, 1, 1)),
+         "a text of a number is days, so the result is a date"},
+        {opPlus, jan2, Variant(QStringLiteral("1")), Variant::fromDate(EncodeDate(2020, 1, 3)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Variant r = VariantOperation(c.op, c.left, c.right);
+        EXPECT_TRUE(r.identical(c.expected)) << r.toString().toStdString() << " type " << r.type();
+    }
+    EXPECT_THROW(VariantCompare(jan2, Variant(QStringLiteral("soon"))), EVariantError) << "a text that names no date";
 }
 
 TEST(VariantOps, UnaryAndSets)
