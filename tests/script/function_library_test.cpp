@@ -291,6 +291,8 @@ TEST_F(FunctionLibrary, OtherFunctions)
         {"VarType('a')", "8", "a literal is a wide string"},
         {"VarType(Null)", "1", ""},
         {"VarType(VarArrayCreate([1, 2], varInteger)) and varArray", "8192", ""},
+        {"VarType(VarArrayCreate([1, 2], varInteger))", "8195", "varArray with the element type"},
+        {"VarType([1, 'a'])", "8204", "the values of a set are a Variant array"},
         {"VarArrayCreate([0, 1, 2], varVariant)", "error: VarArrayCreate: the bounds must be an array of low, high pairs",
          "an odd number of bounds"},
         {"VarArrayCreate([0, 100000000], varVariant)", "error: VarArrayCreate: more than 2097152 elements",
@@ -332,6 +334,19 @@ TEST_F(FunctionLibrary, TypedArraysStartWithTheirTypesZero)
 
     create->Params(1)->SetValue(Variant(int(varVariant)));
     EXPECT_TRUE(create->Value().element({1, 2}).isEmpty()) << "Variant elements stay Empty";
+}
+
+TEST_F(FunctionLibrary, TypedArraysKeepTheirElementsInTheirType)
+{
+    const ScriptRun r = runScript(QStringLiteral("PascalScript"), QStringLiteral(
+        "var a: Variant;\n"
+        "begin a := VarArrayCreate([0, 1], varInteger);\n"
+        "  a[0] := 2.5; Print(a[0]); a[1] := '7'; Print(VarType(a[1]));\n"
+        "  try a[1] := 'x' except Print(ExceptionClassName) end; Print(a[1]);\n"
+        "  SetLength(a, 3); Print(VarType(a)); Print(VarType(a[2])); Print(a[2]);\n"
+        "end."));
+    ASSERT_EQ(r.error, QString());
+    EXPECT_EQ(r.printed, QStringList({"2", "3", "EVariantError", "7", "8195", "3", "0"}));
 }
 
 TEST_F(FunctionLibrary, ByReferenceParametersReachTheCallersVariables)
