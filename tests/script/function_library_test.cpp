@@ -199,6 +199,23 @@ TEST_F(FunctionLibrary, ConversionsReadAndWriteTextInTheLocaleSettings)
     }
 }
 
+TEST_F(FunctionLibrary, TimesOfATwelveHourClockReadBack)
+{
+    formatSettings().LongTimeFormat = QStringLiteral("h:nn:ss ampm");
+    const ValueCase cases[] = {
+        {"TimeToStr(EncodeTime(15, 4, 5, 0))", "3:04:05 PM", "the clock of the settings"},
+        {"StrToTime(TimeToStr(EncodeTime(15, 4, 5, 0))) = EncodeTime(15, 4, 5, 0)", "True", "a time text reads back"},
+        {"StrToTime('12:30 AM') * 48", "1", "half past midnight"},
+        {"StrToTime('1:00 pm') * 24", "13", "the word in any case"},
+        {"StrToDateTime('01.02.2020 3:04 PM') = EncodeDate(2020, 2, 1) + EncodeTime(15, 4, 0, 0)", "True", ""},
+        {"StrToDate('3:04 PM')", "error: '3:04 PM' is not a valid date", "a time is not a date"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(std::string(c.expression) + " — " + c.why);
+        EXPECT_EQ(pascal(QString::fromUtf8(c.expression)).toStdString(), c.result);
+    }
+}
+
 TEST_F(FunctionLibrary, StringAndMathFunctions)
 {
     const ValueCase cases[] = {
