@@ -278,6 +278,8 @@ TEST_F(FunctionLibrary, DatesAndFormats)
         {"Format('%d', ['x'])", "error: Format '%d' invalid or incompatible with argument", "a mismatch"},
         {"FormatFloat('#,##0.00', 1234.5)", "1 234,50", "locale separators"},
         {"FormatFloat('0.00', 1.005)", "1,01", "the decimal text rounds half away from zero"},
+        {"FormatFloat(';;', -2.5)", "-2,5", "an empty positive section gives the general form"},
+        {"FormatFloat(';0', 0)", "0", "also for zero"},
         {"FormatDateTime('dd.mm.yyyy hh:nn', EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 0, 0))", "02.01.2020 03:04", ""},
         {"FormatMaskText('(000) 000-0000;0', '5551234567')", "(555) 123-4567", "literals put between characters"},
         {"FormatMaskText('00/00/0000;1', '12.05.2020')", "12.05.2020", "saved literals are not repeated"},
