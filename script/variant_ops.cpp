@@ -403,12 +403,11 @@ Variant VariantNot(const Variant& value)
     case VClass::Int64: return Variant(~value.toInt64());
     case VClass::Integer: case VClass::Empty: return Variant(~value.toInt());
     case VClass::String: {
-        // A text of True or False negates logically, any other as a number.
-        try {
-            return Variant(!value.toBool());
-        } catch (const EVariantError&) {
+        // A text of a number negates bitwise as the number ('5' gives -6); any
+        // other text negates logically when it is True or False.
+        if (TextToFloat(value.toString()) || TextToInt64(value.toString()))
             return fromInt64(~asInt64(value));
-        }
+        return Variant(!value.toBool());
     }
     case VClass::Other: throw EVariantError(QStringLiteral("Invalid variant operation"));
     default: return fromInt64(~asInt64(value));

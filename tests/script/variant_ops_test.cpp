@@ -186,6 +186,10 @@ TEST(VariantOps, UnaryAndSets)
     EXPECT_TRUE(VariantNot(Variant::null()).isNull());
     EXPECT_TRUE(VariantNot(Variant(5)).identical(Variant(-6))) << "not of an integer is bitwise";
     EXPECT_TRUE(VariantNot(Variant(true)).identical(Variant(false)));
+    EXPECT_TRUE(VariantNot(Variant(QStringLiteral("5"))).identical(Variant(-6))) << "a text of a number as the number";
+    EXPECT_TRUE(VariantNot(Variant(QStringLiteral("0"))).identical(Variant(-1)));
+    EXPECT_TRUE(VariantNot(Variant(QStringLiteral("true"))).identical(Variant(false))) << "a text of a Boolean logically";
+    EXPECT_THROW(VariantNot(Variant(QStringLiteral("x"))), EVariantError);
 
     const Variant set = Variant::arrayOf({Variant(1), Variant(3), Variant::null(), Variant(5)});
     EXPECT_TRUE(VariantInSet(Variant(4), set)) << "inside the range 3..5";
