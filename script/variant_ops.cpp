@@ -72,11 +72,23 @@ VClass methodOf(VClass l, VClass r)
     throw EDivByZero(QStringLiteral("Division by zero"));
 }
 
+// A float result beyond the range of doubles is an overflow, one that is no
+// number an invalid operation: scripts get an error, as the math functions
+// give, never an infinity or a NaN that spreads silently.
+double checkedFloat(double r)
+{
+    if (std::isinf(r))
+        throw EInvalidOp(QStringLiteral("Floating point overflow"));
+    if (std::isnan(r))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+    return r;
+}
+
 double floatDivide(double a, double b)
 {
     if (b == 0)
         floatDivError(a);
-    return a / b;
+    return checkedFloat(a / b);
 }
 
 Variant fromInt64(int64_t v)
@@ -174,9 +186,9 @@ Variant integersOf(TfsOperatorCode op, const Variant& l, const Variant& r)
 Variant floatOp(TfsOperatorCode op, double a, double b)
 {
     switch (op) {
-    case opPlus: return Variant(a + b);
-    case opMinus: return Variant(a - b);
-    case opMul: return Variant(a * b);
+    case opPlus: return Variant(checkedFloat(a + b));
+    case opMinus: return Variant(checkedFloat(a - b));
+    case opMul: return Variant(checkedFloat(a * b));
     case opDivFloat: return Variant(floatDivide(a, b));
     default: break;
     }
@@ -300,10 +312,10 @@ Variant arithmetic(TfsOperatorCode op, const Variant& l, const Variant& r)
         const double a = l.toDate();
         const double b = r.toDate();
         if (op == opPlus)
-            return Variant::fromDate(a + b);
+            return Variant::fromDate(checkedFloat(a + b));
         if (op == opMinus) {
             // The days between two dates; a date less a number of days is a date.
-            const double d = a - b;
+            const double d = checkedFloat(a - b);
             return namesDate(l) && namesDate(r) ? Variant(d) : Variant::fromDate(d);
         }
         return floatOp(op, a, b);

@@ -107,6 +107,10 @@ TEST(VariantOps, Faults)
         {opMod, Variant(), Variant(), "Division by zero", "Empty mod Empty"},
         {opDivInt, Variant(1e300), Variant(2), "Invalid floating point operation",
          "a float too large for an integer raises instead of wrapping"},
+        {opMul, Variant(1e308), Variant(10), "Floating point overflow", "no infinity from a product"},
+        {opPlus, Variant(1.7e308), Variant(1.7e308), "Floating point overflow", "nor from a sum"},
+        {opDivFloat, Variant(1e308), Variant(1e-10), "Floating point overflow", "nor from a quotient"},
+        {opPlus, Variant::fromDate(1e308), Variant(1e308), "Floating point overflow", "nor from a date"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
