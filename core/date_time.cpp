@@ -283,13 +283,15 @@ double StrToDateTime(const QString& text, const FormatSettings& settings)
         return fail();
 
     // Split into a date part (with date separators) and a time part (with time separators).
+    // A text that starts with a time is a time alone, its AM/PM word after a blank included.
     QString datePart, timePart;
     const qsizetype space = trimmed.indexOf(QLatin1Char(' '));
-    if (space >= 0) {
+    const QString head = space >= 0 ? trimmed.left(space) : trimmed;
+    if (head.contains(settings.TimeSeparator) && !head.contains(settings.DateSeparator)) {
+        timePart = trimmed;
+    } else if (space >= 0) {
         datePart = trimmed.left(space);
         timePart = trimmed.mid(space + 1).trimmed();
-    } else if (trimmed.contains(settings.TimeSeparator) && !trimmed.contains(settings.DateSeparator)) {
-        timePart = trimmed;
     } else {
         datePart = trimmed;
     }

@@ -386,6 +386,9 @@ QString FormatFloat(const QString& picture, double value, const FormatSettings& 
                 section = sections[0];
         }
     }
+    // An empty positive section (";;", ";0") leaves the number in its general form.
+    if (section.isEmpty())
+        return FloatToStr(value, settings);
     return applyPicture(section, std::fabs(value), withMinus, settings);
 }
 

@@ -11,6 +11,7 @@
 struct Variant::ArrayData {
     std::vector<std::pair<int, int>> bounds;
     std::vector<Variant> items;
+    VarType elementType = varVariant;
 
     size_t offset(const std::vector<int>& indices) const
     {
@@ -110,7 +111,7 @@ Persistent* Variant::toObject() const
     conversionError(varObject);
 }
 
-Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds)
+Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds, VarType elementType)
 {
     if (bounds.empty())
         throw EVariantError(QStringLiteral("Variant array needs at least one dimension"));
@@ -125,6 +126,7 @@ Variant Variant::createArray(const std::vector<std::pair<int, int>>& bounds)
     v.array_ = std::make_shared<ArrayData>();
     v.array_->bounds = bounds;
     v.array_->items.resize(count);
+    v.array_->elementType = elementType;
     return v;
 }
 
@@ -428,6 +430,13 @@ Variant Variant::element(const std::vector<int>& indices) const
     return array_->items[array_->offset(indices)];
 }
 
+VarType Variant::arrayElementType() const
+{
+    if (type_ != varArray)
+        throw EVariantError(QStringLiteral("Variant is not an array"));
+    return array_->elementType;
+}
+
 Variant::ArrayData& Variant::detachedArray()
 {
     if (array_.use_count() > 1)
@@ -439,8 +448,11 @@ void Variant::setElement(const std::vector<int>& indices, const Variant& value)
 {
     if (type_ != varArray)
         throw EVariantError(QStringLiteral("Variant is not an array"));
+    const size_t offset = array_->offset(indices);
+    // Converted before the array is touched: a value that does not convert leaves it as it was.
+    Variant stored = array_->elementType == varVariant ? value : value.convertTo(array_->elementType);
     ArrayData& data = detachedArray();
-    data.items[data.offset(indices)] = value;
+    data.items[offset] = std::move(stored);
 }
 
 bool Variant::identical(const Variant& other) const

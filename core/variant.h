@@ -90,7 +90,9 @@ public:
     // nullptr gives Null, as a nil object reads.
     static Variant fromObject(Persistent* object);
     // A new array with the given (low, high) bounds per dimension, every element Empty.
-    static Variant createArray(const std::vector<std::pair<int, int>>& bounds);
+    // A typed array (an element type other than varVariant) keeps every element
+    // it is given converted to that type.
+    static Variant createArray(const std::vector<std::pair<int, int>>& bounds, VarType elementType = varVariant);
     // A one-dimensional array indexed from 0 holding the values in order.
     static Variant arrayOf(const std::vector<Variant>& values);
 
@@ -135,6 +137,8 @@ public:
     int lowBound(int dim) const;  // dim from 1
     int highBound(int dim) const;
     Variant element(const std::vector<int>& indices) const;
+    // varVariant for an array of any values, otherwise the type of its elements.
+    VarType arrayElementType() const;
     void setElement(const std::vector<int>& indices, const Variant& value);
 
     // Same kind and same value (arrays element by element); for tests and caches.

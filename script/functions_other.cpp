@@ -97,7 +97,7 @@ Variant varArrayCreate(LibraryArguments& a)
             throw EVariantError(QStringLiteral("VarArrayCreate: more than %1 elements").arg(kMaxScriptArrayElements));
         dims.emplace_back(int(low), int(high));
     }
-    Variant array = Variant::createArray(dims);
+    Variant array = Variant::createArray(dims, VarType(type));
     // Elements of a typed array start as that type's zero; Variant elements stay Empty.
     if (type != varVariant && elements > 0) {
         const Variant zero = Variant().convertTo(VarType(type));
@@ -121,7 +121,12 @@ Variant varType(LibraryArguments& a)
 {
     const Variant v = a.raw(0);
     // Report objects travel as references of their own kind; scripts know them as objects.
-    return Variant(int(v.isObject() ? varDispatch : v.type()));
+    if (v.isObject())
+        return Variant(int(varDispatch));
+    // An array's code carries the type of its elements: varArray + varVariant for a set's values.
+    if (v.isArray())
+        return Variant(int(varArray) | int(v.arrayElementType()));
+    return Variant(int(v.type()));
 }
 
 const LibraryFunction kFunctions[] = {

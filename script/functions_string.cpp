@@ -121,9 +121,12 @@ Variant setLength(LibraryArguments& a)
             throw EVariantError(
                 QStringLiteral("SetLength: %1 elements are more than %2").arg(length).arg(kMaxScriptArrayElements));
         const int low = v.lowBound(1);
-        Variant resized = Variant::createArray({{low, int(low + length - 1)}});
-        for (int i = low; i <= std::min<int64_t>(v.highBound(1), low + length - 1); ++i)
-            resized.setElement({i}, v.element({i}));
+        const VarType elementType = v.arrayElementType();
+        Variant resized = Variant::createArray({{low, int(low + length - 1)}}, elementType);
+        // New elements of a typed array start at their type's zero, as VarArrayCreate gives them.
+        const Variant zero = elementType == varVariant ? Variant() : Variant().convertTo(elementType);
+        for (int i = low; i <= low + length - 1; ++i)
+            resized.setElement({i}, i <= v.highBound(1) ? v.element({i}) : zero);
         a.set(0, resized);
         return Variant();
     }

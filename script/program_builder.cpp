@@ -68,6 +68,8 @@ Variant initialValue(TfsVarType typ)
     case fvtBool: return Variant(false);
     case fvtChar: case fvtString: return Variant(QString());
     case fvtArray: case fvtVariant: case fvtEnum: case fvtConstructor: return Variant::null();
+    // An object variable starts as nil, and nil is Null here, as a nil object reference reads.
+    case fvtClass: return Variant::null();
     default: return Variant(0);
     }
 }

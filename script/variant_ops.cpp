@@ -1,6 +1,7 @@
 #include "script/variant_ops.h"
 
 #include "core/exception.h"
+#include "core/number_text.h"
 #include "core/rounding.h"
 #include "script/run_budget.h"
 
@@ -71,11 +72,23 @@ VClass methodOf(VClass l, VClass r)
     throw EDivByZero(QStringLiteral("Division by zero"));
 }
 
+// A float result beyond the range of doubles is an overflow, one that is no
+// number an invalid operation: scripts get an error, as the math functions
+// give, never an infinity or a NaN that spreads silently.
+double checkedFloat(double r)
+{
+    if (std::isinf(r))
+        throw EInvalidOp(QStringLiteral("Floating point overflow"));
+    if (std::isnan(r))
+        throw EInvalidOp(QStringLiteral("Invalid floating point operation"));
+    return r;
+}
+
 double floatDivide(double a, double b)
 {
     if (b == 0)
         floatDivError(a);
-    return a / b;
+    return checkedFloat(a / b);
 }
 
 Variant fromInt64(int64_t v)
@@ -173,9 +186,9 @@ Variant integersOf(TfsOperatorCode op, const Variant& l, const Variant& r)
 Variant floatOp(TfsOperatorCode op, double a, double b)
 {
     switch (op) {
-    case opPlus: return Variant(a + b);
-    case opMinus: return Variant(a - b);
-    case opMul: return Variant(a * b);
+    case opPlus: return Variant(checkedFloat(a + b));
+    case opMinus: return Variant(checkedFloat(a - b));
+    case opMul: return Variant(checkedFloat(a * b));
     case opDivFloat: return Variant(floatDivide(a, b));
     default: break;
     }
@@ -233,6 +246,17 @@ Variant joinTexts(const Variant& l, const Variant& r)
     return Variant(a + b);
 }
 
+// A date value, or a text that reads as a date rather than as a number.
+bool namesDate(const Variant& v)
+{
+    if (v.type() == varDate)
+        return true;
+    if (!v.isString())
+        return false;
+    const QString text = v.toString();
+    return !TextToFloat(text) && !TextToInt64(text);
+}
+
 Variant stringOp(TfsOperatorCode op, const Variant& l, const Variant& r)
 {
     if (op == opPlus)
@@ -264,8 +288,11 @@ Variant arithmetic(TfsOperatorCode op, const Variant& l, const Variant& r)
             intDivError();
         return Variant();
     case VClass::Integer:
-    case VClass::Int64:
         return integersOf(op, l, r);
+    case VClass::Int64:
+        // A 64-bit operand keeps the work (and the result) on 64 bits even
+        // when both values would fit 32: 5 + 1 stays an Int64, 1 shl 33 is 2^33.
+        return integerOp(op, asInt64(l), asInt64(r), false);
     case VClass::Float:
         return floatOp(op, l.toDouble(), r.toDouble());
     case VClass::Currency:
@@ -280,14 +307,19 @@ Variant arithmetic(TfsOperatorCode op, const Variant& l, const Variant& r)
         if (op == opXor)
             return Variant(l.toBool() != r.toBool());
         return integerOp(op, l.toBool() ? -1 : 0, r.toBool() ? -1 : 0, true);
-    case VClass::Date:
+    case VClass::Date: {
+        // Both sides become dates: a text reads as a number or as a date text.
+        const double a = l.toDate();
+        const double b = r.toDate();
         if (op == opPlus)
-            return Variant::fromDate(l.toDouble() + r.toDouble());
+            return Variant::fromDate(checkedFloat(a + b));
         if (op == opMinus) {
-            const double d = l.toDouble() - r.toDouble();
-            return lc == VClass::Date && rc == VClass::Date ? Variant(d) : Variant::fromDate(d);
+            // The days between two dates; a date less a number of days is a date.
+            const double d = checkedFloat(a - b);
+            return namesDate(l) && namesDate(r) ? Variant(d) : Variant::fromDate(d);
         }
-        return floatOp(op, l.toDouble(), r.toDouble());
+        return floatOp(op, a, b);
+    }
     }
     throw EVariantError(QStringLiteral("Invalid variant operation"));
 }
@@ -333,8 +365,10 @@ int VariantCompare(const Variant& l, const Variant& r)
         const int64_t b = r.toInt64();
         return a < b ? -1 : a > b ? 1 : 0;
     }
-    const double a = l.toDouble();
-    const double b = r.toDouble();
+    // A date compared with a text compares with the date the text names.
+    const bool dates = lc == VClass::Date || rc == VClass::Date;
+    const double a = dates ? l.toDate() : l.toDouble();
+    const double b = dates ? r.toDate() : r.toDouble();
     return a < b ? -1 : a > b ? 1 : 0;
 }
 
@@ -381,12 +415,11 @@ Variant VariantNot(const Variant& value)
     case VClass::Int64: return Variant(~value.toInt64());
     case VClass::Integer: case VClass::Empty: return Variant(~value.toInt());
     case VClass::String: {
-        // A text of True or False negates logically, any other as a number.
-        try {
-            return Variant(!value.toBool());
-        } catch (const EVariantError&) {
+        // A text of a number negates bitwise as the number ('5' gives -6); any
+        // other text negates logically when it is True or False.
+        if (TextToFloat(value.toString()) || TextToInt64(value.toString()))
             return fromInt64(~asInt64(value));
-        }
+        return Variant(!value.toBool());
     }
     case VClass::Other: throw EVariantError(QStringLiteral("Invalid variant operation"));
     default: return fromInt64(~asInt64(value));

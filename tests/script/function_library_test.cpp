@@ -199,6 +199,23 @@ TEST_F(FunctionLibrary, ConversionsReadAndWriteTextInTheLocaleSettings)
     }
 }
 
+TEST_F(FunctionLibrary, TimesOfATwelveHourClockReadBack)
+{
+    formatSettings().LongTimeFormat = QStringLiteral("h:nn:ss ampm");
+    const ValueCase cases[] = {
+        {"TimeToStr(EncodeTime(15, 4, 5, 0))", "3:04:05 PM", "the clock of the settings"},
+        {"StrToTime(TimeToStr(EncodeTime(15, 4, 5, 0))) = EncodeTime(15, 4, 5, 0)", "True", "a time text reads back"},
+        {"StrToTime('12:30 AM') * 48", "1", "half past midnight"},
+        {"StrToTime('1:00 pm') * 24", "13", "the word in any case"},
+        {"StrToDateTime('01.02.2020 3:04 PM') = EncodeDate(2020, 2, 1) + EncodeTime(15, 4, 0, 0)", "True", ""},
+        {"StrToDate('3:04 PM')", "error: '3:04 PM' is not a valid date", "a time is not a date"},
+    };
+    for (const ValueCase& c : cases) {
+        SCOPED_TRACE(std::string(c.expression) + " — " + c.why);
+        EXPECT_EQ(pascal(QString::fromUtf8(c.expression)).toStdString(), c.result);
+    }
+}
+
 TEST_F(FunctionLibrary, StringAndMathFunctions)
 {
     const ValueCase cases[] = {
@@ -261,6 +278,8 @@ TEST_F(FunctionLibrary, DatesAndFormats)
         {"Format('%d', ['x'])", "error: Format '%d' invalid or incompatible with argument", "a mismatch"},
         {"FormatFloat('#,##0.00', 1234.5)", "1 234,50", "locale separators"},
         {"FormatFloat('0.00', 1.005)", "1,01", "the decimal text rounds half away from zero"},
+        {"FormatFloat(';;', -2.5)", "-2,5", "an empty positive section gives the general form"},
+        {"FormatFloat(';0', 0)", "0", "also for zero"},
         {"FormatDateTime('dd.mm.yyyy hh:nn', EncodeDate(2020, 1, 2) + EncodeTime(3, 4, 0, 0))", "02.01.2020 03:04", ""},
         {"FormatMaskText('(000) 000-0000;0', '5551234567')", "(555) 123-4567", "literals put between characters"},
         {"FormatMaskText('00/00/0000;1', '12.05.2020')", "12.05.2020", "saved literals are not repeated"},
@@ -291,6 +310,8 @@ TEST_F(FunctionLibrary, OtherFunctions)
         {"VarType('a')", "8", "a literal is a wide string"},
         {"VarType(Null)", "1", ""},
         {"VarType(VarArrayCreate([1, 2], varInteger)) and varArray", "8192", ""},
+        {"VarType(VarArrayCreate([1, 2], varInteger))", "8195", "varArray with the element type"},
+        {"VarType([1, 'a'])", "8204", "the values of a set are a Variant array"},
         {"VarArrayCreate([0, 1, 2], varVariant)", "error: VarArrayCreate: the bounds must be an array of low, high pairs",
          "an odd number of bounds"},
         {"VarArrayCreate([0, 100000000], varVariant)", "error: VarArrayCreate: more than 2097152 elements",
@@ -332,6 +353,19 @@ TEST_F(FunctionLibrary, TypedArraysStartWithTheirTypesZero)
 
     create->Params(1)->SetValue(Variant(int(varVariant)));
     EXPECT_TRUE(create->Value().element({1, 2}).isEmpty()) << "Variant elements stay Empty";
+}
+
+TEST_F(FunctionLibrary, TypedArraysKeepTheirElementsInTheirType)
+{
+    const ScriptRun r = runScript(QStringLiteral("PascalScript"), QStringLiteral(
+        "var a: Variant;\n"
+        "begin a := VarArrayCreate([0, 1], varInteger);\n"
+        "  a[0] := 2.5; Print(a[0]); a[1] := '7'; Print(VarType(a[1]));\n"
+        "  try a[1] := 'x' except Print(ExceptionClassName) end; Print(a[1]);\n"
+        "  SetLength(a, 3); Print(VarType(a)); Print(VarType(a[2])); Print(a[2]);\n"
+        "end."));
+    ASSERT_EQ(r.error, QString());
+    EXPECT_EQ(r.printed, QStringList({"2", "3", "EVariantError", "7", "8195", "3", "0"}));
 }
 
 TEST_F(FunctionLibrary, ByReferenceParametersReachTheCallersVariables)

@@ -151,6 +151,16 @@ TEST(ObjectAccess, ComponentsOfAFormAreItsMembers)
     EXPECT_EQ(other.FindSymbol(QStringLiteral("Loose")), nullptr) << "a component of an unregistered class is ignored";
 }
 
+TEST(ObjectAccess, ObjectVariablesStartAsNil)
+{
+    Fixture f;
+    EXPECT_EQ(f.run(QStringLiteral("var w: TWidget;\n"
+                                   "begin Print(w = nil); w := Widget1; Print(w = nil); Print(w.Count);\n"
+                                   "w := nil; Print(w = nil) end.")),
+              QString());
+    EXPECT_EQ(f.printed, (QStringList{"True", "False", "0", "True"}));
+}
+
 TEST(ObjectAccess, NumbersAreNeverTakenForObjects)
 {
     Fixture f;

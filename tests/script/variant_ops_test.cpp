@@ -1,6 +1,8 @@
 // The Variant operators of script expressions: the class table, Null and
 // Empty rules, overflow promotion and the guarded integer faults.
+#include "core/date_time.h"
 #include "core/exception.h"
+#include "core/format_settings.h"
 #include "script/variant_ops.h"
 
 #include <gtest/gtest.h>
@@ -50,6 +52,11 @@ TEST(VariantOps, Arithmetic)
         {opPlus, Variant(true), Variant(1), Variant(0), "True counts as -1 in arithmetic"},
         {opPlus, Variant(int64_t(5000000000LL)), Variant(1), Variant(int64_t(5000000001LL)), "Int64 stays Int64"},
         {opMul, Variant(int64_t(INT64_MAX)), Variant(2), Variant(double(INT64_MAX) * 2), "Int64 overflow to Float"},
+        {opPlus, Variant(int64_t(5)), Variant(1), Variant(int64_t(6)), "small Int64 values stay Int64"},
+        {opShl, Variant(int64_t(1)), Variant(33), Variant(int64_t(8589934592LL)), "an Int64 shifts on 64 bits"},
+        {opShr, Variant(int64_t(-8)), Variant(1), Variant(int64_t(9223372036854775804LL)), "unsigned, on 64 bits"},
+        {opDivInt, Variant(int64_t(7)), Variant(2), Variant(int64_t(3)), "div of an Int64 is an Int64"},
+        {opPlus, Variant(true), Variant(int64_t(1)), Variant(int64_t(0)), "Boolean with Int64 works in Int64"},
         {opDivInt, Variant(7.6), Variant(2), Variant(4), "Float div rounds its operands to integers first"},
         {opPlus, Variant(Currency{15000}), Variant(1), Variant(Currency{25000}), "Currency keeps four decimals"},
         {opMinus, Variant::fromDate(10.5), Variant::fromDate(8.25), Variant(2.25), "Date - Date is days as Float"},
@@ -100,6 +107,10 @@ TEST(VariantOps, Faults)
         {opMod, Variant(), Variant(), "Division by zero", "Empty mod Empty"},
         {opDivInt, Variant(1e300), Variant(2), "Invalid floating point operation",
          "a float too large for an integer raises instead of wrapping"},
+        {opMul, Variant(1e308), Variant(10), "Floating point overflow", "no infinity from a product"},
+        {opPlus, Variant(1.7e308), Variant(1.7e308), "Floating point overflow", "nor from a sum"},
+        {opDivFloat, Variant(1e308), Variant(1e-10), "Floating point overflow", "nor from a quotient"},
+        {opPlus, Variant::fromDate(1e308), Variant(1e308), "Floating point overflow", "nor from a date"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -138,12 +149,51 @@ TEST(VariantOps, Comparison)
     }
 }
 
+// A date meets a text: the text is read as a number of days or as a date in
+// the short date format, as the date side needs it.
+TEST(VariantOps, DatesReadTextsAsDates)
+{
+    struct Restore {
+        FormatSettings saved = formatSettings();
+        ~Restore() { formatSettings() = saved; }
+    } restore;
+    formatSettings() = FormatSettings::invariant();
+    formatSettings().DateSeparator = QLatin1Char('.');
+    formatSettings().ShortDateFormat = QStringLiteral("dd.mm.yyyy");
+    const Variant jan2 = Variant::fromDate(EncodeDate(2020, 1, 2));
+    const Variant jan1Text(QStringLiteral("01.01.2020"));
+
+    EXPECT_EQ(VariantCompare(jan2, jan1Text), 1) << "a later date than the text names";
+    EXPECT_TRUE(VariantEquals(jan2, Variant(QStringLiteral("02.01.2020"))));
+    struct Case {
+        TfsOperatorCode op;
+        Variant left, right, expected;
+        const char* why;
+    };
+    const Case cases[] = {
+        {opMinus, jan2, jan1Text, Variant(1.0), "the days between a date and a date text"},
+        {opMinus, jan2, Variant(QStringLiteral("1")), Variant::fromDate(EncodeDate(2020, 1, 1)),
+         "a text of a number is days, so the result is a date"},
+        {opPlus, jan2, Variant(QStringLiteral("1")), Variant::fromDate(EncodeDate(2020, 1, 3)), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Variant r = VariantOperation(c.op, c.left, c.right);
+        EXPECT_TRUE(r.identical(c.expected)) << r.toString().toStdString() << " type " << r.type();
+    }
+    EXPECT_THROW(VariantCompare(jan2, Variant(QStringLiteral("soon"))), EVariantError) << "a text that names no date";
+}
+
 TEST(VariantOps, UnaryAndSets)
 {
     EXPECT_TRUE(VariantNegate(Variant(INT_MIN)).identical(Variant(int64_t(2147483648LL)))) << "-INT_MIN fits only 64 bits";
     EXPECT_TRUE(VariantNot(Variant::null()).isNull());
     EXPECT_TRUE(VariantNot(Variant(5)).identical(Variant(-6))) << "not of an integer is bitwise";
     EXPECT_TRUE(VariantNot(Variant(true)).identical(Variant(false)));
+    EXPECT_TRUE(VariantNot(Variant(QStringLiteral("5"))).identical(Variant(-6))) << "a text of a number as the number";
+    EXPECT_TRUE(VariantNot(Variant(QStringLiteral("0"))).identical(Variant(-1)));
+    EXPECT_TRUE(VariantNot(Variant(QStringLiteral("true"))).identical(Variant(false))) << "a text of a Boolean logically";
+    EXPECT_THROW(VariantNot(Variant(QStringLiteral("x"))), EVariantError);
 
     const Variant set = Variant::arrayOf({Variant(1), Variant(3), Variant::null(), Variant(5)});
     EXPECT_TRUE(VariantInSet(Variant(4), set)) << "inside the range 3..5";
