@@ -285,6 +285,9 @@ private:
     bool titleShown_ = false;
     bool fromPageStart_ = false, fromPageEnd_ = false, fromPageHeader_ = false;
     bool inEndPage_ = false;
+    // A new column repeats its headers: they go onto the page though the page
+    // already holds them in the columns before.
+    bool columnReprint_ = false;
     double firstColumnY_ = 0;
     double pageX_ = 0;
     double prevFooterHeight_ = 0;

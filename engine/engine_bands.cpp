@@ -219,7 +219,7 @@ void TfrxEngine::placeBand(TfrxBand* band)
         }
         if (state_[band].hasVertical)
             runVertical(band);
-    } else if (!(fromPageStart_ && pages_->BandExists(band))) {
+    } else if (!(fromPageStart_ && !columnReprint_ && pages_->BandExists(band))) {
         pages_->AddObject(band);
         if (state_[band].hasVertical)
             runVertical(band);

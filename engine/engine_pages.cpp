@@ -260,12 +260,14 @@ void TfrxEngine::startColumn()
             item.IsInKeepList || keepHeader_)
             continue;
         curX_ = item.Left + offset;
-        const bool saved = fromPageStart_;
+        const bool saved = fromPageStart_, savedReprint = columnReprint_;
         fromPageStart_ = true;
+        columnReprint_ = true;
         band->Overflow = true;
         ShowBand(band);
         band->Overflow = false;
         fromPageStart_ = saved;
+        columnReprint_ = savedReprint;
     }
     curX_ = pageX_ + offset;
 }

@@ -307,6 +307,44 @@ TEST(EngineBreaks, PageColumnsFillLeftToRight)
     EXPECT_EQ(row, 151);
 }
 
+TEST(EngineBreaks, EveryPageColumnRepeatsItsHeaders)
+{
+    BandedReport r;
+    r.page->SetColumns(2);
+    RowData rows(QStringLiteral("Rows"), 110);
+    r.use(rows);
+    r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+    auto* columnHeader = r.band<TfrxColumnHeader>(QStringLiteral("ColumnHeader1"), 30, 15);
+    columnHeader->SetChild(r.band<TfrxChild>(QStringLiteral("Child1"), 50, 5));
+    r.band<TfrxHeader>(QStringLiteral("Header1"), 90, 10)->ReprintOnNewPage = true;
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    ASSERT_EQ(r.pageCount(), 2);
+
+    // The first page fills both columns, the second only its first.
+    const double secondColumn = (210 - 20) / 2.0 * fr01cm;
+    const std::vector<std::vector<double>> columnsOnPage{{0, secondColumn}, {0}};
+    const struct {
+        const char* band;
+        double top;
+    } repeated[] = {{"ColumnHeader1", 20}, {"Child1", 35}, {"Header1", 40}};
+    for (int p = 0; p < 2; ++p)
+        for (const auto& band : repeated) {
+            SCOPED_TRACE(testing::Message() << "page " << p << ", " << band.band);
+            const auto placed = r.bands(p, QString::fromLatin1(band.band));
+            ASSERT_EQ(placed.size(), columnsOnPage[size_t(p)].size());
+            for (size_t k = 0; k < placed.size(); ++k) {
+                EXPECT_NEAR(placed[k].left, columnsOnPage[size_t(p)][k], kEps);
+                EXPECT_NEAR(placed[k].top, band.top, kEps);
+            }
+        }
+    const auto second = r.bands(0, QStringLiteral("MasterData1"));
+    const int perColumn = int(std::floor((BandedReport::printableHeight() - 50) / 20));
+    ASSERT_GT(int(second.size()), perColumn);
+    EXPECT_NEAR(second[size_t(perColumn)].left, secondColumn, kEps);
+    EXPECT_NEAR(second[size_t(perColumn)].top, 50, kEps) << "the second column's rows start below its headers";
+}
+
 TEST(EngineBreaks, DataBandColumnsFillRowsAcross)
 {
     BandedReport r;
