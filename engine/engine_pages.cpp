@@ -272,8 +272,25 @@ void TfrxEngine::startColumn()
     curX_ = pageX_ + offset;
 }
 
+namespace {
+
+// The bands a break prints (footers, headers) number themselves with their
+// own lines; the band that caused the break goes on with the numbers it had.
+struct KeepLineNumbers {
+    TfrxSystemValues& values;
+    int line = values.CurLine, through = values.CurLineThrough;
+    ~KeepLineNumbers()
+    {
+        values.CurLine = line;
+        values.CurLineThrough = through;
+    }
+};
+
+} // namespace
+
 void TfrxEngine::NewPage()
 {
+    KeepLineNumbers lines{report_->SystemValues};
     // The footers and headers a break shows are output within the current
     // band's output and do not replace it: when that band breaks again (a band
     // split over several pages), the page header just shown must not be taken
@@ -307,6 +324,7 @@ void TfrxEngine::NewPage()
 
 void TfrxEngine::NewColumn()
 {
+    KeepLineNumbers lines{report_->SystemValues};
     if (!page_ || curColumn_ >= page_->Columns()) {
         NewPage();
         return;

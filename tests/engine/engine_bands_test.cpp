@@ -281,6 +281,39 @@ TEST(EngineBreaks, StartNewPageAndNewColumnWithoutColumns)
     EXPECT_EQ(r.pageCount(), 2) << "a page without columns starts a new page";
 }
 
+TEST(EngineBreaks, ABandStartingANewPageKeepsItsLineNumbers)
+{
+    struct Case {
+        bool onGroup;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, "a data band numbers its records across the breaks it makes"},
+        {true, "a group header numbers its groups across the breaks it makes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 3, c.onGroup ? 1 : 10);
+        r.use(rows);
+        r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+        r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 20);
+        auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30);
+        header->Condition = QStringLiteral("Rows.\"g\"");
+        auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+        TfrxBand* breaking = c.onGroup ? static_cast<TfrxBand*>(header) : data;
+        breaking->StartNewPage = true;
+        r.memo(breaking, QStringLiteral("Numbers"), QStringLiteral("[Line] [Line#]"));
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 3);
+        for (int p = 0; p < 3; ++p) {
+            const auto placed = r.bands(p, breaking->Name());
+            ASSERT_EQ(placed.size(), 1u);
+            EXPECT_EQ(placed[0].text.toStdString(), QStringLiteral("%1 %1").arg(p + 1).toStdString()) << "page " << p + 1;
+        }
+    }
+}
+
 TEST(EngineBreaks, PageColumnsFillLeftToRight)
 {
     BandedReport r;
