@@ -146,6 +146,7 @@ bool TfrxEngine::Run()
             e.shiftAmount_.clear();
             e.rowCountSets_.clear();
             e.bandNames_.clear();
+            e.footerChildren_.clear();
             for (auto& [component, visible] : e.drillVisible_)
                 component->SetVisible(visible);
             e.drillVisible_.clear();
@@ -167,6 +168,7 @@ bool TfrxEngine::Run()
     curVColumn_ = 0;
     redirect_ = nullptr;
     aggregates_.ClearAggregates();
+    footerChildren_.clear();
     state_.clear();
     topBands_.clear();
     rowCountSets_.clear();
@@ -586,10 +588,13 @@ void TfrxEngine::validate()
 void TfrxEngine::collectAggregates(TfrxReportPage* page)
 {
     auto scan = [this](TfrxBand* holder, TfrxDataBand* defaultBand) {
-        for (TfrxBand* b = holder; b; b = b->Child())
+        for (TfrxBand* b = holder; b; b = b->Child()) {
+            if (b != holder)
+                footerChildren_.insert(b);
             for (TfrxComponent* c : b->Objects())
                 if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
                     aggregates_.AddAggregatesOf(*memo, defaultBand, b, dynamic_cast<TfrxPageFooter*>(b) != nullptr);
+        }
     };
     std::vector<TfrxDataBand*> stack(topBands_[page].begin(), topBands_[page].end());
     TfrxDataBand* last = nullptr;

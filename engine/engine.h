@@ -192,6 +192,8 @@ private:
     std::map<TfrxDataBand*, std::unique_ptr<TfrxDataSet>> rowCountSets_;
     std::map<TfrxReportComponent*, double> shiftAmount_;
     std::vector<std::pair<QString, int>> bandNames_;
+    // Child bands printed after a footer: their totals start again with the footer's.
+    std::set<TfrxBand*> footerChildren_;
 
     // Top-level vertical data bands of each page, linked like the horizontal tree.
     std::map<TfrxReportPage*, std::vector<TfrxDataBand*>> verticalTop_;

@@ -187,7 +187,7 @@ void TfrxEngine::placePrepared(TfrxBand* band)
         s.outlineAdded = false;
     }
     unprepareBand(band);
-    if (isFooterBand(band))
+    if (isFooterBand(band) || footerChildren_.count(band))
         aggregates_.ResetBand(band);
     if (band->Visible() && !redirect_)
         showSubreports(band);
