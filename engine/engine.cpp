@@ -570,17 +570,24 @@ void TfrxEngine::validate()
         if (!page)
             continue;
         auto* pageData = dynamic_cast<TfrxDataSet*>(page->DataSetBinding().DataSet());
+        if (!pageData && !page->DataSetBinding().DataSetName().isEmpty())
+            pageData = report_->FindDataSet(nullptr, page->DataSetBinding().DataSetName());
         if (reportData && reportData == pageData) {
             report_->Errors.Add(QStringLiteral("Cannot use the same dataset for Report.DataSet and Page.DataSet"));
             return;
         }
-        const auto& top = topBands_[page];
-        if (!top.empty()) {
-            TfrxDataSet* bandData = dataSetOf(top.front());
-            if (reportData && bandData == reportData)
+        // Any top-level band would move the outer data set's cursor to its end;
+        // the first that shares it is reported.
+        for (TfrxDataBand* band : topBands_[page]) {
+            TfrxDataSet* bandData = dataSetOf(band);
+            if (reportData && bandData == reportData) {
                 report_->Errors.Add(QStringLiteral("Cannot use the same dataset for Report.DataSet and Band.DataSet"));
-            else if (pageData && bandData == pageData)
+                break;
+            }
+            if (pageData && bandData == pageData) {
                 report_->Errors.Add(QStringLiteral("Cannot use the same dataset for Page.DataSet and Band.DataSet"));
+                break;
+            }
         }
     }
 }

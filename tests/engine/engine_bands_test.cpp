@@ -597,6 +597,46 @@ TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
     EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Неправильно расположен бэнд: DetailData1")));
 }
 
+TEST(EngineRun, ADataSetSharedWithTheReportOrThePageStopsTheRun)
+{
+    struct Case {
+        bool reportUsesA, pageUsesA, pageByName;
+        const char* firstBand; // data set of the first top-level band; the second uses A
+        const char* error;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, false, false, "A", "Cannot use the same dataset for Report.DataSet and Band.DataSet",
+         "the first band shares the report's data set"},
+        {true, false, false, "B", "Cannot use the same dataset for Report.DataSet and Band.DataSet",
+         "a later top-level band shares the report's data set"},
+        {false, true, false, "B", "Cannot use the same dataset for Page.DataSet and Band.DataSet",
+         "a later top-level band shares the page's data set"},
+        {false, true, true, "B", "Cannot use the same dataset for Page.DataSet and Band.DataSet",
+         "the page names its data set"},
+        {true, true, false, "B", "Cannot use the same dataset for Report.DataSet and Page.DataSet",
+         "the page shares the report's data set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData a(QStringLiteral("A"), 2), b(QStringLiteral("B"), 2);
+        r.use(a);
+        r.use(b);
+        if (c.reportUsesA)
+            r.report.DataSetName = QStringLiteral("A");
+        if (c.pageUsesA && c.pageByName)
+            r.page->DataSetBinding().SetDataSetName(QStringLiteral("A"));
+        else if (c.pageUsesA)
+            r.page->DataSetBinding().SetDataSet(&a.set);
+        r.data(QStringLiteral("MasterData1"), 100, 20, QLatin1String(c.firstBand) == QLatin1String("A") ? a : b);
+        r.data(QStringLiteral("MasterData2"), 200, 20, a);
+        EXPECT_FALSE(r.prepare());
+        EXPECT_EQ(r.pageCount(), 0);
+        EXPECT_EQ(r.report.Errors.Items(), QStringList{QString::fromLatin1(c.error)});
+    }
+}
+
 TEST(EngineRun, AFailingExpressionLeavesTheDesignAsItWas)
 {
     BandedReport r;
