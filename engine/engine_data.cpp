@@ -93,6 +93,7 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
     s.rowTop = s.rowBottom = curY_;
     s.rowPosition = pages_->CurPosition();
     int footerPosition = -1;
+    bool firstRecord = true;
     auto* group = dynamic_cast<TfrxGroupHeader*>(band->Group);
     auto* header = dynamic_cast<TfrxHeader*>(band->Header);
 
@@ -130,8 +131,11 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
         ShowBand(band);
         keepHeader_ = false;
         NotifyAll(band);
-        if (band->KeepHeader)
+        // The header is kept with the first record only; the keep a later
+        // record starts (KeepTogether) holds it with its details.
+        if (band->KeepHeader && firstRecord)
             endKeep(band);
+        firstRecord = false;
         bandNames_.emplace_back(band->Name(), s.running);
         ++s.line;
         ++s.running;
