@@ -87,7 +87,9 @@ void TfrxEngine::callEvent(const QString& handler, TfrxComponent* sender)
 
 void TfrxEngine::ShowBand(TfrxBand* band)
 {
-    if (!band)
+    // Outside a page (a script's main block, the report's start event) there
+    // is nowhere to put a band.
+    if (!band || !page_)
         return;
     if (band->KeepChild)
         startKeep(band);

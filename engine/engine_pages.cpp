@@ -155,6 +155,8 @@ void TfrxEngine::openNewPage()
 
 void TfrxEngine::EndPage()
 {
+    if (!page_)
+        return;
     const bool reentered = inEndPage_;
     if (!reentered)
         endColumn();
@@ -290,6 +292,10 @@ struct KeepLineNumbers {
 
 void TfrxEngine::NewPage()
 {
+    // Only a page being built can be broken; a script may call this before
+    // any page has started.
+    if (!page_)
+        return;
     KeepLineNumbers lines{report_->SystemValues};
     // The footers and headers a break shows are output within the current
     // band's output and do not replace it: when that band breaks again (a band
