@@ -569,9 +569,13 @@ void TfrxEngine::splitBand(TfrxBand* band)
                     const double need = std::max(room - unused, 0.0);
                     if (finished) {
                         const double left = std::min(remaining[o], room);
-                        const double height = memo && outputSome[o] ? std::max(need, left) : left;
-                        if (height > remaining[o])
+                        // The unused height counts only whole lines of the box:
+                        // a last part that leaves room below its lines measures them.
+                        const double height = memo && outputSome[o] ? std::max(view->CalcHeight(), left) : left;
+                        if (height > remaining[o]) {
+                            view->SetHeight(remaining[o]);
                             moveBelow(o, height - remaining[o]);
+                        }
                         view->SetHeight(height);
                     } else {
                         view->SetHeight(need);

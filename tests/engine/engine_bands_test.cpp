@@ -471,23 +471,34 @@ TEST(EngineSplit, AnObjectBelowASplitTextFollowsItsLastLines)
     TfrxMemoView* memo = r.memo(data, QStringLiteral("Long"), lines.join(QStringLiteral("\r\n")));
     memo->StretchMode = smActualHeight;
     r.memo(data, QStringLiteral("Below"), QStringLiteral("End"), 22);
+    r.band<TfrxReportSummary>(QStringLiteral("Summary1"), 100, 20);
     ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
     ASSERT_GE(r.pageCount(), 3);
 
-    const int last = r.pageCount() - 1;
+    // The page with the text's last part.
+    int last = -1;
     TfrxCustomMemoView *text = nullptr, *below = nullptr;
-    for (TfrxComponent* band : r.report.PreviewPages()->Page(last)->Objects())
-        for (TfrxComponent* c : band->Objects()) {
-            if (c->Name() == QLatin1String("Long"))
-                text = dynamic_cast<TfrxCustomMemoView*>(c);
-            if (c->Name() == QLatin1String("Below"))
-                below = dynamic_cast<TfrxCustomMemoView*>(c);
-        }
-    ASSERT_TRUE(text && below) << "the text's last part and the object below it share the last page";
-    EXPECT_EQ(text->Memo().last(), QStringLiteral("Line 150"));
+    for (int p = 0; p < r.pageCount() && last < 0; ++p)
+        for (TfrxComponent* band : r.report.PreviewPages()->Page(p)->Objects())
+            for (TfrxComponent* c : band->Objects()) {
+                auto* memo = dynamic_cast<TfrxCustomMemoView*>(c);
+                if (memo && memo->Name() == QLatin1String("Long") && memo->Memo().last() == QLatin1String("Line 150")) {
+                    text = memo;
+                    last = p;
+                }
+                if (c->Name() == QLatin1String("Below"))
+                    below = dynamic_cast<TfrxCustomMemoView*>(c);
+            }
+    ASSERT_TRUE(text && below) << "the text's last part and the object below it share a page";
     const double needed = text->CalcHeight();
-    EXPECT_GE(text->Height(), needed - kEps) << "the last part is as tall as its lines";
+    EXPECT_NEAR(text->Height(), needed, 1) << "the last part is as tall as its lines, not as the room left";
     EXPECT_NEAR(below->Top(), text->Top() + needed + 4, 1) << "the object keeps its 4 pixels below the text's end";
+    const auto part = r.bands(last, QStringLiteral("MasterData1"));
+    const auto summary = r.bands(last, QStringLiteral("Summary1"));
+    ASSERT_EQ(part.size(), 1u);
+    ASSERT_EQ(summary.size(), 1u) << "what follows the band goes on in the room the last part leaves";
+    EXPECT_NEAR(part[0].height, below->Top() + below->Height(), 1);
+    EXPECT_NEAR(summary[0].top, part[0].top + part[0].height, kEps);
 }
 
 TEST(EngineSplit, AFirstLineTallerThanThePageStillMakesProgress)
