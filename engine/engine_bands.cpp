@@ -644,7 +644,8 @@ void TfrxEngine::showSubreports(TfrxBand* band)
 {
     std::vector<TfrxSubreport*> subreports;
     for (TfrxComponent* c : band->Objects())
-        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage())
+        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage() &&
+                                                   !subreportPages_.count(s->ReportPage()))
             subreports.push_back(s);
     if (subreports.empty())
         return;
@@ -679,14 +680,26 @@ void TfrxEngine::runSubreport(TfrxSubreport* subreport, double x, double y)
     // page contributes no page start, header or footer.
     curX_ = x;
     curY_ = y;
-    runBands(topBands_[subreport->ReportPage()]);
+    runSubreportPage(subreport->ReportPage());
+}
+
+void TfrxEngine::runSubreportPage(TfrxReportPage* page)
+{
+    if (!subreportPages_.insert(page).second)
+        return;
+    struct Leave {
+        std::set<TfrxReportPage*>& running;
+        TfrxReportPage* page;
+        ~Leave() { running.erase(page); }
+    } leave{subreportPages_, page};
+    runBands(topBands_[page]);
 }
 
 void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
 {
     for (TfrxComponent* c : QList<TfrxComponent*>(band->Objects())) {
         auto* s = ClassCast<TfrxSubreport>(c);
-        if (!s || !s->Visible() || !s->PrintOnParent || !s->ReportPage())
+        if (!s || !s->Visible() || !s->PrintOnParent || !s->ReportPage() || subreportPages_.count(s->ReportPage()))
             continue;
         TfrxNullBand capture(nullptr);
         TfrxNullBand* savedRedirect = redirect_;
@@ -709,7 +722,7 @@ void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
                     e.curY_ = y;
                 }
             } restore{*this, savedRedirect, savedBand, savedX, savedY};
-            runBands(topBands_[s->ReportPage()]);
+            runSubreportPage(s->ReportPage());
         }
         for (TfrxComponent* captured : QList<TfrxComponent*>(capture.Objects())) {
             if (auto* memo = ClassCast<TfrxCustomMemoView>(captured)) {

@@ -551,6 +551,58 @@ TEST(EngineSubreports, RunBelowTheirBandForEveryRow)
         EXPECT_NEAR(b.left, 10, kEps);
 }
 
+TEST(EngineSubreports, APageReachedAgainThroughItsOwnSubreportsRunsOnce)
+{
+    struct Case {
+        bool onParent;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, "a subreport below its band that runs the page it stands on"},
+        {true, "the same printed on its parent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData masters(QStringLiteral("Masters"), 2);
+        RowData details(QStringLiteral("Details"), 2);
+        r.use(masters);
+        r.use(details);
+        auto* master = r.data(QStringLiteral("MasterData1"), 0, 40, masters);
+        TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+        auto* sub = new TfrxSubreport(master);
+        sub->SetName(QStringLiteral("Subreport1"));
+        sub->SetBounds(0, 20, 300, 20);
+        sub->SetReportPage(inner);
+        auto* detail = r.data(QStringLiteral("DetailRows"), 0, 15, details, inner);
+        r.memo(detail, QStringLiteral("Detail"), QStringLiteral("[Details.\"n\"]"));
+        // Page2 holds a subreport of itself, as a damaged or careless file may.
+        auto* again = new TfrxSubreport(detail);
+        again->SetName(QStringLiteral("Subreport2"));
+        again->SetBounds(250, 0, 50, 15);
+        again->SetReportPage(inner);
+        sub->PrintOnParent = again->PrintOnParent = c.onParent;
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 1);
+        if (c.onParent) {
+            int masters = 0;
+            for (TfrxComponent* band : r.report.PreviewPages()->Page(0)->Objects()) {
+                if (band->Name() != QLatin1String("MasterData1"))
+                    continue;
+                ++masters;
+                QStringList captured;
+                for (TfrxComponent* object : band->Objects())
+                    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object))
+                        captured << memo->Memo().join(QString());
+                EXPECT_EQ(captured, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+            }
+            EXPECT_EQ(masters, 2);
+        } else {
+            EXPECT_EQ(int(r.bands(0, QStringLiteral("DetailRows")).size()), 4) << "two details under each master";
+        }
+    }
+}
+
 TEST(EngineSubreports, PrintedOnTheParentTheyStretchItsBand)
 {
     BandedReport r;
