@@ -598,9 +598,12 @@ void TfrxEngine::collectAggregates(TfrxReportPage* page)
         for (TfrxBand* b = holder; b; b = b->Child()) {
             if (b != holder)
                 footerChildren_.insert(b);
+            // Column footers total their column as page footers total their
+            // page: rows that move on are held back from both the same way.
+            const bool perPage = dynamic_cast<TfrxPageFooter*>(b) || dynamic_cast<TfrxColumnFooter*>(b);
             for (TfrxComponent* c : b->Objects())
                 if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
-                    aggregates_.AddAggregatesOf(*memo, defaultBand, b, dynamic_cast<TfrxPageFooter*>(b) != nullptr);
+                    aggregates_.AddAggregatesOf(*memo, defaultBand, b, perPage);
         }
     };
     std::vector<TfrxDataBand*> stack(topBands_[page].begin(), topBands_[page].end());

@@ -42,4 +42,45 @@ TEST(EngineTotals, AFootersChildBandsStartAgainWithTheFooter)
     EXPECT_EQ(textsOf(r, QStringLiteral("Child2")), perMaster) << "and so does the child's child";
 }
 
+TEST(EngineTotals, ARowOfColumnsThatMovesOnCountsOnThePageItMovesTo)
+{
+    struct Case {
+        bool columnFooter;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, "the page footer totals the rows printed on its page"},
+        {true, "so does the column footer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 200);
+        r.use(rows);
+        auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+        data->Columns = 3;
+        data->ColumnWidth = 200;
+        r.memo(data, QStringLiteral("N"), QStringLiteral("[Rows.\"n\"]"));
+        auto* footer = c.columnFooter ? static_cast<TfrxBand*>(r.band<TfrxColumnFooter>(QStringLiteral("Totals"), 500, 20))
+                                      : r.band<TfrxPageFooter>(QStringLiteral("Totals"), 500, 20);
+        r.memo(footer, QStringLiteral("Total"), QStringLiteral("[SUM(<Rows.\"n\">, MasterData1)] [COUNT(MasterData1)]"));
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+        // The row that would cross the bottom of the first page moves to the
+        // second whole, with its three records.
+        ASSERT_EQ(r.pageCount(), 2);
+        for (int p = 0; p < 2; ++p) {
+            SCOPED_TRACE(p);
+            int sum = 0, count = 0;
+            for (const auto& row : r.bands(p, QStringLiteral("MasterData1"))) {
+                sum += row.text.toInt();
+                ++count;
+            }
+            const auto totals = r.bands(p, QStringLiteral("Totals"));
+            ASSERT_EQ(totals.size(), 1u);
+            EXPECT_EQ(totals[0].text, QStringLiteral("%1 %2").arg(sum).arg(count));
+        }
+    }
+}
+
 } // namespace
