@@ -42,32 +42,43 @@ TEST(EngineTotals, AFootersChildBandsStartAgainWithTheFooter)
     EXPECT_EQ(textsOf(r, QStringLiteral("Child2")), perMaster) << "and so does the child's child";
 }
 
-TEST(EngineTotals, ARowOfColumnsThatMovesOnCountsOnThePageItMovesTo)
+TEST(EngineTotals, RowsThatMoveOnCountOnThePageTheyMoveTo)
 {
     struct Case {
+        bool keptBlocks; // else rows of three data-band columns
         bool columnFooter;
         const char* why;
     };
     const Case cases[] = {
-        {false, "the page footer totals the rows printed on its page"},
-        {true, "so does the column footer"},
+        {false, false, "a row of columns crossing the page bottom moves whole; the page footer totals what its page shows"},
+        {false, true, "so does the column footer"},
+        {true, false, "a record kept with its details moves whole; the page footer totals what its page shows"},
+        {true, true, "so does the column footer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         BandedReport r;
-        RowData rows(QStringLiteral("Rows"), 200);
+        RowData rows(QStringLiteral("Rows"), c.keptBlocks ? 20 : 200);
+        RowData details(QStringLiteral("Details"), 2);
         r.use(rows);
+        r.use(details);
         auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
-        data->Columns = 3;
-        data->ColumnWidth = 200;
+        if (c.keptBlocks) {
+            // Blocks of 70: the fifteenth starts at 980 and its second detail
+            // would end below the 1026.93 the footer leaves.
+            data->KeepTogether = true;
+            auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 150, 25);
+            detail->DataSetBinding().SetDataSet(&details.set);
+        } else {
+            data->Columns = 3;
+            data->ColumnWidth = 200;
+        }
         r.memo(data, QStringLiteral("N"), QStringLiteral("[Rows.\"n\"]"));
         auto* footer = c.columnFooter ? static_cast<TfrxBand*>(r.band<TfrxColumnFooter>(QStringLiteral("Totals"), 500, 20))
                                       : r.band<TfrxPageFooter>(QStringLiteral("Totals"), 500, 20);
         r.memo(footer, QStringLiteral("Total"), QStringLiteral("[SUM(<Rows.\"n\">, MasterData1)] [COUNT(MasterData1)]"));
         ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
 
-        // The row that would cross the bottom of the first page moves to the
-        // second whole, with its three records.
         ASSERT_EQ(r.pageCount(), 2);
         for (int p = 0; p < 2; ++p) {
             SCOPED_TRACE(p);
