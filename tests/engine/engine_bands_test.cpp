@@ -281,35 +281,46 @@ TEST(EngineBreaks, StartNewPageAndNewColumnWithoutColumns)
     EXPECT_EQ(r.pageCount(), 2) << "a page without columns starts a new page";
 }
 
-TEST(EngineBreaks, ABandStartingANewPageKeepsItsLineNumbers)
+TEST(EngineBreaks, BandsAfterABreakKeepTheirLineNumbers)
 {
+    enum Kind { DataStartsPage, GroupStartsPage, ChildOfAMovedRow };
     struct Case {
-        bool onGroup;
+        Kind kind;
         const char* why;
     };
     const Case cases[] = {
-        {false, "a data band numbers its records across the breaks it makes"},
-        {true, "a group header numbers its groups across the breaks it makes"},
+        {DataStartsPage, "a data band numbers its records across the breaks it makes"},
+        {GroupStartsPage, "a group header numbers its groups across the breaks it makes"},
+        {ChildOfAMovedRow, "the child of a row that moved to a new page numbers it as the row does"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         BandedReport r;
-        RowData rows(QStringLiteral("Rows"), 3, c.onGroup ? 1 : 10);
+        RowData rows(QStringLiteral("Rows"), 3, c.kind == GroupStartsPage ? 1 : 10);
         r.use(rows);
         r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
         r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 20);
         auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30);
         header->Condition = QStringLiteral("Rows.\"g\"");
-        auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
-        TfrxBand* breaking = c.onGroup ? static_cast<TfrxBand*>(header) : data;
-        breaking->StartNewPage = true;
-        r.memo(breaking, QStringLiteral("Numbers"), QStringLiteral("[Line] [Line#]"));
+        // Rows of 600 take a page each.
+        auto* data = r.data(QStringLiteral("MasterData1"), 100, c.kind == ChildOfAMovedRow ? 600 : 20, rows);
+        TfrxBand* numbered = data;
+        if (c.kind == GroupStartsPage)
+            numbered = header;
+        if (c.kind == ChildOfAMovedRow) {
+            auto* child = r.band<TfrxChild>(QStringLiteral("Child1"), 750, 20);
+            data->SetChild(child);
+            numbered = child;
+        } else {
+            numbered->StartNewPage = true;
+        }
+        r.memo(numbered, QStringLiteral("Numbers"), QStringLiteral("[Line] [Line#]"));
         ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
         ASSERT_EQ(r.pageCount(), 3);
         for (int p = 0; p < 3; ++p) {
-            const auto placed = r.bands(p, breaking->Name());
+            const auto placed = r.bands(p, numbered->Name());
             ASSERT_EQ(placed.size(), 1u);
-            EXPECT_EQ(placed[0].text.toStdString(), QStringLiteral("%1 %1").arg(p + 1).toStdString()) << "page " << p + 1;
+            EXPECT_EQ(placed[0].text, QStringLiteral("%1 %1").arg(p + 1)) << "page " << p + 1;
         }
     }
 }
