@@ -222,7 +222,8 @@ void TfrxEngine::EndPage()
             pages_->CurPage = target;
             curY_ = 0;
             prepareBand(overlay);
-            if (overlay->Visible()) {
+            // Like the page footer, once on a page that several page runs share.
+            if (overlay->Visible() && !pages_->BandExists(overlay)) {
                 overlay->SetLeft(0);
                 overlay->SetTop(0);
                 pages_->AddObject(overlay);

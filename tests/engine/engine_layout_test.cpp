@@ -241,3 +241,29 @@ TEST(EngineLayout, PageAndBandCallsBeforeAnyPageChangeNothing)
         }
     }
 }
+
+TEST(EngineLayout, APageSharedByTwoPageRunsHasItsOverlayAndFooterOnce)
+{
+    struct Case {
+        bool onTop;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, "an overlay over the content is laid on the page once"},
+        {false, "an overlay under the content is laid on the page once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        r.page->SetPageCount(2);
+        r.page->PrintOnPreviousPage = true;
+        r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 20)->SetRowCount(2);
+        r.band<TfrxOverlay>(QStringLiteral("Overlay1"), 300, 50)->PrintOnTop = c.onTop;
+        r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 20);
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 1) << "the second run goes on on the first run's page";
+        EXPECT_EQ(r.bands(0, QStringLiteral("MasterData1")).size(), 4u);
+        EXPECT_EQ(r.bands(0, QStringLiteral("Overlay1")).size(), 1u);
+        EXPECT_EQ(r.bands(0, QStringLiteral("PageFooter1")).size(), 1u);
+    }
+}
