@@ -102,6 +102,13 @@ void TfrxEngine::openNewPage()
         spillPages_.clear();
     pages_->AddPage(page_);
     syncSystemValues();
+    // A page opened while a column repeats its headers shows its own once each.
+    struct NotAColumn {
+        bool& flag;
+        bool saved = flag;
+        ~NotAColumn() { flag = saved; }
+    } notAColumn{columnReprint_};
+    columnReprint_ = false;
     curY_ = 0;
     auto* overlay = findBand<TfrxOverlay>(page_);
     if (overlay && !overlay->PrintOnTop) {
