@@ -571,7 +571,8 @@ void TfrxEngine::splitBand(TfrxBand* band)
                         const double left = std::min(remaining[o], room);
                         // The unused height counts only whole lines of the box:
                         // a last part that leaves room below its lines measures them.
-                        const double height = memo && outputSome[o] ? std::max(view->CalcHeight(), left) : left;
+                        const double lines = std::min(view->CalcHeight(), room);
+                        const double height = memo && outputSome[o] ? std::max(lines, left) : left;
                         if (height > remaining[o]) {
                             view->SetHeight(remaining[o]);
                             moveBelow(o, height - remaining[o]);
