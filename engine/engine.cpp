@@ -146,6 +146,7 @@ bool TfrxEngine::Run()
             e.shiftAmount_.clear();
             e.rowCountSets_.clear();
             e.bandNames_.clear();
+            e.footerChildren_.clear();
             for (auto& [component, visible] : e.drillVisible_)
                 component->SetVisible(visible);
             e.drillVisible_.clear();
@@ -167,6 +168,7 @@ bool TfrxEngine::Run()
     curVColumn_ = 0;
     redirect_ = nullptr;
     aggregates_.ClearAggregates();
+    footerChildren_.clear();
     state_.clear();
     topBands_.clear();
     rowCountSets_.clear();
@@ -568,17 +570,24 @@ void TfrxEngine::validate()
         if (!page)
             continue;
         auto* pageData = dynamic_cast<TfrxDataSet*>(page->DataSetBinding().DataSet());
+        if (!pageData && !page->DataSetBinding().DataSetName().isEmpty())
+            pageData = report_->FindDataSet(nullptr, page->DataSetBinding().DataSetName());
         if (reportData && reportData == pageData) {
             report_->Errors.Add(QStringLiteral("Cannot use the same dataset for Report.DataSet and Page.DataSet"));
             return;
         }
-        const auto& top = topBands_[page];
-        if (!top.empty()) {
-            TfrxDataSet* bandData = dataSetOf(top.front());
-            if (reportData && bandData == reportData)
+        // Any top-level band would move the outer data set's cursor to its end;
+        // the first that shares it is reported.
+        for (TfrxDataBand* band : topBands_[page]) {
+            TfrxDataSet* bandData = dataSetOf(band);
+            if (reportData && bandData == reportData) {
                 report_->Errors.Add(QStringLiteral("Cannot use the same dataset for Report.DataSet and Band.DataSet"));
-            else if (pageData && bandData == pageData)
+                break;
+            }
+            if (pageData && bandData == pageData) {
                 report_->Errors.Add(QStringLiteral("Cannot use the same dataset for Page.DataSet and Band.DataSet"));
+                break;
+            }
         }
     }
 }
@@ -586,10 +595,16 @@ void TfrxEngine::validate()
 void TfrxEngine::collectAggregates(TfrxReportPage* page)
 {
     auto scan = [this](TfrxBand* holder, TfrxDataBand* defaultBand) {
-        for (TfrxBand* b = holder; b; b = b->Child())
+        for (TfrxBand* b = holder; b; b = b->Child()) {
+            if (b != holder)
+                footerChildren_.insert(b);
+            // Column footers total their column as page footers total their
+            // page: rows that move on are held back from both the same way.
+            const bool perPage = dynamic_cast<TfrxPageFooter*>(b) || dynamic_cast<TfrxColumnFooter*>(b);
             for (TfrxComponent* c : b->Objects())
                 if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(c))
-                    aggregates_.AddAggregatesOf(*memo, defaultBand, b, dynamic_cast<TfrxPageFooter*>(b) != nullptr);
+                    aggregates_.AddAggregatesOf(*memo, defaultBand, b, perPage);
+        }
     };
     std::vector<TfrxDataBand*> stack(topBands_[page].begin(), topBands_[page].end());
     TfrxDataBand* last = nullptr;

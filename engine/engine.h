@@ -111,6 +111,10 @@ private:
     void showSubreports(TfrxBand* band);
     void runSubreport(TfrxSubreport* subreport, double x, double y);
     void runSubreportsOnParent(TfrxBand* band);
+    // Runs the bands of a subreport's page unless that page is already running
+    // as a subreport further out: a page reached again through its own
+    // subreports would run without end.
+    void runSubreportPage(TfrxReportPage* page);
     void callEvent(const QString& handler, TfrxComponent* sender);
     void addBandOutline(TfrxBand* band);
 
@@ -192,6 +196,9 @@ private:
     std::map<TfrxDataBand*, std::unique_ptr<TfrxDataSet>> rowCountSets_;
     std::map<TfrxReportComponent*, double> shiftAmount_;
     std::vector<std::pair<QString, int>> bandNames_;
+    // Child bands printed after a footer: their totals start again with the footer's.
+    std::set<TfrxBand*> footerChildren_;
+    std::set<TfrxReportPage*> subreportPages_; // pages running as subreports now
 
     // Top-level vertical data bands of each page, linked like the horizontal tree.
     std::map<TfrxReportPage*, std::vector<TfrxDataBand*>> verticalTop_;
@@ -285,6 +292,9 @@ private:
     bool titleShown_ = false;
     bool fromPageStart_ = false, fromPageEnd_ = false, fromPageHeader_ = false;
     bool inEndPage_ = false;
+    // A new column repeats its headers: they go onto the page though the page
+    // already holds them in the columns before.
+    bool columnReprint_ = false;
     double firstColumnY_ = 0;
     double pageX_ = 0;
     double prevFooterHeight_ = 0;

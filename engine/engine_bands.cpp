@@ -87,7 +87,9 @@ void TfrxEngine::callEvent(const QString& handler, TfrxComponent* sender)
 
 void TfrxEngine::ShowBand(TfrxBand* band)
 {
-    if (!band)
+    // Outside a page (a script's main block, the report's start event) there
+    // is nowhere to put a band.
+    if (!band || !page_)
         return;
     if (band->KeepChild)
         startKeep(band);
@@ -187,7 +189,7 @@ void TfrxEngine::placePrepared(TfrxBand* band)
         s.outlineAdded = false;
     }
     unprepareBand(band);
-    if (isFooterBand(band))
+    if (isFooterBand(band) || footerChildren_.count(band))
         aggregates_.ResetBand(band);
     if (band->Visible() && !redirect_)
         showSubreports(band);
@@ -219,7 +221,7 @@ void TfrxEngine::placeBand(TfrxBand* band)
         }
         if (state_[band].hasVertical)
             runVertical(band);
-    } else if (!(fromPageStart_ && pages_->BandExists(band))) {
+    } else if (!(fromPageStart_ && !columnReprint_ && pages_->BandExists(band))) {
         pages_->AddObject(band);
         if (state_[band].hasVertical)
             runVertical(band);
@@ -567,9 +569,14 @@ void TfrxEngine::splitBand(TfrxBand* band)
                     const double need = std::max(room - unused, 0.0);
                     if (finished) {
                         const double left = std::min(remaining[o], room);
-                        const double height = memo && outputSome[o] ? std::max(need, left) : left;
-                        if (height > remaining[o])
+                        // The unused height counts only whole lines of the box:
+                        // a last part that leaves room below its lines measures them.
+                        const double lines = std::min(view->CalcHeight(), room);
+                        const double height = memo && outputSome[o] ? std::max(lines, left) : left;
+                        if (height > remaining[o]) {
+                            view->SetHeight(remaining[o]);
                             moveBelow(o, height - remaining[o]);
+                        }
                         view->SetHeight(height);
                     } else {
                         view->SetHeight(need);
@@ -638,7 +645,8 @@ void TfrxEngine::showSubreports(TfrxBand* band)
 {
     std::vector<TfrxSubreport*> subreports;
     for (TfrxComponent* c : band->Objects())
-        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage())
+        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage() &&
+                                                   !subreportPages_.count(s->ReportPage()))
             subreports.push_back(s);
     if (subreports.empty())
         return;
@@ -673,14 +681,26 @@ void TfrxEngine::runSubreport(TfrxSubreport* subreport, double x, double y)
     // page contributes no page start, header or footer.
     curX_ = x;
     curY_ = y;
-    runBands(topBands_[subreport->ReportPage()]);
+    runSubreportPage(subreport->ReportPage());
+}
+
+void TfrxEngine::runSubreportPage(TfrxReportPage* page)
+{
+    if (!subreportPages_.insert(page).second)
+        return;
+    struct Leave {
+        std::set<TfrxReportPage*>& running;
+        TfrxReportPage* page;
+        ~Leave() { running.erase(page); }
+    } leave{subreportPages_, page};
+    runBands(topBands_[page]);
 }
 
 void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
 {
     for (TfrxComponent* c : QList<TfrxComponent*>(band->Objects())) {
         auto* s = ClassCast<TfrxSubreport>(c);
-        if (!s || !s->Visible() || !s->PrintOnParent || !s->ReportPage())
+        if (!s || !s->Visible() || !s->PrintOnParent || !s->ReportPage() || subreportPages_.count(s->ReportPage()))
             continue;
         TfrxNullBand capture(nullptr);
         TfrxNullBand* savedRedirect = redirect_;
@@ -703,7 +723,7 @@ void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
                     e.curY_ = y;
                 }
             } restore{*this, savedRedirect, savedBand, savedX, savedY};
-            runBands(topBands_[s->ReportPage()]);
+            runSubreportPage(s->ReportPage());
         }
         for (TfrxComponent* captured : QList<TfrxComponent*>(capture.Objects())) {
             if (auto* memo = ClassCast<TfrxCustomMemoView>(captured)) {

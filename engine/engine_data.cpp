@@ -92,7 +92,12 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
     resetSuppressed(band);
     s.rowTop = s.rowBottom = curY_;
     s.rowPosition = pages_->CurPosition();
+    // The page totals a row of page columns added, in case it moves on whole.
+    const bool columnRows = band->Columns > 1;
+    if (columnRows)
+        aggregates_.MarkKeepStart(&s);
     int footerPosition = -1;
+    bool firstRecord = true;
     auto* group = dynamic_cast<TfrxGroupHeader*>(band->Group);
     auto* header = dynamic_cast<TfrxHeader*>(band->Header);
 
@@ -123,6 +128,7 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
         if (band->Columns > 1 && band->CurColumn() == 1) {
             s.rowPosition = pages_->CurPosition();
             s.rowTop = s.rowBottom = curY_;
+            aggregates_.MarkKeepStart(&s);
         }
 
         report_->SystemValues.CurLine = s.line;
@@ -130,8 +136,11 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
         ShowBand(band);
         keepHeader_ = false;
         NotifyAll(band);
-        if (band->KeepHeader)
+        // The header is kept with the first record only; the keep a later
+        // record starts (KeepTogether) holds it with its details.
+        if (band->KeepHeader && firstRecord)
             endKeep(band);
+        firstRecord = false;
         bandNames_.emplace_back(band->Name(), s.running);
         ++s.line;
         ++s.running;
@@ -181,6 +190,8 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
             endKeep(band);
     }
     aggregates_.ForgetKeepStart(band);
+    if (columnRows)
+        aggregates_.ForgetKeepStart(&s);
     firstBand_ = false;
 }
 
@@ -361,14 +372,20 @@ void TfrxEngine::advanceColumn(TfrxDataBand* band)
     } else if (keeping_) {
         NewColumn();
     } else {
+        // The row's records count on the page they move to, not in the
+        // totals of the page footer they leave.
         pages_->CutObjects(s.rowPosition);
+        aggregates_.StartKeeping();
+        aggregates_.DropKeptValues(&s);
         NewColumn();
+        aggregates_.EndKeeping();
         pages_->PasteObjects(curX_, curY_);
         curY_ += rowHeight;
     }
     band->SetCurColumn(band->CurColumn() + 1);
     s.rowTop = s.rowBottom = curY_;
     s.rowPosition = pages_->CurPosition();
+    aggregates_.MarkKeepStart(&s);
 }
 
 void TfrxEngine::startKeep(TfrxBand* band, int position)

@@ -102,6 +102,13 @@ void TfrxEngine::openNewPage()
         spillPages_.clear();
     pages_->AddPage(page_);
     syncSystemValues();
+    // A page opened while a column repeats its headers shows its own once each.
+    struct NotAColumn {
+        bool& flag;
+        bool saved = flag;
+        ~NotAColumn() { flag = saved; }
+    } notAColumn{columnReprint_};
+    columnReprint_ = false;
     curY_ = 0;
     auto* overlay = findBand<TfrxOverlay>(page_);
     if (overlay && !overlay->PrintOnTop) {
@@ -155,6 +162,8 @@ void TfrxEngine::openNewPage()
 
 void TfrxEngine::EndPage()
 {
+    if (!page_)
+        return;
     const bool reentered = inEndPage_;
     if (!reentered)
         endColumn();
@@ -220,7 +229,8 @@ void TfrxEngine::EndPage()
             pages_->CurPage = target;
             curY_ = 0;
             prepareBand(overlay);
-            if (overlay->Visible()) {
+            // Like the page footer, once on a page that several page runs share.
+            if (overlay->Visible() && !pages_->BandExists(overlay)) {
                 overlay->SetLeft(0);
                 overlay->SetTop(0);
                 pages_->AddObject(overlay);
@@ -260,18 +270,41 @@ void TfrxEngine::startColumn()
             item.IsInKeepList || keepHeader_)
             continue;
         curX_ = item.Left + offset;
-        const bool saved = fromPageStart_;
+        const bool saved = fromPageStart_, savedReprint = columnReprint_;
         fromPageStart_ = true;
+        columnReprint_ = true;
         band->Overflow = true;
         ShowBand(band);
         band->Overflow = false;
         fromPageStart_ = saved;
+        columnReprint_ = savedReprint;
     }
     curX_ = pageX_ + offset;
 }
 
+namespace {
+
+// The bands a break prints (footers, headers) number themselves with their
+// own lines; the band that caused the break goes on with the numbers it had.
+struct KeepLineNumbers {
+    TfrxSystemValues& values;
+    int line = values.CurLine, through = values.CurLineThrough;
+    ~KeepLineNumbers()
+    {
+        values.CurLine = line;
+        values.CurLineThrough = through;
+    }
+};
+
+} // namespace
+
 void TfrxEngine::NewPage()
 {
+    // Only a page being built can be broken; a script may call this before
+    // any page has started.
+    if (!page_)
+        return;
+    KeepLineNumbers lines{report_->SystemValues};
     // The footers and headers a break shows are output within the current
     // band's output and do not replace it: when that band breaks again (a band
     // split over several pages), the page header just shown must not be taken
@@ -305,6 +338,7 @@ void TfrxEngine::NewPage()
 
 void TfrxEngine::NewColumn()
 {
+    KeepLineNumbers lines{report_->SystemValues};
     if (!page_ || curColumn_ >= page_->Columns()) {
         NewPage();
         return;

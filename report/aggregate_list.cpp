@@ -284,7 +284,7 @@ void TfrxAggregateItem::EndKeeping()
     Keeping = false;
 }
 
-void TfrxAggregateItem::MarkKeepStart(TfrxBand* band)
+void TfrxAggregateItem::MarkKeepStart(const void* band)
 {
     auto it = std::find_if(KeepMarks.begin(), KeepMarks.end(), [band](const KeepMark& m) { return m.Band == band; });
     if (it == KeepMarks.end())
@@ -292,13 +292,13 @@ void TfrxAggregateItem::MarkKeepStart(TfrxBand* band)
     *it = KeepMark{band, Count, Value, 0, Variant::null()};
 }
 
-void TfrxAggregateItem::ForgetKeepStart(TfrxBand* band)
+void TfrxAggregateItem::ForgetKeepStart(const void* band)
 {
     KeepMarks.erase(std::remove_if(KeepMarks.begin(), KeepMarks.end(), [band](const KeepMark& m) { return m.Band == band; }),
                     KeepMarks.end());
 }
 
-void TfrxAggregateItem::DropKeptValues(TfrxBand* band)
+void TfrxAggregateItem::DropKeptValues(const void* band)
 {
     auto it = std::find_if(KeepMarks.begin(), KeepMarks.end(), [band](const KeepMark& m) { return m.Band == band; });
     if (it == KeepMarks.end() || !Keeping)
@@ -397,20 +397,20 @@ void TfrxAggregateList::EndKeeping()
             item->EndKeeping();
 }
 
-void TfrxAggregateList::MarkKeepStart(TfrxBand* band)
+void TfrxAggregateList::MarkKeepStart(const void* band)
 {
     for (auto& item : items_)
         if (item->IsPageFooter)
             item->MarkKeepStart(band);
 }
 
-void TfrxAggregateList::ForgetKeepStart(TfrxBand* band)
+void TfrxAggregateList::ForgetKeepStart(const void* band)
 {
     for (auto& item : items_)
         item->ForgetKeepStart(band);
 }
 
-void TfrxAggregateList::DropKeptValues(TfrxBand* band)
+void TfrxAggregateList::DropKeptValues(const void* band)
 {
     for (auto& item : items_)
         if (item->IsPageFooter)

@@ -47,7 +47,7 @@ struct TfrxAggregateItem {
     // totals then, and the rows counted since, so that the block can be
     // taken out of a page's totals when it moves on.
     struct KeepMark {
-        TfrxBand* Band = nullptr;
+        const void* Band = nullptr; // the data band, or whatever else names the block
         int CountBefore = 0;
         Variant ValueBefore = Variant::null();
         int CountSince = 0;
@@ -71,11 +71,11 @@ struct TfrxAggregateItem {
     void Reset(bool force = false);
     void StartKeeping();
     void EndKeeping();
-    void MarkKeepStart(TfrxBand* band);
-    void ForgetKeepStart(TfrxBand* band);
+    void MarkKeepStart(const void* band);
+    void ForgetKeepStart(const void* band);
     // Moves the rows counted since the band's mark out of the totals into
     // the provisional ones, from where EndKeeping adds them back.
-    void DropKeptValues(TfrxBand* band);
+    void DropKeptValues(const void* band);
     // AVG divides, COUNT counts; a total with no rows is 0, never Null.
     Variant GetValue() const;
 };
@@ -106,9 +106,9 @@ public:
     // A data band kept with its footer remembers where each of its rows
     // began; when the last row and the footer move to the next page, the
     // page-footer totals give that row back to the page it now prints on.
-    void MarkKeepStart(TfrxBand* band);
-    void ForgetKeepStart(TfrxBand* band);
-    void DropKeptValues(TfrxBand* band);
+    void MarkKeepStart(const void* band);
+    void ForgetKeepStart(const void* band);
+    void DropKeptValues(const void* band);
     Variant FindAggregateValue(TfrxBand* parentBand, int column, int flags, TfrxBand* band,
                                const QString& expression, const QString& functionName);
 

@@ -281,6 +281,50 @@ TEST(EngineBreaks, StartNewPageAndNewColumnWithoutColumns)
     EXPECT_EQ(r.pageCount(), 2) << "a page without columns starts a new page";
 }
 
+TEST(EngineBreaks, BandsAfterABreakKeepTheirLineNumbers)
+{
+    enum Kind { DataStartsPage, GroupStartsPage, ChildOfAMovedRow };
+    struct Case {
+        Kind kind;
+        const char* why;
+    };
+    const Case cases[] = {
+        {DataStartsPage, "a data band numbers its records across the breaks it makes"},
+        {GroupStartsPage, "a group header numbers its groups across the breaks it makes"},
+        {ChildOfAMovedRow, "the child of a row that moved to a new page numbers it as the row does"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 3, c.kind == GroupStartsPage ? 1 : 10);
+        r.use(rows);
+        r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+        r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 20);
+        auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30);
+        header->Condition = QStringLiteral("Rows.\"g\"");
+        // Rows of 600 take a page each.
+        auto* data = r.data(QStringLiteral("MasterData1"), 100, c.kind == ChildOfAMovedRow ? 600 : 20, rows);
+        TfrxBand* numbered = data;
+        if (c.kind == GroupStartsPage)
+            numbered = header;
+        if (c.kind == ChildOfAMovedRow) {
+            auto* child = r.band<TfrxChild>(QStringLiteral("Child1"), 750, 20);
+            data->SetChild(child);
+            numbered = child;
+        } else {
+            numbered->StartNewPage = true;
+        }
+        r.memo(numbered, QStringLiteral("Numbers"), QStringLiteral("[Line] [Line#]"));
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 3);
+        for (int p = 0; p < 3; ++p) {
+            const auto placed = r.bands(p, numbered->Name());
+            ASSERT_EQ(placed.size(), 1u);
+            EXPECT_EQ(placed[0].text, QStringLiteral("%1 %1").arg(p + 1)) << "page " << p + 1;
+        }
+    }
+}
+
 TEST(EngineBreaks, PageColumnsFillLeftToRight)
 {
     BandedReport r;
@@ -305,6 +349,44 @@ TEST(EngineBreaks, PageColumnsFillLeftToRight)
         }
     }
     EXPECT_EQ(row, 151);
+}
+
+TEST(EngineBreaks, EveryPageColumnRepeatsItsHeaders)
+{
+    BandedReport r;
+    r.page->SetColumns(2);
+    RowData rows(QStringLiteral("Rows"), 110);
+    r.use(rows);
+    r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+    auto* columnHeader = r.band<TfrxColumnHeader>(QStringLiteral("ColumnHeader1"), 30, 15);
+    columnHeader->SetChild(r.band<TfrxChild>(QStringLiteral("Child1"), 50, 5));
+    r.band<TfrxHeader>(QStringLiteral("Header1"), 90, 10)->ReprintOnNewPage = true;
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    ASSERT_EQ(r.pageCount(), 2);
+
+    // The first page fills both columns, the second only its first.
+    const double secondColumn = (210 - 20) / 2.0 * fr01cm;
+    const std::vector<std::vector<double>> columnsOnPage{{0, secondColumn}, {0}};
+    const struct {
+        const char* band;
+        double top;
+    } repeated[] = {{"ColumnHeader1", 20}, {"Child1", 35}, {"Header1", 40}};
+    for (int p = 0; p < 2; ++p)
+        for (const auto& band : repeated) {
+            SCOPED_TRACE(testing::Message() << "page " << p << ", " << band.band);
+            const auto placed = r.bands(p, QString::fromLatin1(band.band));
+            ASSERT_EQ(placed.size(), columnsOnPage[size_t(p)].size());
+            for (size_t k = 0; k < placed.size(); ++k) {
+                EXPECT_NEAR(placed[k].left, columnsOnPage[size_t(p)][k], kEps);
+                EXPECT_NEAR(placed[k].top, band.top, kEps);
+            }
+        }
+    const auto second = r.bands(0, QStringLiteral("MasterData1"));
+    const int perColumn = int(std::floor((BandedReport::printableHeight() - 50) / 20));
+    ASSERT_GT(int(second.size()), perColumn);
+    EXPECT_NEAR(second[size_t(perColumn)].left, secondColumn, kEps);
+    EXPECT_NEAR(second[size_t(perColumn)].top, 50, kEps) << "the second column's rows start below its headers";
 }
 
 TEST(EngineBreaks, DataBandColumnsFillRowsAcross)
@@ -400,23 +482,34 @@ TEST(EngineSplit, AnObjectBelowASplitTextFollowsItsLastLines)
     TfrxMemoView* memo = r.memo(data, QStringLiteral("Long"), lines.join(QStringLiteral("\r\n")));
     memo->StretchMode = smActualHeight;
     r.memo(data, QStringLiteral("Below"), QStringLiteral("End"), 22);
+    r.band<TfrxReportSummary>(QStringLiteral("Summary1"), 100, 20);
     ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
     ASSERT_GE(r.pageCount(), 3);
 
-    const int last = r.pageCount() - 1;
+    // The page with the text's last part.
+    int last = -1;
     TfrxCustomMemoView *text = nullptr, *below = nullptr;
-    for (TfrxComponent* band : r.report.PreviewPages()->Page(last)->Objects())
-        for (TfrxComponent* c : band->Objects()) {
-            if (c->Name() == QLatin1String("Long"))
-                text = dynamic_cast<TfrxCustomMemoView*>(c);
-            if (c->Name() == QLatin1String("Below"))
-                below = dynamic_cast<TfrxCustomMemoView*>(c);
-        }
-    ASSERT_TRUE(text && below) << "the text's last part and the object below it share the last page";
-    EXPECT_EQ(text->Memo().last(), QStringLiteral("Line 150"));
+    for (int p = 0; p < r.pageCount() && last < 0; ++p)
+        for (TfrxComponent* band : r.report.PreviewPages()->Page(p)->Objects())
+            for (TfrxComponent* c : band->Objects()) {
+                auto* memo = dynamic_cast<TfrxCustomMemoView*>(c);
+                if (memo && memo->Name() == QLatin1String("Long") && memo->Memo().last() == QLatin1String("Line 150")) {
+                    text = memo;
+                    last = p;
+                }
+                if (c->Name() == QLatin1String("Below"))
+                    below = dynamic_cast<TfrxCustomMemoView*>(c);
+            }
+    ASSERT_TRUE(text && below) << "the text's last part and the object below it share a page";
     const double needed = text->CalcHeight();
-    EXPECT_GE(text->Height(), needed - kEps) << "the last part is as tall as its lines";
+    EXPECT_NEAR(text->Height(), needed, 1) << "the last part is as tall as its lines, not as the room left";
     EXPECT_NEAR(below->Top(), text->Top() + needed + 4, 1) << "the object keeps its 4 pixels below the text's end";
+    const auto part = r.bands(last, QStringLiteral("MasterData1"));
+    const auto summary = r.bands(last, QStringLiteral("Summary1"));
+    ASSERT_EQ(part.size(), 1u);
+    ASSERT_EQ(summary.size(), 1u) << "what follows the band goes on in the room the last part leaves";
+    EXPECT_NEAR(part[0].height, below->Top() + below->Height(), 1);
+    EXPECT_NEAR(summary[0].top, part[0].top + part[0].height, kEps);
 }
 
 TEST(EngineSplit, AFirstLineTallerThanThePageStillMakesProgress)
@@ -467,6 +560,58 @@ TEST(EngineSubreports, RunBelowTheirBandForEveryRow)
     expectSpots(placedSpots(r), expected);
     for (const auto& b : r.bands(0, QStringLiteral("DetailRows")))
         EXPECT_NEAR(b.left, 10, kEps);
+}
+
+TEST(EngineSubreports, APageReachedAgainThroughItsOwnSubreportsRunsOnce)
+{
+    struct Case {
+        bool onParent;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, "a subreport below its band that runs the page it stands on"},
+        {true, "the same printed on its parent"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData masters(QStringLiteral("Masters"), 2);
+        RowData details(QStringLiteral("Details"), 2);
+        r.use(masters);
+        r.use(details);
+        auto* master = r.data(QStringLiteral("MasterData1"), 0, 40, masters);
+        TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+        auto* sub = new TfrxSubreport(master);
+        sub->SetName(QStringLiteral("Subreport1"));
+        sub->SetBounds(0, 20, 300, 20);
+        sub->SetReportPage(inner);
+        auto* detail = r.data(QStringLiteral("DetailRows"), 0, 15, details, inner);
+        r.memo(detail, QStringLiteral("Detail"), QStringLiteral("[Details.\"n\"]"));
+        // Page2 holds a subreport of itself, as a damaged or careless file may.
+        auto* again = new TfrxSubreport(detail);
+        again->SetName(QStringLiteral("Subreport2"));
+        again->SetBounds(250, 0, 50, 15);
+        again->SetReportPage(inner);
+        sub->PrintOnParent = again->PrintOnParent = c.onParent;
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 1);
+        if (c.onParent) {
+            int masters = 0;
+            for (TfrxComponent* band : r.report.PreviewPages()->Page(0)->Objects()) {
+                if (band->Name() != QLatin1String("MasterData1"))
+                    continue;
+                ++masters;
+                QStringList captured;
+                for (TfrxComponent* object : band->Objects())
+                    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object))
+                        captured << memo->Memo().join(QString());
+                EXPECT_EQ(captured, (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
+            }
+            EXPECT_EQ(masters, 2);
+        } else {
+            EXPECT_EQ(int(r.bands(0, QStringLiteral("DetailRows")).size()), 4) << "two details under each master";
+        }
+    }
 }
 
 TEST(EngineSubreports, PrintedOnTheParentTheyStretchItsBand)
@@ -524,6 +669,46 @@ TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
     EXPECT_EQ(r.pageCount(), 0);
     EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Не подключенный header/footer Footer1")));
     EXPECT_TRUE(r.report.Errors.Items().contains(QStringLiteral("Неправильно расположен бэнд: DetailData1")));
+}
+
+TEST(EngineRun, ADataSetSharedWithTheReportOrThePageStopsTheRun)
+{
+    struct Case {
+        bool reportUsesA, pageUsesA, pageByName;
+        const char* firstBand; // data set of the first top-level band; the second uses A
+        const char* error;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, false, false, "A", "Cannot use the same dataset for Report.DataSet and Band.DataSet",
+         "the first band shares the report's data set"},
+        {true, false, false, "B", "Cannot use the same dataset for Report.DataSet and Band.DataSet",
+         "a later top-level band shares the report's data set"},
+        {false, true, false, "B", "Cannot use the same dataset for Page.DataSet and Band.DataSet",
+         "a later top-level band shares the page's data set"},
+        {false, true, true, "B", "Cannot use the same dataset for Page.DataSet and Band.DataSet",
+         "the page names its data set"},
+        {true, true, false, "B", "Cannot use the same dataset for Report.DataSet and Page.DataSet",
+         "the page shares the report's data set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData a(QStringLiteral("A"), 2), b(QStringLiteral("B"), 2);
+        r.use(a);
+        r.use(b);
+        if (c.reportUsesA)
+            r.report.DataSetName = QStringLiteral("A");
+        if (c.pageUsesA && c.pageByName)
+            r.page->DataSetBinding().SetDataSetName(QStringLiteral("A"));
+        else if (c.pageUsesA)
+            r.page->DataSetBinding().SetDataSet(&a.set);
+        r.data(QStringLiteral("MasterData1"), 100, 20, QLatin1String(c.firstBand) == QLatin1String("A") ? a : b);
+        r.data(QStringLiteral("MasterData2"), 200, 20, a);
+        EXPECT_FALSE(r.prepare());
+        EXPECT_EQ(r.pageCount(), 0);
+        EXPECT_EQ(r.report.Errors.Items(), QStringList{QString::fromLatin1(c.error)});
+    }
 }
 
 TEST(EngineRun, AFailingExpressionLeavesTheDesignAsItWas)

@@ -15,7 +15,14 @@
 #include <QString>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 // Rows 0..Rows-1; field "n" is the row number counted from 1, field "g" the
 // row's group (GroupSize rows a group).

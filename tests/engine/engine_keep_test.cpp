@@ -90,25 +90,40 @@ TEST(EngineKeep, ARecordKeptFromThePageBottomCarriesNoHeader)
     // each): the seventeenth block starts at 990 and its second detail would
     // end at 1050, below the page, so the block moves from where the page's
     // bands ended and needs no header of its own.
-    BandedReport r;
-    RowData masters(QStringLiteral("Masters"), 20);
-    RowData details(QStringLiteral("Details"), 2);
-    r.use(masters);
-    r.use(details);
-    r.band<TfrxHeader>(QStringLiteral("Header1"), 0, 30);
-    auto* master = r.data(QStringLiteral("MasterData1"), 50, 20, masters);
-    master->KeepTogether = true;
-    auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 100, 20);
-    detail->DataSetBinding().SetDataSet(&details.set);
-    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    struct Case {
+        bool keepHeader;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, "the record alone is kept with its details"},
+        {true, "keeping the header with the first record leaves the later records kept with their details"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData masters(QStringLiteral("Masters"), 20);
+        RowData details(QStringLiteral("Details"), 2);
+        r.use(masters);
+        r.use(details);
+        r.band<TfrxHeader>(QStringLiteral("Header1"), 0, 30);
+        auto* master = r.data(QStringLiteral("MasterData1"), 50, 20, masters);
+        master->KeepTogether = true;
+        master->KeepHeader = c.keepHeader;
+        r.memo(master, QStringLiteral("M"), QStringLiteral("[Masters.\"n\"]"));
+        auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 100, 20);
+        detail->DataSetBinding().SetDataSet(&details.set);
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
 
-    ASSERT_EQ(r.pageCount(), 2);
-    const QStringList second = namesOn(r, 1);
-    ASSERT_FALSE(second.isEmpty());
-    EXPECT_EQ(second.first(), QStringLiteral("MasterData1"));
-    EXPECT_FALSE(second.contains(QStringLiteral("Header1")));
-    EXPECT_EQ(second.count(QStringLiteral("MasterData1")), 4) << "blocks 17 to 20";
-    EXPECT_NEAR(r.bands(1).front().top, 0, 0.01);
+        ASSERT_EQ(r.pageCount(), 2);
+        const QStringList second = namesOn(r, 1);
+        ASSERT_FALSE(second.isEmpty());
+        EXPECT_EQ(second.first(), QStringLiteral("MasterData1"));
+        EXPECT_EQ(textOf(r, 1, QStringLiteral("MasterData1")), QStringLiteral("17"));
+        EXPECT_FALSE(second.contains(QStringLiteral("Header1")));
+        EXPECT_EQ(second.count(QStringLiteral("MasterData1")), 4) << "blocks 17 to 20";
+        EXPECT_EQ(second.count(QStringLiteral("DetailData1")), 8);
+        EXPECT_NEAR(r.bands(1).front().top, 0, 0.01);
+    }
 }
 
 } // namespace

@@ -196,3 +196,74 @@ TEST(EngineLayout, ScriptsReachTheOutlineAndTheEngine)
     EXPECT_EQ(text, QStringLiteral("Row 3"));
     EXPECT_EQ(page, 0);
 }
+
+TEST(EngineLayout, PageAndBandCallsBeforeAnyPageChangeNothing)
+{
+    struct Case {
+        const char* call;
+        bool fromStartEvent;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Engine.NewPage;", false, "a break in the script's main block"},
+        {"Engine.NewColumn;", false, "a column break in the main block"},
+        {"Engine.ShowBand(MasterData1);", false, "a band shown in the main block"},
+        {"Engine.ShowBand('TfrxMasterData');", false, "bands shown by class in the main block"},
+        {"Engine.NewPage;", true, "a break when the report starts"},
+        {"Engine.ShowBand(MasterData1);", true, "a band shown when the report starts"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (int run = 1; run <= 2; ++run) {
+            SCOPED_TRACE(run == 1 ? "first run" : "a run after another");
+            BandedReport r;
+            RowData rows(QStringLiteral("Rows"), 3);
+            r.use(rows);
+            r.memo(r.data(QStringLiteral("MasterData1"), 100, 20, rows), QStringLiteral("Row"),
+                   QStringLiteral("[Rows.\"n\"]"));
+            const QString call = QString::fromLatin1(c.call);
+            if (c.fromStartEvent) {
+                r.report.OnStartReport = QStringLiteral("Started");
+                r.report.ScriptText = QStringList{QStringLiteral("procedure Started(Sender: TfrxComponent);"),
+                                                  QStringLiteral("begin"), call, QStringLiteral("end;"),
+                                                  QStringLiteral("begin"), QStringLiteral("end.")};
+            } else {
+                r.report.ScriptText = QStringList{QStringLiteral("begin"), call, QStringLiteral("end.")};
+            }
+            if (run == 2)
+                ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+            ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+            ASSERT_EQ(r.pageCount(), 1);
+            const auto placed = r.bands(0);
+            ASSERT_EQ(placed.size(), 3u);
+            for (size_t k = 0; k < placed.size(); ++k)
+                EXPECT_EQ(placed[k].text, QString::number(k + 1));
+        }
+    }
+}
+
+TEST(EngineLayout, APageSharedByTwoPageRunsHasItsOverlayAndFooterOnce)
+{
+    struct Case {
+        bool onTop;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, "an overlay over the content is laid on the page once"},
+        {false, "an overlay under the content is laid on the page once"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        r.page->SetPageCount(2);
+        r.page->PrintOnPreviousPage = true;
+        r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 20)->SetRowCount(2);
+        r.band<TfrxOverlay>(QStringLiteral("Overlay1"), 300, 50)->PrintOnTop = c.onTop;
+        r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 20);
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 1) << "the second run goes on on the first run's page";
+        EXPECT_EQ(r.bands(0, QStringLiteral("MasterData1")).size(), 4u);
+        EXPECT_EQ(r.bands(0, QStringLiteral("Overlay1")).size(), 1u);
+        EXPECT_EQ(r.bands(0, QStringLiteral("PageFooter1")).size(), 1u);
+    }
+}
