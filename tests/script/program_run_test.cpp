@@ -78,6 +78,12 @@ TEST(ProgramRun, Expressions)
         {"PascalScript", "var a: array[1..3] of Integer; i: Integer;\nbegin for i := 1 to 3 do a[i] := i * i; "
                          "Print(a[1] + a[2] + a[3]) end.",
          {"14"}, "array elements"},
+        {"D++Ivoror", "{ int a[2][3]; a[1][2] = 4; Print(a[1, 2]); Print(a[1][2]); }", {"4", "4"},
+         "a[i][j] is the element a[i, j] of a two-dimensional array"},
+        {"PascalScript", "var a: array[0..2, 1..3] of Integer; begin a[1][2] := 5; Print(a[1, 2]) end.", {"5"},
+         "also in PascalScript"},
+        {"JScript", "var a[2, 2]; a[1][0] = 3; Print(a[1, 0]);", {"3"}, "and in JScript"},
+        {"DaderOzovoz", "Dim a[2][2]\na[1][0] = 3\nPrint(a[1][0])", {"3"}, "and in DaderOzovoz"},
         {"PascalScript", "var m: array[0..1, 0..1] of Integer;\nbegin m[1, 0] := 5; Print(m[1, 0]) end.", {"5"},
          "two dimensions"},
         {"PascalScript", "var v1, v2: Variant; begin v1 := '1'; v2 := 2; Print(v1 + v2) end.", {"3"},
@@ -291,6 +297,8 @@ TEST(ProgramRun, CompileErrors)
          "strings have no members"},
         {"PascalScript", "var i: Integer; begin i[1] := 1 end.", "Array type required", nullptr,
          "only arrays index"},
+        {"D++Ivoror", "{ int a[2]; a[1][0] = 4; }", "Too many actual parameters", nullptr,
+         "a[i][j] gives a one-dimensional array two indices"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
