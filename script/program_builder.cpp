@@ -566,7 +566,9 @@ void TfsProgramBuilder::buildWith(const TfrxXMLItem& item, TfsScript* program, T
 void TfsProgramBuilder::buildUses(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list)
 {
     const QString savedUnit = unitName_;
-    const QString unit = text(item);
+    // The unit's name is the element's "unit" attribute; statements built
+    // from it, and errors raised in it, carry that name.
+    const QString unit = ScriptXml::Prop(item, "unit");
     unitName_ = unit;
     QString ilText;
     if (main_->OnGetILUnit)

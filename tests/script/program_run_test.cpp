@@ -311,6 +311,42 @@ TEST(ProgramRun, CompileErrors)
     }
 }
 
+TEST(ProgramRun, IncludedUnitsAreBuiltUnderTheirOwnName)
+{
+    const auto unitText = [](const QString& unit, QString& text) {
+        if (unit == u"lib")
+            text = QStringLiteral("void Hello() {\r\n  Print(\"hi\");\r\n}\r\n{\r\n  Print(\"lib\");\r\n}\r\n");
+        else if (unit == u"bad")
+            text = QStringLiteral("int x;\r\n{\r\n  y = 2;\r\n}\r\n");
+    };
+
+    // Statements of a unit run, record their lines and report themselves
+    // under the unit's name.
+    TfsScript s;
+    s.OnGetUnit = [&](TfsScript&, const QString& unit, QString& text) { unitText(unit, text); };
+    QStringList asked;
+    s.OnGetILUnit = [&](TfsScript&, const QString& unit, QString&) { asked << unit; };
+    QStringList ran;
+    s.OnRunLine = [&](TfsScript&, const QString& unit, const QString& pos) { ran << unit + u'|' + pos; };
+    const RunResult r = runScript(QStringLiteral("D++Ivoror"), QStringLiteral("#include \"lib\"\n{\n  Hello();\n}"), &s);
+    ASSERT_TRUE(r.compiled) << r.error.toStdString();
+    EXPECT_EQ(r.printed, (QStringList{"lib", "hi"}));
+    EXPECT_EQ(asked, QStringList{"lib"}) << "the intermediate-text handler is asked by the unit's name";
+    EXPECT_TRUE(ran.contains(QStringLiteral("lib|2:3"))) << ran.join(u' ').toStdString();
+    EXPECT_TRUE(ran.contains(QStringLiteral("|3:3"))) << ran.join(u' ').toStdString();
+    ASSERT_EQ(s.UnitLines().count(QStringLiteral("lib")), 1u);
+    EXPECT_EQ(s.UnitLines().at(QStringLiteral("lib")), (std::set<int>{5}));
+
+    // An error found while building a unit names the unit, at its position there.
+    TfsScript failing;
+    failing.OnGetUnit = [&](TfsScript&, const QString& unit, QString& text) { unitText(unit, text); };
+    const RunResult e = runScript(QStringLiteral("D++Ivoror"), QStringLiteral("#include \"bad\"\n{ }"), &failing);
+    EXPECT_FALSE(e.compiled);
+    EXPECT_EQ(e.error, QStringLiteral("Undeclared identifier: 'y'"));
+    EXPECT_EQ(e.errorPos, QStringLiteral("3:3"));
+    EXPECT_EQ(failing.ErrorUnit, QStringLiteral("bad"));
+}
+
 TEST(ProgramRun, UndeclaredNamesAreVariantsWhereDeclarationsAreOptional)
 {
     const std::pair<const char*, const char*> programs[] = {
