@@ -493,6 +493,10 @@ void TfsProgramBuilder::buildFor(const TfrxXMLItem& item, TfsScript* program, Tf
             const bool plain = dynamic_cast<TfsVariable*>(variable) || dynamic_cast<TfsParamItem*>(variable);
             if (!plain || !(t == fvtInt || t == fvtFloat || t == fvtVariant || t == fvtInt64))
                 throw Exception(msg().ForError);
+            // The loop writes its counter straight into the variable: a
+            // constant used as the counter would be changed for good.
+            if (variable->IsReadOnly)
+                throw Exception(msg().LeftCantAssigned);
         } else if (named(c, "downto")) {
             down = true;
         } else if (named(c, "expr") && int(bounds.size()) < (vb ? 3 : 2)) {

@@ -293,6 +293,8 @@ TEST(ProgramRun, CompileErrors)
         {"PascalScript", "begin True := False end.", "Left side cannot be assigned to", nullptr, "constants are read-only"},
         {"PascalScript", "var s: String; begin for s := 1 to 2 do end.", "For loop variable must be numeric variable",
          nullptr, "for needs a number"},
+        {"PascalScript", "const C = 1; begin for C := 1 to 3 do ; end.", "Left side cannot be assigned to", "1:25",
+         "a constant cannot count a loop"},
         {"PascalScript", "var s: String; begin s.Foo := 1 end.", "Strings doesn't have properties or methods", nullptr,
          "strings have no members"},
         {"PascalScript", "var i: Integer; begin i[1] := 1 end.", "Array type required", nullptr,
