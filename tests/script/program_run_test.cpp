@@ -78,6 +78,9 @@ TEST(ProgramRun, Expressions)
         {"PascalScript", "var a: array[1..3] of Integer; i: Integer;\nbegin for i := 1 to 3 do a[i] := i * i; "
                          "Print(a[1] + a[2] + a[3]) end.",
          {"14"}, "array elements"},
+        {"PascalScript", "var i, j: Int64; begin i := StrToInt64('5000000000'); j := i + 1; Print(j); "
+                         "for i := 1 to 2 do Print(i) end.",
+         {"5000000001", "1", "2"}, "an Int64 variable takes 64-bit and Integer values and counts a loop"},
         {"D++Ivoror", "{ int a[2][3]; a[1][2] = 4; Print(a[1, 2]); Print(a[1][2]); }", {"4", "4"},
          "a[i][j] is the element a[i, j] of a two-dimensional array"},
         {"PascalScript", "var a: array[0..2, 1..3] of Integer; begin a[1][2] := 5; Print(a[1, 2]) end.", {"5"},
@@ -291,6 +294,8 @@ TEST(ProgramRun, CompileErrors)
         {"PascalScript", "procedure P; begin end; begin P(1) end.", "Too many actual parameters", nullptr,
          "an extra argument"},
         {"PascalScript", "begin True := False end.", "Left side cannot be assigned to", nullptr, "constants are read-only"},
+        {"PascalScript", "var i: Int64; begin i := 'a' end.", "Incompatible types: 'Int64', 'String'", nullptr,
+         "text to an Int64 variable"},
         {"PascalScript", "var s: String; begin for s := 1 to 2 do end.", "For loop variable must be numeric variable",
          nullptr, "for needs a number"},
         {"PascalScript", "const C = 1; begin for C := 1 to 3 do ; end.", "Left side cannot be assigned to", "1:25",
