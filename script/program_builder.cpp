@@ -392,8 +392,17 @@ void TfsProgramBuilder::buildStatement(const TfrxXMLItem& item, TfsScript* progr
     } else if (name == "procedure" || name == "function") {
         const TfrxXMLItem* nameItem = ScriptXml::Child(item, "name");
         auto* proc = dynamic_cast<TfsProcVariable*>(program->FindLocalSymbol(nameItem ? text(*nameItem) : QString()));
-        if (!proc)
-            return;
+        if (!proc) {
+            // Declared inside another statement (a Sub within an If block, a
+            // function inside a loop body): the first pass, which looks into
+            // blocks only, did not see it. It is declared where it stands
+            // rather than dropped with its body.
+            declareProcedure(item, program);
+            setPos(item);
+            proc = dynamic_cast<TfsProcVariable*>(program->FindLocalSymbol(nameItem ? text(*nameItem) : QString()));
+            if (!proc)
+                return;
+        }
         const auto savedWith = withList_;
         withList_.clear();
         const TfrxXMLItem* savedRoot = root_;
