@@ -547,10 +547,12 @@ Variant TfsSetExpression::ReadValue()
 bool TypesCompatible(const TfsScript* script, TfsVarType target, const QString& targetType, TfsVarType source,
                      const QString& sourceType)
 {
-    if (source == fvtVariant && target != fvtConstructor && target != fvtInt64)
+    if (source == fvtVariant && target != fvtConstructor)
         return true;
     switch (target) {
-    case fvtInt: return source == fvtInt || source == fvtEnum || source == fvtInt64;
+    // A 64-bit integer takes what an Integer takes; refusing everything
+    // would leave an Int64 variable that nothing can ever be assigned to.
+    case fvtInt: case fvtInt64: return source == fvtInt || source == fvtEnum || source == fvtInt64;
     case fvtBool: return source == fvtBool;
     case fvtFloat: return source == fvtInt || source == fvtFloat;
     case fvtChar: case fvtString: return source == fvtChar || source == fvtString;

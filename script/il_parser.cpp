@@ -47,6 +47,21 @@ QByteArray leafAttrs(const QString& text, const QString& pos)
     return "text=\"" + ScriptXml::EncodeValue(text) + "\" " + posAttr(pos);
 }
 
+// Every line of a unit's text ends with CR LF, as the script's own lines
+// do: a language that counts line ends sees the end of a line only there.
+QString withCrLf(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    QString joined;
+    for (const QString& line : lines)
+        joined += line + QStringLiteral("\r\n");
+    return joined;
+}
+
 // Source files of units are read like the script's own lines: UTF-8 when
 // the bytes are valid UTF-8, the ANSI code page otherwise; every line then
 // ends with CR LF.
@@ -59,16 +74,7 @@ QString readUnitFile(const QString& path, bool& ok)
     QByteArray bytes = file.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QString text = IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : ToUnicode(bytes, AnsiCodePage);
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(u'\r', u'\n');
-    QStringList lines = text.split(u'\n');
-    if (!lines.isEmpty() && lines.back().isEmpty())
-        lines.removeLast();
-    QString joined;
-    for (const QString& line : lines)
-        joined += line + QStringLiteral("\r\n");
-    return joined;
+    return withCrLf(IsValidUtf8(bytes) ? QString::fromUtf8(bytes) : ToUnicode(bytes, AnsiCodePage));
 }
 
 } // namespace
@@ -356,6 +362,7 @@ bool TfsILParser::Walker::includeUnitSource(const QString& unitName, const QStri
         QString source;
         if (program && program->OnGetUnit) {
             program->OnGetUnit(*program, unitName, source);
+            source = withCrLf(source);
         } else {
             const QStringList path = program ? program->IncludePath : QStringList{QString()};
             const std::function<QString(const QString&)>* checkAccess = nullptr;

@@ -392,8 +392,17 @@ void TfsProgramBuilder::buildStatement(const TfrxXMLItem& item, TfsScript* progr
     } else if (name == "procedure" || name == "function") {
         const TfrxXMLItem* nameItem = ScriptXml::Child(item, "name");
         auto* proc = dynamic_cast<TfsProcVariable*>(program->FindLocalSymbol(nameItem ? text(*nameItem) : QString()));
-        if (!proc)
-            return;
+        if (!proc) {
+            // Declared inside another statement (a Sub within an If block, a
+            // function inside a loop body): the first pass, which looks into
+            // blocks only, did not see it. It is declared where it stands
+            // rather than dropped with its body.
+            declareProcedure(item, program);
+            setPos(item);
+            proc = dynamic_cast<TfsProcVariable*>(program->FindLocalSymbol(nameItem ? text(*nameItem) : QString()));
+            if (!proc)
+                return;
+        }
         const auto savedWith = withList_;
         withList_.clear();
         const TfrxXMLItem* savedRoot = root_;
@@ -493,6 +502,10 @@ void TfsProgramBuilder::buildFor(const TfrxXMLItem& item, TfsScript* program, Tf
             const bool plain = dynamic_cast<TfsVariable*>(variable) || dynamic_cast<TfsParamItem*>(variable);
             if (!plain || !(t == fvtInt || t == fvtFloat || t == fvtVariant || t == fvtInt64))
                 throw Exception(msg().ForError);
+            // The loop writes its counter straight into the variable: a
+            // constant used as the counter would be changed for good.
+            if (variable->IsReadOnly)
+                throw Exception(msg().LeftCantAssigned);
         } else if (named(c, "downto")) {
             down = true;
         } else if (named(c, "expr") && int(bounds.size()) < (vb ? 3 : 2)) {
@@ -566,7 +579,9 @@ void TfsProgramBuilder::buildWith(const TfrxXMLItem& item, TfsScript* program, T
 void TfsProgramBuilder::buildUses(const TfrxXMLItem& item, TfsScript* program, TfsStatement& list)
 {
     const QString savedUnit = unitName_;
-    const QString unit = text(item);
+    // The unit's name is the element's "unit" attribute; statements built
+    // from it, and errors raised in it, carry that name.
+    const QString unit = ScriptXml::Prop(item, "unit");
     unitName_ = unit;
     QString ilText;
     if (main_->OnGetILUnit)

@@ -278,6 +278,20 @@ TEST(GrammarWalker, IncludedUnitsComeFromTheHandlerInReverseOrder)
         << "a unit already included leaves an empty uses element";
 }
 
+TEST(GrammarWalker, UnitTextsFromTheHandlerEndTheirLinesWhateverTheirLineBreaks)
+{
+    // DaderOzovoz sees the end of a line only at a carriage return; a unit
+    // text with bare line feeds or bare carriage returns ends its lines too.
+    for (const char* unit : {"x = 1\ny = 2\n", "x = 1\ry = 2", "x = 1\r\ny = 2\r\n"}) {
+        SCOPED_TRACE(QString::fromLatin1(unit).replace(u'\r', u'R').replace(u'\n', u'N').toStdString());
+        TfsScript script;
+        script.OnGetUnit = [unit](TfsScript&, const QString&, QString& text) { text = QString::fromLatin1(unit); };
+        const Compiled r = compile(QStringLiteral("DaderOzovoz"), QStringLiteral("imports \"u\"\nz = x + y"), &script);
+        EXPECT_TRUE(r.ok) << r.message.toStdString() << " at " << r.position.toStdString();
+        EXPECT_EQ(r.il.count(QStringLiteral("<assignstmt ")), 3);
+    }
+}
+
 TEST(GrammarWalker, UnitErrorsNameTheUnit)
 {
     TfsScript script;

@@ -78,6 +78,15 @@ TEST(ProgramRun, Expressions)
         {"PascalScript", "var a: array[1..3] of Integer; i: Integer;\nbegin for i := 1 to 3 do a[i] := i * i; "
                          "Print(a[1] + a[2] + a[3]) end.",
          {"14"}, "array elements"},
+        {"PascalScript", "var i, j: Int64; begin i := StrToInt64('5000000000'); j := i + 1; Print(j); "
+                         "for i := 1 to 2 do Print(i) end.",
+         {"5000000001", "1", "2"}, "an Int64 variable takes 64-bit and Integer values and counts a loop"},
+        {"D++Ivoror", "{ int a[2][3]; a[1][2] = 4; Print(a[1, 2]); Print(a[1][2]); }", {"4", "4"},
+         "a[i][j] is the element a[i, j] of a two-dimensional array"},
+        {"PascalScript", "var a: array[0..2, 1..3] of Integer; begin a[1][2] := 5; Print(a[1, 2]) end.", {"5"},
+         "also in PascalScript"},
+        {"JScript", "var a[2, 2]; a[1][0] = 3; Print(a[1, 0]);", {"3"}, "and in JScript"},
+        {"DaderOzovoz", "Dim a[2][2]\na[1][0] = 3\nPrint(a[1][0])", {"3"}, "and in DaderOzovoz"},
         {"PascalScript", "var m: array[0..1, 0..1] of Integer;\nbegin m[1, 0] := 5; Print(m[1, 0]) end.", {"5"},
          "two dimensions"},
         {"PascalScript", "var v1, v2: Variant; begin v1 := '1'; v2 := 2; Print(v1 + v2) end.", {"3"},
@@ -102,6 +111,11 @@ TEST(ProgramRun, Statements)
     const ProgramCase cases[] = {
         {"PascalScript", "var i: Integer; begin for i := 1 to 0 do Print(i); for i := 3 downto 1 do Print(i) end.",
          {"3", "2", "1"}, "an empty range runs nothing; downto counts down"},
+        {"DaderOzovoz", "If 1 = 1 Then\n Sub S\n  Print(1)\n End Sub\nEnd If\nS", {"1"},
+         "a Sub declared inside an If block is a procedure, not dropped"},
+        {"DaderOzovoz", "For i = 1 To 2\n Function F(a)\n  Return a * 2\n End Function\nNext\nPrint(F(4))", {"8"},
+         "also inside a loop"},
+        {"JScript", "if (1) { function g() { Print(2); } }\ng();", {"2"}, "and a JScript function inside a block"},
         {"PascalScript", "var i, n: Integer; begin n := 3; for i := 1 to n do begin n := 10; Print(i) end; Print(i) end.",
          {"1", "2", "3", "3"}, "the count is fixed in advance; the variable keeps its last value"},
         {"PascalScript", "var i: Integer; begin i := 0; repeat i := i + 1; if i < 3 then continue; Print(i) until i >= 4 end.",
@@ -285,12 +299,20 @@ TEST(ProgramRun, CompileErrors)
         {"PascalScript", "procedure P; begin end; begin P(1) end.", "Too many actual parameters", nullptr,
          "an extra argument"},
         {"PascalScript", "begin True := False end.", "Left side cannot be assigned to", nullptr, "constants are read-only"},
+        {"JScript", "g(); if (1) { function g() { } }", "Identifier redeclared: 'g'", "1:15",
+         "a name used before a function of that name is declared inside a block"},
+        {"PascalScript", "var i: Int64; begin i := 'a' end.", "Incompatible types: 'Int64', 'String'", nullptr,
+         "text to an Int64 variable"},
         {"PascalScript", "var s: String; begin for s := 1 to 2 do end.", "For loop variable must be numeric variable",
          nullptr, "for needs a number"},
+        {"PascalScript", "const C = 1; begin for C := 1 to 3 do ; end.", "Left side cannot be assigned to", "1:25",
+         "a constant cannot count a loop"},
         {"PascalScript", "var s: String; begin s.Foo := 1 end.", "Strings doesn't have properties or methods", nullptr,
          "strings have no members"},
         {"PascalScript", "var i: Integer; begin i[1] := 1 end.", "Array type required", nullptr,
          "only arrays index"},
+        {"D++Ivoror", "{ int a[2]; a[1][0] = 4; }", "Too many actual parameters", nullptr,
+         "a[i][j] gives a one-dimensional array two indices"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -301,6 +323,42 @@ TEST(ProgramRun, CompileErrors)
             EXPECT_EQ(r.errorPos, QString::fromUtf8(c.pos));
         }
     }
+}
+
+TEST(ProgramRun, IncludedUnitsAreBuiltUnderTheirOwnName)
+{
+    const auto unitText = [](const QString& unit, QString& text) {
+        if (unit == u"lib")
+            text = QStringLiteral("void Hello() {\r\n  Print(\"hi\");\r\n}\r\n{\r\n  Print(\"lib\");\r\n}\r\n");
+        else if (unit == u"bad")
+            text = QStringLiteral("int x;\r\n{\r\n  y = 2;\r\n}\r\n");
+    };
+
+    // Statements of a unit run, record their lines and report themselves
+    // under the unit's name.
+    TfsScript s;
+    s.OnGetUnit = [&](TfsScript&, const QString& unit, QString& text) { unitText(unit, text); };
+    QStringList asked;
+    s.OnGetILUnit = [&](TfsScript&, const QString& unit, QString&) { asked << unit; };
+    QStringList ran;
+    s.OnRunLine = [&](TfsScript&, const QString& unit, const QString& pos) { ran << unit + u'|' + pos; };
+    const RunResult r = runScript(QStringLiteral("D++Ivoror"), QStringLiteral("#include \"lib\"\n{\n  Hello();\n}"), &s);
+    ASSERT_TRUE(r.compiled) << r.error.toStdString();
+    EXPECT_EQ(r.printed, (QStringList{"lib", "hi"}));
+    EXPECT_EQ(asked, QStringList{"lib"}) << "the intermediate-text handler is asked by the unit's name";
+    EXPECT_TRUE(ran.contains(QStringLiteral("lib|2:3"))) << ran.join(u' ').toStdString();
+    EXPECT_TRUE(ran.contains(QStringLiteral("|3:3"))) << ran.join(u' ').toStdString();
+    ASSERT_EQ(s.UnitLines().count(QStringLiteral("lib")), 1u);
+    EXPECT_EQ(s.UnitLines().at(QStringLiteral("lib")), (std::set<int>{5}));
+
+    // An error found while building a unit names the unit, at its position there.
+    TfsScript failing;
+    failing.OnGetUnit = [&](TfsScript&, const QString& unit, QString& text) { unitText(unit, text); };
+    const RunResult e = runScript(QStringLiteral("D++Ivoror"), QStringLiteral("#include \"bad\"\n{ }"), &failing);
+    EXPECT_FALSE(e.compiled);
+    EXPECT_EQ(e.error, QStringLiteral("Undeclared identifier: 'y'"));
+    EXPECT_EQ(e.errorPos, QStringLiteral("3:3"));
+    EXPECT_EQ(failing.ErrorUnit, QStringLiteral("bad"));
 }
 
 TEST(ProgramRun, UndeclaredNamesAreVariantsWhereDeclarationsAreOptional)
