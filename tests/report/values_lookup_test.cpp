@@ -378,3 +378,28 @@ TEST(MemoGetData, BinaryFieldLoadsAsText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DataSet, ObjectsForgetADataSetThatGoes)
+{
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    auto* memo = new TfrxMemoView(page);
+    auto* meters = new TfrxUserDataSet;
+    meters->SetUserName(QStringLiteral("Meters"));
+    memo->DataSetBinding().SetDataSet(meters);
+    memo->DataField = QStringLiteral("Flow");
+    page->DataSetBinding().SetDataSet(meters);
+    ASSERT_TRUE(memo->HasDataField());
+    delete meters;
+    EXPECT_EQ(memo->DataSetBinding().DataSet(), nullptr) << "the program's data set went before the report";
+    EXPECT_EQ(page->DataSetBinding().DataSet(), nullptr);
+    EXPECT_EQ(memo->DataSetBinding().DataSetName(), QStringLiteral("Meters")) << "the name stays";
+    EXPECT_FALSE(memo->HasDataField());
+    memo->SetText(QStringLiteral("design"));
+    EXPECT_NO_THROW(memo->GetData());
+    EXPECT_EQ(memo->Text(), QStringLiteral("design\r\n"));
+}
+
+} // namespace
