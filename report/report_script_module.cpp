@@ -100,6 +100,12 @@ const ClassInfo& variablesClass()
     return info;
 }
 
+const ClassInfo& arrayClass()
+{
+    static const ClassInfo info(QStringLiteral("TfrxArray"), nullptr);
+    return info;
+}
+
 const ClassInfo& stylesClass()
 {
     static const ClassInfo info(QStringLiteral("TfrxStyles"), nullptr);
@@ -159,7 +165,21 @@ public:
 class VariablesStandIn : public StandIn {
 public:
     explicit VariablesStandIn(TfrxVariables& variables) : StandIn(variablesClass()), variables(variables) {}
+    // A list of the script's own, made by TfrxVariables.Create.
+    VariablesStandIn() : StandIn(variablesClass()), own_(std::make_unique<TfrxVariables>()), variables(*own_) {}
+
+private:
+    std::unique_ptr<TfrxVariables> own_;
+
+public:
     TfrxVariables& variables;
+};
+
+// A TfrxArray a script made.
+class ArrayStandIn : public StandIn {
+public:
+    ArrayStandIn() : StandIn(arrayClass()) {}
+    TfrxArray array;
 };
 
 class StylesStandIn : public StandIn {
@@ -285,6 +305,8 @@ private:
     std::map<std::pair<const void*, int>, std::unique_ptr<Persistent>> standIns_;
     // String lists the script created and has not freed yet.
     std::vector<std::unique_ptr<StringList>> stringLists_;
+    // Variable lists and arrays the script created and has not freed yet.
+    std::vector<std::unique_ptr<Persistent>> scriptObjects_;
 };
 
 TfrxReportFunctions::TfrxReportFunctions(TfsScript* script) : TfsRTTIModule(script)
@@ -389,7 +411,7 @@ void TfrxReportFunctions::defineClasses()
     // Roots first: every class of the module descends from TObject.
     defineClassTree(&objectClass());
     for (const ClassInfo* info : {&stringListClass(), &engineClass(), &engineStandInClass(), &outlineClass(),
-                                  &listClass(), &variablesClass(), &stylesClass()})
+                                  &listClass(), &variablesClass(), &arrayClass(), &stylesClass()})
         defineClassTree(info);
     defineStringListMembers();
     defineComponentMembers();
@@ -810,8 +832,31 @@ void TfrxReportFunctions::defineCollectionMembers()
                                     return ObjectToVariant(items[qsizetype(index)]);
                                 }, true);
 
-    cls(variablesClass())
-        ->DefineDefaultProperty(QStringLiteral("Variables"), QStringLiteral("String"), QStringLiteral("Variant"),
+    TfsClassVariable* vars = cls(variablesClass());
+    vars->DefineClassConstructor(QStringLiteral("constructor Create"),
+                                 [this](Persistent*, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                                     scriptObjects_.push_back(std::make_unique<VariablesStandIn>());
+                                     return ObjectToVariant(scriptObjects_.back().get());
+                                 });
+    TfsClassVariable* array = cls(arrayClass());
+    array->DefineClassConstructor(QStringLiteral("constructor Create"),
+                                  [this](Persistent*, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                                      scriptObjects_.push_back(std::make_unique<ArrayStandIn>());
+                                      return ObjectToVariant(scriptObjects_.back().get());
+                                  });
+    // Values keyed by any value, matched by its text in any letter case.
+    array->DefineDefaultProperty(QStringLiteral("Variables"), QStringLiteral("Variant"), QStringLiteral("Variant"),
+                                 [](Persistent* o, const ClassInfo*, const QString& name, TfsMethodHelper& c) {
+                                     auto* self = as<ArrayStandIn>(o);
+                                     if (!self)
+                                         return Variant::null();
+                                     if (isSetter(name)) {
+                                         self->array.Set(c.Arg(0), c.Arg(1));
+                                         return Variant();
+                                     }
+                                     return self->array.Get(c.Arg(0));
+                                 });
+    vars->DefineDefaultProperty(QStringLiteral("Variables"), QStringLiteral("String"), QStringLiteral("Variant"),
                                 [](Persistent* o, const ClassInfo*, const QString& name, TfsMethodHelper& c) {
                                     auto* self = as<VariablesStandIn>(o);
                                     if (!self)
@@ -901,6 +946,12 @@ void TfrxReportFunctions::defineStringListMembers()
                                 for (auto it = stringLists_.begin(); it != stringLists_.end(); ++it) {
                                     if (it->get() == o) {
                                         stringLists_.erase(it);
+                                        return Variant();
+                                    }
+                                }
+                                for (auto it = scriptObjects_.begin(); it != scriptObjects_.end(); ++it) {
+                                    if (it->get() == o) {
+                                        scriptObjects_.erase(it);
                                         return Variant();
                                     }
                                 }

@@ -283,6 +283,21 @@ TEST_F(ReportScript, StringListsAreCreatedFilledSavedAndFreed)
     EXPECT_EQ(report.FindObject(QStringLiteral("Memo1")), memo) << "the report keeps its object";
 }
 
+TEST_F(ReportScript, VariableListsAndArraysOfTheScriptsOwn)
+{
+    const QString error = run(QStringLiteral(
+        "var v: TfrxVariables; a: TfrxArray;\n"
+        "begin\n"
+        "  v := TfrxVariables.Create; v['Счетчик'] := 5; ShowMessage(v['СЧЕТЧИК']); ShowMessage(VarType(v['x']) = varNull);\n"
+        "  a := TfrxArray.Create; a[1] := 'one'; a['k'] := 2; ShowMessage(a['1']); ShowMessage(a['K']);\n"
+        "  ShowMessage(VarType(a[7]) = varNull);\n"
+        "  v.Free; a.Free;\n"
+        "end."));
+    EXPECT_EQ(error, QString()) << error.toStdString();
+    EXPECT_EQ(shown, QStringList({"5", "True", "one", "2", "True"}));
+    EXPECT_TRUE(report.Variables().Get(QStringLiteral("Счетчик")).isNull()) << "the report's variables are apart";
+}
+
 TEST_F(ReportScript, ListIndexOutsideTheListIsAnError)
 {
     EXPECT_EQ(run(QStringLiteral("begin ShowMessage(TfrxComponent(Page1.Objects[5]).Name) end.")),
