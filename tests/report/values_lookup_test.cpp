@@ -164,6 +164,10 @@ struct MemoFixture {
                 value = Variant::null();
             else if (name == QLatin1String("HeaderTop"))
                 value = Variant(QStringLiteral("Протокол"));
+            else if (name == QLatin1String("Checked"))
+                value = Variant::fromDate(45356.5); // 5 March 2024, noon
+            else if (name == QLatin1String("Odd #(1)"))
+                value = Variant(QStringLiteral("whole"));
         };
     }
     QString fill(const QString& text)
@@ -192,6 +196,9 @@ TEST(MemoGetData, BracketsWithSuffixesAndZeros)
         {"[ZeroText]", true, "0\r\n", "but not the text 0"},
         {"[Zero]", false, "0\r\n", "shown without HideZeros"},
         {"[Page#] of [TotalPages#]", false, "1 of [TotalPages#]\r\n", "the total waits for drawing"},
+        {"[Checked #ddd.mm.yyyy]", false, "05.03.2024\r\n", "the letter after ' #' only picks the kind"},
+        {"[Odd #(1)]", false, "whole\r\n", "a suffix holding ')' belongs to the expression"},
+        {"[Flag #bNo,Yes] [HeaderTop #bNo,Yes]", false, "Yes Протокол\r\n", "each bracket has its own suffix"},
         {"plain", false, "plain\r\n", "a text without brackets stays"},
     };
     for (const auto& c : cases) {
