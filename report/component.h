@@ -33,6 +33,8 @@ public:
 
     // Designer-side construction: sets the designing flag first.
     void CreateForDesign() { designing_ = true; }
+    // A report about to run makes every object a run-time one.
+    void EndDesigning() { designing_ = false; }
 
     const QString& Name() const { return name_; }
     void SetName(const QString& name);

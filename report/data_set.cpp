@@ -1,6 +1,7 @@
 #include "report/data_set.h"
 
 #include "core/exception.h"
+#include "report/data_set_binding.h"
 #include "resources/resources.h"
 
 #include <algorithm>
@@ -46,6 +47,8 @@ TfrxDataSet::TfrxDataSet(TfrxComponent* owner) : TfrxDialogComponent(owner)
 
 TfrxDataSet::~TfrxDataSet()
 {
+    // Views, bands and pages of any report that print from this data set.
+    TfrxDataSetBinding::ForgetDataSet(this);
     DataSetList& list = dataSetList();
     std::lock_guard guard(list.lock);
     list.items.erase(std::remove(list.items.begin(), list.items.end(), this), list.items.end());

@@ -1,6 +1,11 @@
 #include "report/data_set_binding.h"
 
 #include "report/component.h"
+#include "report/data_set.h"
+#include "report/report.h"
+
+#include <mutex>
+#include <unordered_set>
 
 namespace {
 
@@ -9,11 +14,73 @@ bool isDataSet(const TfrxComponent* component)
     return component && component->InheritsFrom(QStringLiteral("TfrxDataSet"));
 }
 
+// The bindings that hold a data set: a data set may belong to the program
+// rather than to the report, and may go first.
+struct BoundList {
+    std::mutex lock;
+    std::unordered_set<TfrxDataSetBinding*> items;
+};
+
+BoundList& boundList()
+{
+    static BoundList list;
+    return list;
+}
+
 } // namespace
+
+TfrxDataSetBinding::TfrxDataSetBinding(const TfrxDataSetBinding& other) : name_(other.name_)
+{
+    point(other.dataSet_);
+}
+
+TfrxDataSetBinding& TfrxDataSetBinding::operator=(const TfrxDataSetBinding& other)
+{
+    if (&other != this) {
+        name_ = other.name_;
+        point(other.dataSet_);
+    }
+    return *this;
+}
+
+TfrxDataSetBinding::~TfrxDataSetBinding()
+{
+    point(nullptr);
+}
+
+void TfrxDataSetBinding::point(TfrxComponent* dataSet)
+{
+    if (dataSet_ == dataSet)
+        return;
+    BoundList& list = boundList();
+    std::lock_guard guard(list.lock);
+    if (dataSet)
+        list.items.insert(this);
+    else
+        list.items.erase(this);
+    dataSet_ = dataSet;
+}
+
+void TfrxDataSetBinding::ForgetDataSet(const TfrxComponent* dataSet)
+{
+    BoundList& list = boundList();
+    std::lock_guard guard(list.lock);
+    for (auto it = list.items.begin(); it != list.items.end();) {
+        TfrxDataSetBinding* binding = *it;
+        if (binding->dataSet_ == dataSet) {
+            // The name stays for a data set of the same name made later.
+            binding->name_ = binding->DataSetName();
+            binding->dataSet_ = nullptr;
+            it = list.items.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
 
 void TfrxDataSetBinding::SetDataSet(TfrxComponent* dataSet)
 {
-    dataSet_ = isDataSet(dataSet) ? dataSet : nullptr;
+    point(isDataSet(dataSet) ? dataSet : nullptr);
     name_ = dataSet_ ? DataSetName() : QString();
 }
 
@@ -35,7 +102,13 @@ void TfrxDataSetBinding::SetDataSetName(const QString& name)
         return;
     // Looking a name up needs the report's data-set list; until a data set
     // is bound the name is what the object carries.
-    dataSet_ = nullptr;
+    point(nullptr);
+    name_ = name;
+}
+
+void TfrxDataSetBinding::Bind(const QString& name, TfrxComponent* dataSet)
+{
+    point(isDataSet(dataSet) ? dataSet : nullptr);
     name_ = name;
 }
 
@@ -43,7 +116,7 @@ void TfrxDataSetBinding::DataSetDestroyed(const TfrxComponent* dataSet)
 {
     if (dataSet_ && dataSet_ == dataSet) {
         name_ = DataSetName();
-        dataSet_ = nullptr;
+        point(nullptr);
     }
 }
 
@@ -64,6 +137,19 @@ void AddDataSetProperties(ClassInfo& info, std::function<TfrxDataSetBinding&(con
     name.name = QStringLiteral("DataSetName");
     name.kind = PropertyKind::Text;
     name.get = [binding](const Persistent& o) { return Variant(binding(o).DataSetName()); };
-    name.set = [binding](Persistent& o, const Variant& v) { binding(o).SetDataSetName(v.toString()); };
+    name.set = [binding](Persistent& o, const Variant& v) {
+        TfrxDataSetBinding& link = binding(o);
+        const QString text = v.toString();
+        auto* component = dynamic_cast<TfrxComponent*>(&o);
+        TfrxReport* report = component ? component->Report() : nullptr;
+        if (!report) {
+            link.SetDataSetName(text);
+            return;
+        }
+        // A view read from a file or changed by a script finds its data set
+        // by the name, as bands do; a name the report does not know may keep
+        // the current data set (the lookup decides).
+        link.Bind(text, report->FindDataSet(dynamic_cast<TfrxDataSet*>(link.DataSet()), text));
+    };
     info.addProperty(std::move(name));
 }

@@ -13,20 +13,34 @@ class TfrxComponent;
 
 class TfrxDataSetBinding {
 public:
+    TfrxDataSetBinding() = default;
+    TfrxDataSetBinding(const TfrxDataSetBinding& other);
+    TfrxDataSetBinding& operator=(const TfrxDataSetBinding& other);
+    ~TfrxDataSetBinding();
+
     TfrxComponent* DataSet() const { return dataSet_; }
     // Binds a data set (anything else unbinds) and takes its user name.
     void SetDataSet(TfrxComponent* dataSet);
     // The bound data set's user name, or the stored name while none is bound.
     QString DataSetName() const;
     void SetDataSetName(const QString& name);
+    // Stores the name and binds the given data set (anything else unbinds).
+    void Bind(const QString& name, TfrxComponent* dataSet);
     // Drops the binding when the data set goes away; the name stays.
     void DataSetDestroyed(const TfrxComponent* dataSet);
+    // Called by a data set being destroyed: every binding to it, in any
+    // report, drops it.
+    static void ForgetDataSet(const TfrxComponent* dataSet);
 
 private:
+    void point(TfrxComponent* dataSet);
+
     TfrxComponent* dataSet_ = nullptr;
     QString name_;
 };
 
 // Publishes DataSet (a reference written as the data set's name) and
-// DataSetName, in that order, for a class that holds a binding.
+// DataSetName, in that order, for a class that holds a binding. Setting
+// DataSetName on a component of a report binds the data set the report
+// finds by that name.
 void AddDataSetProperties(ClassInfo& info, std::function<TfrxDataSetBinding&(const Persistent&)> binding);

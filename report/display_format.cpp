@@ -61,17 +61,6 @@ QString numericText(const Variant& value, const TfrxFormat& format, const Format
     return text;
 }
 
-bool isTrue(const Variant& value)
-{
-    if (value.type() == varBoolean)
-        return value.toBool();
-    try {
-        return value.toBool();
-    } catch (const Exception&) {
-        return false;
-    }
-}
-
 } // namespace
 
 QString FormatValue(const Variant& value, const TfrxFormat& format, const FormatSettings& settings)
@@ -85,7 +74,8 @@ QString FormatValue(const Variant& value, const TfrxFormat& format, const Format
         case fkDateTime: return FormatDateTime(format.FormatStr, value.toDate(), settings);
         case fkBoolean: {
             const qsizetype comma = format.FormatStr.indexOf(QLatin1Char(','));
-            if (isTrue(value))
+            // A text that does not read as a Boolean fails here and prints as it is.
+            if (value.toBool())
                 return comma < 0 ? format.FormatStr : format.FormatStr.mid(comma + 1);
             return comma < 0 ? QString() : format.FormatStr.left(comma);
         }

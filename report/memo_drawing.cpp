@@ -214,12 +214,15 @@ void TfrxCustomMemoView::StartParts()
     PartMemo = Memo();
     FirstParaBreak = false;
     LastParaBreak = false;
+    partParaBroken_ = false;
 }
 
 double TfrxCustomMemoView::TakePart()
 {
     // The part taken now continues the paragraph the last part was cut in.
-    FirstParaBreak = LastParaBreak;
+    // Writing a part to the page already moves LastParaBreak over and clears
+    // it, so the object keeps its own record of where the last part ended.
+    FirstParaBreak = partParaBroken_;
     TfrxDrawText& text = prepare(*this);
     const TRect box = textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
@@ -230,6 +233,7 @@ double TfrxCustomMemoView::TakePart()
     SetMemo(linesOf(text.KeptText()));
     PartMemo = linesOf(rest);
     LastParaBreak = paraBroken;
+    partParaBroken_ = paraBroken;
     const double spare = text.SpareHeight();
     return spare == 0 ? Height() : spare;
 }

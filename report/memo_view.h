@@ -69,6 +69,8 @@ public:
 
     const QStringList& Memo() const { return memo_; }
     void SetMemo(const QStringList& lines) { memo_ = lines; }
+    // The lines themselves, for the scripts' list of them.
+    QStringList& MemoLines() { return memo_; }
     // The lines, each followed by CR LF.
     QString Text() const;
     // Splits at CR LF, a lone CR or LF and the line separator U+2028; a break
@@ -128,6 +130,7 @@ private:
     QString style_;
     QStringList memo_;
     QStringList savedMemo_;
+    bool partParaBroken_ = false; // the last part taken ended inside a paragraph
 };
 
 class TfrxMemoView : public TfrxCustomMemoView {

@@ -100,6 +100,12 @@ const ClassInfo& variablesClass()
     return info;
 }
 
+const ClassInfo& arrayClass()
+{
+    static const ClassInfo info(QStringLiteral("TfrxArray"), nullptr);
+    return info;
+}
+
 const ClassInfo& stylesClass()
 {
     static const ClassInfo info(QStringLiteral("TfrxStyles"), nullptr);
@@ -123,25 +129,33 @@ class StringList : public StandIn {
 public:
     StringList() : StandIn(stringListClass()) {}
 
-    QStringList strings;
-    std::vector<Variant> objects; // one per string
+    // The texts: the list's own, or those of the object whose lines it shows.
+    virtual QStringList& strings() { return own_; }
+    const QStringList& strings() const { return const_cast<StringList*>(this)->strings(); }
+    // One object per text; texts changed from elsewhere have none.
+    std::vector<Variant>& objects()
+    {
+        objects_.resize(size_t(strings().size()), Variant::null());
+        return objects_;
+    }
 
     void insert(qsizetype index, const QString& text, const Variant& object = Variant::null())
     {
-        strings.insert(index, text);
-        objects.insert(objects.begin() + index, object);
+        std::vector<Variant>& o = objects();
+        strings().insert(index, text);
+        o.insert(o.begin() + index, object);
     }
     qsizetype checkedIndex(const Variant& index) const
     {
         const int64_t i = index.toInt64();
-        if (i < 0 || i >= strings.size())
+        if (i < 0 || i >= strings().size())
             throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
         return qsizetype(i);
     }
     QString text() const
     {
         QString out;
-        for (const QString& line : strings)
+        for (const QString& line : strings())
             out += line + QStringLiteral("\r\n");
         return out;
     }
@@ -149,17 +163,50 @@ public:
     {
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         text.replace(u'\r', u'\n');
-        strings = text.split(u'\n');
-        if (!strings.isEmpty() && strings.back().isEmpty())
-            strings.removeLast();
-        objects.assign(size_t(strings.size()), Variant::null());
+        QStringList& lines = strings();
+        lines = text.split(u'\n');
+        if (!lines.isEmpty() && lines.back().isEmpty())
+            lines.removeLast();
+        objects_.assign(size_t(lines.size()), Variant::null());
     }
+
+protected:
+    explicit StringList(const ClassInfo& info) : StandIn(info) {}
+
+private:
+    QStringList own_;
+    std::vector<Variant> objects_;
+};
+
+// The lines of a text object as a string list: what a script does to the
+// list it does to the object's text.
+class MemoLines : public StringList {
+public:
+    explicit MemoLines(TfrxCustomMemoView* memo) : StringList(stringsClass()), memo_(memo) {}
+    QStringList& strings() override { return memo_->MemoLines(); }
+
+private:
+    TfrxCustomMemoView* memo_;
 };
 
 class VariablesStandIn : public StandIn {
 public:
     explicit VariablesStandIn(TfrxVariables& variables) : StandIn(variablesClass()), variables(variables) {}
+    // A list of the script's own, made by TfrxVariables.Create.
+    VariablesStandIn() : StandIn(variablesClass()), own_(std::make_unique<TfrxVariables>()), variables(*own_) {}
+
+private:
+    std::unique_ptr<TfrxVariables> own_;
+
+public:
     TfrxVariables& variables;
+};
+
+// A TfrxArray a script made.
+class ArrayStandIn : public StandIn {
+public:
+    ArrayStandIn() : StandIn(arrayClass()) {}
+    TfrxArray array;
 };
 
 class StylesStandIn : public StandIn {
@@ -255,6 +302,7 @@ private:
 
     Persistent* componentList(TfrxComponent* owner, bool all);
     Persistent* variables(TfrxVariables& vars);
+    Persistent* memoLines(TfrxCustomMemoView* memo);
     Persistent* styles(TfrxStyles& styles);
 
     void defineConstants();
@@ -285,6 +333,8 @@ private:
     std::map<std::pair<const void*, int>, std::unique_ptr<Persistent>> standIns_;
     // String lists the script created and has not freed yet.
     std::vector<std::unique_ptr<StringList>> stringLists_;
+    // Variable lists and arrays the script created and has not freed yet.
+    std::vector<std::unique_ptr<Persistent>> scriptObjects_;
 };
 
 TfrxReportFunctions::TfrxReportFunctions(TfsScript* script) : TfsRTTIModule(script)
@@ -335,6 +385,14 @@ Persistent* TfrxReportFunctions::variables(TfrxVariables& vars)
     auto& slot = standIns_[{&vars, 2}];
     if (!slot)
         slot = std::make_unique<VariablesStandIn>(vars);
+    return slot.get();
+}
+
+Persistent* TfrxReportFunctions::memoLines(TfrxCustomMemoView* memo)
+{
+    auto& slot = standIns_[{memo, 4}];
+    if (!slot)
+        slot = std::make_unique<MemoLines>(memo);
     return slot.get();
 }
 
@@ -389,7 +447,7 @@ void TfrxReportFunctions::defineClasses()
     // Roots first: every class of the module descends from TObject.
     defineClassTree(&objectClass());
     for (const ClassInfo* info : {&stringListClass(), &engineClass(), &engineStandInClass(), &outlineClass(),
-                                  &listClass(), &variablesClass(), &stylesClass()})
+                                  &listClass(), &variablesClass(), &arrayClass(), &stylesClass()})
         defineClassTree(info);
     defineStringListMembers();
     defineComponentMembers();
@@ -472,6 +530,22 @@ void TfrxReportFunctions::defineComponentMembers()
                                 auto* self = as<TfrxCustomMemoView>(o);
                                 return Variant(self ? self->CalcWidth() : 0.0);
                             });
+    memo->DefineClassProperty(
+        QStringLiteral("Lines"), QStringLiteral("TStrings"),
+        [this](Persistent* o, const ClassInfo*, const QString&) {
+            auto* self = as<TfrxCustomMemoView>(o);
+            return self ? ObjectToVariant(memoLines(self)) : Variant::null();
+        },
+        [](Persistent* o, const ClassInfo*, const Variant& v, const QString&) {
+            auto* self = as<TfrxCustomMemoView>(o);
+            if (!self)
+                return;
+            // Another list's texts, or a text split into lines.
+            if (auto* list = v.isObject() ? as<StringList>(VariantToObject(v)) : nullptr)
+                self->SetMemo(list->strings());
+            else
+                self->SetText(v.toString());
+        });
     memo->DefineClassProperty(
         QStringLiteral("AnsiText"), QStringLiteral("String"),
         [](Persistent* o, const ClassInfo*, const QString&) {
@@ -810,8 +884,31 @@ void TfrxReportFunctions::defineCollectionMembers()
                                     return ObjectToVariant(items[qsizetype(index)]);
                                 }, true);
 
-    cls(variablesClass())
-        ->DefineDefaultProperty(QStringLiteral("Variables"), QStringLiteral("String"), QStringLiteral("Variant"),
+    TfsClassVariable* vars = cls(variablesClass());
+    vars->DefineClassConstructor(QStringLiteral("constructor Create"),
+                                 [this](Persistent*, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                                     scriptObjects_.push_back(std::make_unique<VariablesStandIn>());
+                                     return ObjectToVariant(scriptObjects_.back().get());
+                                 });
+    TfsClassVariable* array = cls(arrayClass());
+    array->DefineClassConstructor(QStringLiteral("constructor Create"),
+                                  [this](Persistent*, const ClassInfo*, const QString&, TfsMethodHelper&) {
+                                      scriptObjects_.push_back(std::make_unique<ArrayStandIn>());
+                                      return ObjectToVariant(scriptObjects_.back().get());
+                                  });
+    // Values keyed by any value, matched by its text in any letter case.
+    array->DefineDefaultProperty(QStringLiteral("Variables"), QStringLiteral("Variant"), QStringLiteral("Variant"),
+                                 [](Persistent* o, const ClassInfo*, const QString& name, TfsMethodHelper& c) {
+                                     auto* self = as<ArrayStandIn>(o);
+                                     if (!self)
+                                         return Variant::null();
+                                     if (isSetter(name)) {
+                                         self->array.Set(c.Arg(0), c.Arg(1));
+                                         return Variant();
+                                     }
+                                     return self->array.Get(c.Arg(0));
+                                 });
+    vars->DefineDefaultProperty(QStringLiteral("Variables"), QStringLiteral("String"), QStringLiteral("Variant"),
                                 [](Persistent* o, const ClassInfo*, const QString& name, TfsMethodHelper& c) {
                                     auto* self = as<VariablesStandIn>(o);
                                     if (!self)
@@ -904,6 +1001,12 @@ void TfrxReportFunctions::defineStringListMembers()
                                         return Variant();
                                     }
                                 }
+                                for (auto it = scriptObjects_.begin(); it != scriptObjects_.end(); ++it) {
+                                    if (it->get() == o) {
+                                        scriptObjects_.erase(it);
+                                        return Variant();
+                                    }
+                                }
                                 // Report objects belong to their report, which frees them;
                                 // freeing one here would leave the report holding a dangling pointer.
                                 throw Exception(QStringLiteral("%1 is freed by its owner, not by a script").arg(o->ClassName()));
@@ -926,36 +1029,37 @@ void TfrxReportFunctions::defineStringListMembers()
     strings->DefineClassMethod(QStringLiteral("function Add(const S: String): Integer"),
                                [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                    StringList& l = self(o);
-                                   l.insert(l.strings.size(), c.Arg(0).toString());
-                                   return Variant(int(l.strings.size() - 1));
+                                   l.insert(l.strings().size(), c.Arg(0).toString());
+                                   return Variant(int(l.strings().size() - 1));
                                });
     strings->DefineClassMethod(QStringLiteral("function AddObject(const S: String; AObject: Variant): Integer"),
                                [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                    StringList& l = self(o);
-                                   l.insert(l.strings.size(), c.Arg(0).toString(), c.Arg(1));
-                                   return Variant(int(l.strings.size() - 1));
+                                   l.insert(l.strings().size(), c.Arg(0).toString(), c.Arg(1));
+                                   return Variant(int(l.strings().size() - 1));
                                });
     strings->DefineClassMethod(QStringLiteral("procedure Clear"),
                                [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper&) {
                                    StringList& l = self(o);
-                                   l.strings.clear();
-                                   l.objects.clear();
+                                   l.strings().clear();
+                                   l.objects().clear();
                                    return Variant();
                                });
     strings->DefineClassMethod(QStringLiteral("procedure Delete(Index: Integer)"),
                                [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                    StringList& l = self(o);
                                    const qsizetype i = l.checkedIndex(c.Arg(0));
-                                   l.strings.removeAt(i);
-                                   l.objects.erase(l.objects.begin() + i);
+                                   std::vector<Variant>& objects = l.objects();
+                                   l.strings().removeAt(i);
+                                   objects.erase(objects.begin() + i);
                                    return Variant();
                                });
     strings->DefineClassMethod(QStringLiteral("function IndexOf(const S: String): Integer"),
                                [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                    const StringList& l = self(o);
                                    const QString text = c.Arg(0).toString();
-                                   for (qsizetype i = 0; i < l.strings.size(); ++i)
-                                       if (l.strings[i].compare(text, Qt::CaseInsensitive) == 0)
+                                   for (qsizetype i = 0; i < l.strings().size(); ++i)
+                                       if (l.strings()[i].compare(text, Qt::CaseInsensitive) == 0)
                                            return Variant(int(i));
                                    return Variant(-1);
                                });
@@ -963,7 +1067,7 @@ void TfrxReportFunctions::defineStringListMembers()
                                [self](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                    StringList& l = self(o);
                                    const int64_t i = c.Arg(0).toInt64();
-                                   if (i < 0 || i > l.strings.size())
+                                   if (i < 0 || i > l.strings().size())
                                        throw Exception(QStringLiteral("List index out of bounds (%1)").arg(i));
                                    l.insert(qsizetype(i), c.Arg(1).toString());
                                    return Variant();
@@ -999,7 +1103,7 @@ void TfrxReportFunctions::defineStringListMembers()
         });
     strings->DefineClassProperty(QStringLiteral("Count"), QStringLiteral("Integer"),
                                  [self](Persistent* o, const ClassInfo*, const QString&) {
-                                     return Variant(int(self(o).strings.size()));
+                                     return Variant(int(self(o).strings().size()));
                                  });
     strings->DefineClassProperty(
         QStringLiteral("Text"), QStringLiteral("String"),
@@ -1010,44 +1114,44 @@ void TfrxReportFunctions::defineStringListMembers()
                                        StringList& l = self(o);
                                        const qsizetype i = l.checkedIndex(c.Arg(0));
                                        if (isSetter(name)) {
-                                           l.objects[size_t(i)] = c.Arg(1);
+                                           l.objects()[size_t(i)] = c.Arg(1);
                                            return Variant();
                                        }
-                                       return l.objects[size_t(i)];
+                                       return l.objects()[size_t(i)];
                                    });
     strings->DefineDefaultProperty(QStringLiteral("Strings"), QStringLiteral("Integer"), QStringLiteral("String"),
                                    [self](Persistent* o, const ClassInfo*, const QString& name, TfsMethodHelper& c) {
                                        StringList& l = self(o);
                                        const qsizetype i = l.checkedIndex(c.Arg(0));
                                        if (isSetter(name)) {
-                                           l.strings[i] = c.Arg(1).toString();
+                                           l.strings()[i] = c.Arg(1).toString();
                                            return Variant();
                                        }
-                                       return Variant(l.strings[i]);
+                                       return Variant(l.strings()[i]);
                                    });
 
     cls(TfrxDataSet::staticClassInfo())
         ->DefineClassMethod(QStringLiteral("procedure GetFieldList(List: TStrings)"),
                             [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                 StringList& l = stringList(c.Arg(0));
-                                l.strings.clear();
-                                l.objects.clear();
+                                l.strings().clear();
+                                l.objects().clear();
                                 QStringList fields;
                                 if (auto* d = as<TfrxDataSet>(o))
                                     d->GetFieldList(fields);
                                 for (const QString& f : fields)
-                                    l.insert(l.strings.size(), f);
+                                    l.insert(l.strings().size(), f);
                                 return Variant();
                             });
     cls(stylesClass())
         ->DefineClassMethod(QStringLiteral("procedure GetList(List: TStrings)"),
                             [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
                                 StringList& l = stringList(c.Arg(0));
-                                l.strings.clear();
-                                l.objects.clear();
+                                l.strings().clear();
+                                l.objects().clear();
                                 if (auto* st = as<StylesStandIn>(o))
                                     for (const QString& name : st->styles.GetList())
-                                        l.insert(l.strings.size(), name);
+                                        l.insert(l.strings().size(), name);
                                 return Variant();
                             });
 }

@@ -239,6 +239,7 @@ bool TfrxReport::PrepareReportScript()
     script.MainProg = true;
 
     for (TfrxComponent* object : AllObjects()) {
+        object->EndDesigning();
         object->BeforeStartReport();
         if (!object->Name().isEmpty())
             script.DefineObject(object->Name(), object);

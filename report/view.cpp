@@ -1,6 +1,9 @@
 #include "report/view.h"
 
+#include "report/report.h"
 #include "report/view_alignment.h"
+#include "script/custom_variable.h"
+#include "script/script.h"
 
 const EnumInfo& alignEnum()
 {
@@ -39,6 +42,10 @@ void TfrxView::BeforePrint()
     TfrxReportComponent::BeforePrint();
     savedTagStr_ = TagStr;
     savedURL_ = URL;
+    // The object's events and expressions refer to the view being printed as "Self".
+    if (TfrxReport* report = Report())
+        if (TfsCustomVariable* self = report->Script().FindSymbol(QStringLiteral("Self")))
+            self->SetValue(Variant::fromObject(this));
 }
 
 void TfrxView::AfterPrint()

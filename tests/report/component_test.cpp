@@ -142,6 +142,11 @@ TEST(Component, RestrictionsBindOnlyWhileDesigning)
     memo->SetWidth(9);
     EXPECT_EQ(memo->Left(), 7);
     EXPECT_EQ(memo->Width(), 0);
+
+    ASSERT_TRUE(t.report.PrepareReportScript());
+    EXPECT_FALSE(memo->IsDesigning()) << "a report about to run has no designed objects";
+    memo->SetLeft(9);
+    EXPECT_EQ(memo->Left(), 9) << "so the engine may move them";
 }
 
 TEST(Component, FontFlowsDownToInheritingDescendants)

@@ -2,6 +2,7 @@
 // settings whose reading depends on order or on links between objects.
 #include "report/bands.h"
 #include "report/data_band.h"
+#include "report/data_set.h"
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
@@ -147,6 +148,45 @@ TEST(ModelFile, LinksBetweenObjectsAndTextSettingsReadBack)
     TfrxReport again;
     load(again, saved);
     EXPECT_EQ(save(again), saved);
+}
+
+} // namespace
+
+namespace {
+
+// A text object knows its data set by name in the file (the data set itself
+// belongs to the program, not to the report).
+TEST(ModelFile, ATextObjectFindsItsDataSetByName)
+{
+    TfrxUserDataSet meters;
+    meters.SetUserName(QStringLiteral("Meters"));
+    meters.Fields = {QStringLiteral("Flow")};
+    meters.OnGetValue = [](const QString&, Variant& value) { value = Variant(2.5); };
+
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    page->SetName(QStringLiteral("Page1"));
+    auto* memo = new TfrxMemoView(page);
+    memo->SetName(QStringLiteral("Memo1"));
+    memo->DataSetBinding().SetDataSet(&meters);
+    memo->DataField = QStringLiteral("Flow");
+    memo->DisplayFormat().Kind = fkNumeric;
+    memo->DisplayFormat().FormatStr = QStringLiteral("%2.3f");
+    const QByteArray bytes = save(report);
+
+    TfrxReport copy;
+    load(copy, bytes);
+    auto* read = find<TfrxMemoView>(copy, "Memo1");
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->DataSetBinding().DataSet(), &meters);
+    read->GetData();
+    EXPECT_EQ(read->Text(), QStringLiteral("2.500\r\n")) << "the field's value under the object's format";
+
+    const PropertyInfo* name = read->classInfo().findProperty(QStringLiteral("DataSetName"));
+    ASSERT_NE(name, nullptr);
+    read->DataSetBinding().SetDataSet(nullptr);
+    name->set(*read, Variant(QStringLiteral("METERS")));
+    EXPECT_EQ(read->DataSetBinding().DataSet(), &meters) << "names in any letter case";
 }
 
 } // namespace

@@ -283,6 +283,41 @@ TEST_F(ReportScript, StringListsAreCreatedFilledSavedAndFreed)
     EXPECT_EQ(report.FindObject(QStringLiteral("Memo1")), memo) << "the report keeps its object";
 }
 
+TEST_F(ReportScript, VariableListsAndArraysOfTheScriptsOwn)
+{
+    const QString error = run(QStringLiteral(
+        "var v: TfrxVariables; a: TfrxArray;\n"
+        "begin\n"
+        "  v := TfrxVariables.Create; v['Счетчик'] := 5; ShowMessage(v['СЧЕТЧИК']); ShowMessage(VarType(v['x']) = varNull);\n"
+        "  a := TfrxArray.Create; a[1] := 'one'; a['k'] := 2; ShowMessage(a['1']); ShowMessage(a['K']);\n"
+        "  ShowMessage(VarType(a[7]) = varNull);\n"
+        "  v.Free; a.Free;\n"
+        "end."));
+    EXPECT_EQ(error, QString()) << error.toStdString();
+    EXPECT_EQ(shown, QStringList({"5", "True", "one", "2", "True"}));
+    EXPECT_TRUE(report.Variables().Get(QStringLiteral("Счетчик")).isNull()) << "the report's variables are apart";
+}
+
+TEST_F(ReportScript, TextObjectLinesAreAListOfItsText)
+{
+    memo->SetText(QStringLiteral("a\r\nb"));
+    const QString error = run(QStringLiteral(
+        "begin\n"
+        "  ShowMessage(Memo1.Lines.Count); ShowMessage(Memo1.Lines[1]);\n"
+        "  Memo1.Lines.Add('Итог'); Memo1.Lines.Delete(0); Memo1.Lines[0] := 'c';\n"
+        "  Memo1.Lines.AddObject('d', Memo1); ShowMessage(TfrxComponent(Memo1.Lines.Objects[2]).Name);\n"
+        "end."));
+    EXPECT_EQ(error, QString()) << error.toStdString();
+    EXPECT_EQ(shown, QStringList({"2", "b", "Memo1"}));
+    EXPECT_EQ(memo->Memo(), QStringList({"c", "Итог", "d"})) << "the object's own text changed";
+
+    memo->SetText(QStringLiteral("x"));
+    EXPECT_EQ(run(QStringLiteral("begin Memo1.Lines.Text := 'p'#13#10'q'; ShowMessage(Memo1.Lines.Count) end.")),
+              QString());
+    EXPECT_EQ(memo->Memo(), QStringList({"p", "q"}));
+    EXPECT_EQ(shown.last(), QStringLiteral("2")) << "a text changed elsewhere is what the list shows";
+}
+
 TEST_F(ReportScript, ListIndexOutsideTheListIsAnError)
 {
     EXPECT_EQ(run(QStringLiteral("begin ShowMessage(TfrxComponent(Page1.Objects[5]).Name) end.")),

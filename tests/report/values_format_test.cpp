@@ -56,6 +56,9 @@ TEST(FormatValue, EveryKind)
         {Variant(false), format(fkBoolean, "No,Yes"), "No", "false the text before it"},
         {Variant(true), format(fkBoolean, "Yes"), "Yes", "without a comma true gives the whole pattern"},
         {Variant(false), format(fkBoolean, "Yes"), "", "and false nothing"},
+        {Variant(QStringLiteral("True")), format(fkBoolean, "No,Yes"), "Yes", "a text that reads as a Boolean"},
+        {Variant(QStringLiteral("Протокол")), format(fkBoolean, "No,Yes"), "Протокол",
+         "a text that is no Boolean prints as it is, not as false"},
         {Variant(QStringLiteral("Протокол")), format(fkText, ""), "Протокол", "text stays Unicode"},
     };
     for (const auto& c : cases) {

@@ -164,6 +164,10 @@ struct MemoFixture {
                 value = Variant::null();
             else if (name == QLatin1String("HeaderTop"))
                 value = Variant(QStringLiteral("Протокол"));
+            else if (name == QLatin1String("Checked"))
+                value = Variant::fromDate(45356.5); // 5 March 2024, noon
+            else if (name == QLatin1String("Odd #(1)"))
+                value = Variant(QStringLiteral("whole"));
         };
     }
     QString fill(const QString& text)
@@ -192,6 +196,9 @@ TEST(MemoGetData, BracketsWithSuffixesAndZeros)
         {"[ZeroText]", true, "0\r\n", "but not the text 0"},
         {"[Zero]", false, "0\r\n", "shown without HideZeros"},
         {"[Page#] of [TotalPages#]", false, "1 of [TotalPages#]\r\n", "the total waits for drawing"},
+        {"[Checked #ddd.mm.yyyy]", false, "05.03.2024\r\n", "the letter after ' #' only picks the kind"},
+        {"[Odd #(1)]", false, "whole\r\n", "a suffix holding ')' belongs to the expression"},
+        {"[Flag #bNo,Yes] [HeaderTop #bNo,Yes]", false, "Yes Протокол\r\n", "each bracket has its own suffix"},
         {"plain", false, "plain\r\n", "a text without brackets stays"},
     };
     for (const auto& c : cases) {
@@ -375,6 +382,31 @@ TEST(MemoGetData, BinaryFieldLoadsAsText)
         EXPECT_EQ(memo->Text().trimmed(), c.text);
         EXPECT_TRUE(memo->Value.isEmpty() || memo->Value.isNull()) << "a binary field leaves Value alone";
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DataSet, ObjectsForgetADataSetThatGoes)
+{
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    auto* memo = new TfrxMemoView(page);
+    auto* meters = new TfrxUserDataSet;
+    meters->SetUserName(QStringLiteral("Meters"));
+    memo->DataSetBinding().SetDataSet(meters);
+    memo->DataField = QStringLiteral("Flow");
+    page->DataSetBinding().SetDataSet(meters);
+    ASSERT_TRUE(memo->HasDataField());
+    delete meters;
+    EXPECT_EQ(memo->DataSetBinding().DataSet(), nullptr) << "the program's data set went before the report";
+    EXPECT_EQ(page->DataSetBinding().DataSet(), nullptr);
+    EXPECT_EQ(memo->DataSetBinding().DataSetName(), QStringLiteral("Meters")) << "the name stays";
+    EXPECT_FALSE(memo->HasDataField());
+    memo->SetText(QStringLiteral("design"));
+    EXPECT_NO_THROW(memo->GetData());
+    EXPECT_EQ(memo->Text(), QStringLiteral("design\r\n"));
 }
 
 } // namespace

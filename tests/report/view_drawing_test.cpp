@@ -280,6 +280,31 @@ TEST(MemoDrawing, TakePartCutsAParagraphOverPages)
     EXPECT_TRUE(memo->PartMemo.isEmpty());
 }
 
+TEST(MemoDrawing, APartWrittenToThePageKeepsTheParagraphOfTheNext)
+{
+    // Between two parts the engine writes the first to the page, which moves
+    // LastParaBreak into FirstParaBreak; taking the next part must not undo that.
+    auto memo = memoAt(0, 0, 150, 36);
+    const TfrxMemoView reference;
+    memo->SetMemo({QStringLiteral("Протокол поверки счётчиков воды с расходом и температурой воды в трубе"),
+                   QStringLiteral("Новый абзац"), QStringLiteral("Третий")});
+    memo->StartParts();
+    memo->TakePart();
+    ASSERT_TRUE(memo->LastParaBreak);
+    EXPECT_FALSE(memo->Diff(&reference).contains("FirstParaBreak"));
+    memo->TakePart();
+    EXPECT_TRUE(memo->FirstParaBreak) << "the second part continues the cut paragraph";
+    EXPECT_TRUE(memo->Diff(&reference).contains("FirstParaBreak=\"1\"")) << "and the page says so";
+    memo->TakePart();
+    EXPECT_EQ(memo->Memo(), QStringList({"трубе", "Новый абзац"}));
+    EXPECT_TRUE(memo->FirstParaBreak);
+    EXPECT_FALSE(memo->LastParaBreak) << "this part ends with its paragraph";
+    memo->Diff(&reference);
+    memo->TakePart();
+    EXPECT_EQ(memo->Memo(), QStringList({"Третий"}));
+    EXPECT_FALSE(memo->FirstParaBreak) << "a part after a whole paragraph starts a new one";
+}
+
 namespace {
 
 TEST(ViewDrawing, PageTotalIsFilledInWhenTheTextIsDrawn)

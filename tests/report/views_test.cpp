@@ -1,5 +1,6 @@
 #include "report/bands.h"
 #include "report/data_band.h"
+#include "report/line_view.h"
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
@@ -191,6 +192,29 @@ TEST(MemoView, PrintingCycleRestoresTheDesignValues)
     EXPECT_EQ(memo->URL, QStringLiteral("[Link]"));
     EXPECT_EQ(memo->Memo(), QStringList{"[HeaderTop]"});
     EXPECT_EQ(memo->Value.toInt(), 5) << "the value survives the cycle";
+}
+
+TEST(MemoView, PrintingMakesTheObjectSelf)
+{
+    TfrxReport report;
+    auto* page = new TfrxReportPage(&report);
+    auto* first = new TfrxMemoView(page);
+    first->SetName(QStringLiteral("Memo1"));
+    auto* second = new TfrxLineView(page);
+    second->SetName(QStringLiteral("Line1"));
+    ASSERT_TRUE(report.PrepareReportScript());
+    EXPECT_TRUE(report.EvaluateExpression(QStringLiteral("Self")).isNull()) << "nothing is printed yet";
+
+    first->BeforePrint();
+    EXPECT_EQ(report.EvaluateExpression(QStringLiteral("Self.Name")).toString(), QStringLiteral("Memo1"));
+    first->Highlight().Condition = QStringLiteral("Self = Memo1");
+    first->GetData();
+    EXPECT_TRUE(first->Highlight().Active) << "the highlight condition sees the object as Self";
+    first->AfterPrint();
+
+    second->BeforePrint();
+    EXPECT_EQ(report.EvaluateExpression(QStringLiteral("Self.Name")).toString(), QStringLiteral("Line1"))
+        << "every view, not only text objects";
 }
 
 TEST(MemoView, StyleTakesColourFontAndFrameFromTheReport)
