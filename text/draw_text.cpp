@@ -210,6 +210,7 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
                     QString part = FindHyphenPart(s, lineStart - 1, i - 1);
                     if (!part.isEmpty()) {
                         addLine(part + QLatin1Char('-'));
+                        lines_.back().Hyphenated = true;
                         splits.push_back({int(part.size()), true});
                     } else {
                         part = mid(lineStart, i - 1);
@@ -229,12 +230,13 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
                 if (!part.isEmpty()) {
                     // The space stays inside the line, before the hyphenated part.
                     addLine(mid(lineStart, brk) + part + QLatin1Char('-'));
+                    lines_.back().Hyphenated = true;
                     const int k = int(part.size()) + brk - lineStart + 1;
                     splits.push_back({k, true});
                     brk = lineStart + k - 1;
                 } else {
                     addLine(mid(lineStart, brk - 1));
-                    splits.push_back({brk - lineStart + 1, false});
+                    splits.push_back({brk - lineStart + 1, false, true});
                 }
             }
             base = c(brk);
@@ -356,7 +358,9 @@ void TfrxDrawText::SplitAtBottom(bool& paraBroken, QString& rest)
     if (paraBroken && rest.startsWith(QLatin1Char(' ')))
         rest.remove(0, 1);
     source_.truncate(cut);
-    if (wordBreak_ && c > 0 && lines_.back().Text.endsWith(QLatin1Char('-')))
+    // The kept part ends with the hyphen of a broken word; a "-" of the text
+    // itself is already in it.
+    if (wordBreak_ && c > 0 && lines_.back().Hyphenated)
         source_ += QLatin1Char('-');
     if (tags_.AllowTags) {
         QString prefix = QStringLiteral("<font color=\"#%1\">").arg(hexColor(first.FontColor));

@@ -78,6 +78,7 @@ private:
         QString Text;
         int Flags = 0;
         int Width600 = -1; // measured with spacing while wrapping, when the line is a whole paragraph
+        bool Hyphenated = false; // the wrapping broke a word here and added the "-"
     };
     struct MeasureFont {
         QString Name = QStringLiteral("Arial");

@@ -185,9 +185,9 @@ void TfrxHTMLTagsList::ParseTags(QString& text)
     text = plain;
 }
 
-void TfrxHTMLTagsList::SplitLine(int k, bool addHyphen)
+void TfrxHTMLTagsList::SplitLine(int k, bool addHyphen, bool atSpace)
 {
-    SplitLines({{k, addHyphen}});
+    SplitLines({{k, addHyphen, atSpace}});
 }
 
 void TfrxHTMLTagsList::SplitLines(const std::vector<Split>& splits)
@@ -208,10 +208,12 @@ void TfrxHTMLTagsList::SplitLines(const std::vector<Split>& splits)
         first = all[offset + k];
         if (split.addHyphen) {
             line.push_back(line.back());
-        } else if (first.SameAsPrevious) {
+        } else if (split.atSpace && first.SameAsPrevious) {
             // A break at a space leaves the space's record at the end of the
             // old line; the new line starts where the space was, so a cut
-            // there carries the space over and can drop it.
+            // there carries the space over and can drop it. A break inside a
+            // word keeps the new line's own start: the old line's last
+            // character stays with the old line.
             const bool noWrap = first.NoWrap;
             first = line.back();
             first.NoWrap = noWrap;

@@ -231,6 +231,42 @@ TEST(DrawTextSplit, JustifiedParagraphOverTwoPages)
     EXPECT_TRUE(nextCanvas.Calls(QStringLiteral("text")).first().startsWith(QStringLiteral("text 0,0 ")));
 }
 
+TEST(DrawTextSplit, KeptPartAndRestHoldEveryCharacterOnce)
+{
+    struct Case {
+        const char* text;
+        int width;
+        int height;
+        bool wordBreak;
+        const char* kept;
+        const char* rest;
+        const char* why;
+    };
+    // 10 pt lines step 15.28 pixels: a box 15 high (16 pixels) holds one line.
+    const Case cases[] = {
+        {"Протокол", 10, 15, false, "П", "ротокол\r\n", "a letter alone on the kept line stays with it"},
+        {"Протокол", 20, 31, false, "Прот", "окол\r\n", "a word broken between letters is cut after the last kept letter"},
+        {"Расход 0,2 Qmax", 80, 15, false, "Расход 0,2", "Qmax\r\n", "the space at a break is dropped"},
+        {"Протокол поверки", 50, 15, true, "Прото-", "кол поверки\r\n", "a hyphenated word keeps its hyphen"},
+        {"Итог- итог", 36, 15, true, "Итог-", "итог\r\n", "a hyphen of the text is not doubled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Layout layout;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.wordBreak = c.wordBreak;
+        TfrxDrawText text;
+        load(text, layout, {QString::fromUtf8(c.text)});
+        bool paraBroken = false;
+        QString rest;
+        text.SplitAtBottom(paraBroken, rest);
+        EXPECT_TRUE(paraBroken);
+        EXPECT_EQ(text.KeptText(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(rest, QString::fromUtf8(c.rest));
+    }
+}
+
 TEST(DrawTextSplit, RestStartsInTheStyleOfItsFirstCharacter)
 {
     Layout layout;
