@@ -329,9 +329,12 @@ double TfrxDrawText::SpareHeight() const
     if (step <= 0)
         return 0;
     const double h = textBox_.Bottom - textBox_.Top + 1;
-    const double m = std::trunc(h / step);
-    if (m <= 0)
+    const double fitting = std::trunc(h / step);
+    if (fitting <= 0)
         return 0;
+    // A text shorter than the box leaves the room below its last line unused
+    // too, not only what is left under the last whole line of the box.
+    const double m = std::min(fitting, double(lines_.size()));
     const double spare = h - step * m;
     return spare == 0 ? 0.0001 : spare;
 }

@@ -52,9 +52,9 @@ public:
     double LineStep() const;
     double MeasureHeight() const;
     double MeasureWidth();
-    // What is left of the text box below the last whole line; 0.0001 when
-    // whole lines fill it exactly, so that "nothing left" stays apart from
-    // "no line fits".
+    // What is left of the text box below the last line of the text that
+    // fits; 0.0001 when lines fill it exactly, so that "nothing left" stays
+    // apart from "no line fits" (0).
     double SpareHeight() const;
 
     // Cuts the text after the lines that fit the text box. `rest` is the

@@ -274,7 +274,8 @@ TEST(MemoDrawing, TakePartCutsAParagraphOverPages)
     EXPECT_NEAR(spare, 36 - 2 * 15.28, 1e-9);
 
     memo->SetMemo(memo->PartMemo);
-    memo->TakePart();
+    memo->SetHeight(60); // room for three lines
+    EXPECT_NEAR(memo->TakePart(), 60 - 2 * 15.28, 1e-9) << "the last part leaves the room below its two lines unused";
     EXPECT_TRUE(memo->FirstParaBreak) << "the second part continues a paragraph";
     EXPECT_FALSE(memo->LastParaBreak);
     EXPECT_TRUE(memo->PartMemo.isEmpty());

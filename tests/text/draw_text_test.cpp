@@ -163,15 +163,19 @@ TEST(DrawTextMeasure, SpareHeight)
 {
     struct Case {
         int boxHeight;
+        QStringList memo;
         double spare;
         const char* why;
     };
+    const QStringList three{QStringLiteral("Итог"), QStringLiteral("Qmax"), QStringLiteral("Qmin")};
     // 12 pt is 100 units high: with spacing 2 a line step of exactly 18 pixels.
     const Case cases[] = {
-        {35, 0.0001, "two whole lines fill the 36 pixels exactly"},
-        {36, 1, "one pixel is left under two lines"},
-        {10, 0, "no whole line fits"},
-        {-5, 0, "a negative box fits nothing"},
+        {35, three, 0.0001, "two whole lines fill the 36 pixels exactly"},
+        {36, three, 1, "one pixel is left under two lines"},
+        {10, three, 0, "no whole line fits"},
+        {-5, three, 0, "a negative box fits nothing"},
+        {53, {QStringLiteral("Итог")}, 54 - 18, "a text shorter than the box leaves the room below it"},
+        {35, {QStringLiteral("Итог"), QStringLiteral("Qmax")}, 0.0001, "a text that ends at the box's bottom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -179,7 +183,7 @@ TEST(DrawTextMeasure, SpareHeight)
         Layout layout;
         layout.fontSize = 12;
         layout.height = c.boxHeight;
-        load(text, layout, {QStringLiteral("Итог")});
+        load(text, layout, c.memo);
         EXPECT_DOUBLE_EQ(text.LineStep(), 18);
         EXPECT_DOUBLE_EQ(text.SpareHeight(), c.spare);
     }
