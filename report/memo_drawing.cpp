@@ -218,8 +218,8 @@ void TfrxCustomMemoView::StartParts()
 
 double TfrxCustomMemoView::TakePart()
 {
-    // The part taken now continues the paragraph the last part was cut in.
-    FirstParaBreak = LastParaBreak;
+    // FirstParaBreak is left as it is: writing the last part into the
+    // prepared pages hands its LastParaBreak on to it.
     TfrxDrawText& text = prepare(*this);
     const TRect box = textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
