@@ -5,6 +5,7 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace {
@@ -20,12 +21,11 @@ bool colorOfValue(QStringView value, TColor& color)
 {
     if (value.size() > 3 && value.front() == u'"' && value[1] == u'#' && value.back() == u'"') {
         const QStringView digits = value.mid(2, value.size() - 3);
-        if (digits.size() > 8)
+        // Hexadecimal digits only: no sign, blank or "0x" that a number
+        // conversion would let through.
+        if (digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return isxdigit(c.unicode()) && c.unicode() < 128; }))
             return false;
-        bool ok = false;
-        const quint32 rgb = digits.toUInt(&ok, 16);
-        if (!ok)
-            return false;
+        const quint32 rgb = digits.toUInt(nullptr, 16);
         color = TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
         return true;
     }
