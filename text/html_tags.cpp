@@ -23,7 +23,8 @@ bool colorOfValue(QStringView value, TColor& color)
         const QStringView digits = value.mid(2, value.size() - 3);
         // Hexadecimal digits only: no sign, blank or "0x" that a number
         // conversion would let through.
-        if (digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), [](QChar c) { return isxdigit(c.unicode()) && c.unicode() < 128; }))
+        const auto hexDigit = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+        if (digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), hexDigit))
             return false;
         const quint32 rgb = digits.toUInt(nullptr, 16);
         color = TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
