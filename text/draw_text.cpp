@@ -145,6 +145,7 @@ void TfrxDrawText::LoadText(const QStringList& sourceLines)
     const int w = across ? textBox_.Height() : textBox_.Width();
     for (const QString& line : sourceLines) {
         const QString s = line.isEmpty() ? QStringLiteral(" ") : line;
+        const int sourceStart = int(source_.size());
         source_ += s;
         source_ += u"\r\n";
         const size_t before = lines_.size();
@@ -153,6 +154,7 @@ void TfrxDrawText::LoadText(const QStringList& sourceLines)
         if (lines_.size() == before)
             continue;
         lines_[before].Flags |= ParaStart;
+        lines_[before].SourceStart = sourceStart;
         lines_.back().Flags |= ParaEnd;
     }
     measureFont_.Style = savedStyle;
@@ -353,10 +355,15 @@ void TfrxDrawText::SplitAtBottom(bool& paraBroken, QString& rest)
     const int c = int(std::min(double(lines_.size()), fitting));
     if (c >= tags_.Count() || tags_.Line(c).empty())
         return;
+    // A cut before a source line takes the whole line to the rest, the tags
+    // before its first character included: left behind, they would make
+    // one more (empty) line of the kept part.
+    const int sourceStart = lines_[size_t(c)].SourceStart;
     lines_.erase(lines_.begin() + c, lines_.end());
     paraBroken = c > 0 && !(lines_[size_t(c - 1)].Flags & ParaEnd);
     const TfrxHTMLTag first = tags_.Line(c).front();
-    const qsizetype cut = std::clamp<qsizetype>(first.SourcePos - 1, 0, source_.size());
+    const qsizetype cut =
+        std::clamp<qsizetype>(sourceStart >= 0 ? sourceStart : first.SourcePos - 1, 0, source_.size());
     rest = source_.mid(cut);
     if (paraBroken && rest.startsWith(QLatin1Char(' ')))
         rest.remove(0, 1);
@@ -373,6 +380,15 @@ void TfrxDrawText::SplitAtBottom(bool& paraBroken, QString& rest)
             prefix += QStringLiteral("<i>");
         if (first.FontStyle & fsBold)
             prefix += QStringLiteral("<b>");
+        // The rest of a struck-out, sub- or superscript or nowrap run goes on as it began.
+        if (first.FontStyle & fsStrikeOut)
+            prefix += QStringLiteral("<strike>");
+        if (first.Lowered)
+            prefix += QStringLiteral("<sub>");
+        else if (first.Reduced)
+            prefix += QStringLiteral("<sup>");
+        if (first.NoWrap)
+            prefix += QStringLiteral("<nowrap>");
         rest.prepend(prefix);
     }
 }

@@ -79,6 +79,7 @@ private:
         int Flags = 0;
         int Width600 = -1; // measured with spacing while wrapping, when the line is a whole paragraph
         bool Hyphenated = false; // the wrapping broke a word here and added the "-"
+        int SourceStart = -1;    // first line of a source line: where that line starts in the source text
     };
     struct MeasureFont {
         QString Name = QStringLiteral("Arial");

@@ -273,18 +273,42 @@ TEST(DrawTextSplit, KeptPartAndRestHoldEveryCharacterOnce)
 
 TEST(DrawTextSplit, RestStartsInTheStyleOfItsFirstCharacter)
 {
-    Layout layout;
-    layout.width = 90;
-    layout.height = 15; // one line
-    layout.tags = true;
-    TfrxDrawText text;
-    load(text, layout, {QStringLiteral("Итог <font color=\"#00FF80\"><b><i>расход Qmax</b>")});
-    bool paraBroken = false;
-    QString rest;
-    text.SplitAtBottom(paraBroken, rest);
-    EXPECT_TRUE(paraBroken);
-    EXPECT_EQ(rest, QStringLiteral("<font color=\"#00FF80\"><i><b>Qmax</b>\r\n"));
-    EXPECT_EQ(text.KeptText(), QStringLiteral("Итог <font color=\"#00FF80\"><b><i>расход"));
+    struct Case {
+        QStringList memo;
+        int width;
+        int height;
+        const char* kept;
+        const char* rest;
+        const char* why;
+    };
+    // A box 15 high holds one line, 1 high none.
+    const Case cases[] = {
+        {{"Итог <font color=\"#00FF80\"><b><i>расход Qmax</b>"}, 90, 15,
+         "Итог <font color=\"#00FF80\"><b><i>расход", "<font color=\"#00FF80\"><i><b>Qmax</b>\r\n",
+         "colour, then underline, italic and bold as set"},
+        {{"<strike>Итог расход</strike>"}, 40, 15, "<strike>Итог", "<font color=\"#000000\"><strike>расход</strike>\r\n",
+         "a struck-out run goes on struck out"},
+        {{"H<sub>2 O</sub> x"}, 10, 15, "H<sub>", "<font color=\"#000000\"><sub>2 O</sub> x\r\n",
+         "a subscript goes on as a subscript"},
+        {{"Итог", "<b>Расход</b>"}, 100, 15, "Итог\r\n", "<font color=\"#000000\"><b><b>Расход</b>\r\n",
+         "a cut before a line takes the tags that open it: they make no empty line of the kept part"},
+        {{"<b>Итог</b>"}, 100, 1, "", "<font color=\"#000000\"><b><b>Итог</b>\r\n",
+         "nothing fits: nothing is kept, not even the opening tag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Layout layout;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.tags = true;
+        TfrxDrawText text;
+        load(text, layout, c.memo);
+        bool paraBroken = false;
+        QString rest;
+        text.SplitAtBottom(paraBroken, rest);
+        EXPECT_EQ(rest, QString::fromUtf8(c.rest));
+        EXPECT_EQ(text.KeptText(), QString::fromUtf8(c.kept));
+    }
 }
 
 TEST(DrawTextSplit, EverythingFitsChangesNothing)
