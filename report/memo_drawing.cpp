@@ -214,15 +214,12 @@ void TfrxCustomMemoView::StartParts()
     PartMemo = Memo();
     FirstParaBreak = false;
     LastParaBreak = false;
-    partParaBroken_ = false;
 }
 
 double TfrxCustomMemoView::TakePart()
 {
-    // The part taken now continues the paragraph the last part was cut in.
-    // Writing a part to the page already moves LastParaBreak over and clears
-    // it, so the object keeps its own record of where the last part ended.
-    FirstParaBreak = partParaBroken_;
+    // FirstParaBreak is left as it is: writing the last part into the
+    // prepared pages hands its LastParaBreak on to it.
     TfrxDrawText& text = prepare(*this);
     const TRect box = textBoxAt(1, 1, 0, 0);
     text.AssignBounds(box, box, 1, 1, 1);
@@ -233,7 +230,6 @@ double TfrxCustomMemoView::TakePart()
     SetMemo(linesOf(text.KeptText()));
     PartMemo = linesOf(rest);
     LastParaBreak = paraBroken;
-    partParaBroken_ = paraBroken;
     const double spare = text.SpareHeight();
     return spare == 0 ? Height() : spare;
 }

@@ -130,7 +130,6 @@ private:
     QString style_;
     QStringList memo_;
     QStringList savedMemo_;
-    bool partParaBroken_ = false; // the last part taken ended inside a paragraph
 };
 
 class TfrxMemoView : public TfrxCustomMemoView {

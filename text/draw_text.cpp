@@ -145,6 +145,7 @@ void TfrxDrawText::LoadText(const QStringList& sourceLines)
     const int w = across ? textBox_.Height() : textBox_.Width();
     for (const QString& line : sourceLines) {
         const QString s = line.isEmpty() ? QStringLiteral(" ") : line;
+        const int sourceStart = int(source_.size());
         source_ += s;
         source_ += u"\r\n";
         const size_t before = lines_.size();
@@ -153,6 +154,7 @@ void TfrxDrawText::LoadText(const QStringList& sourceLines)
         if (lines_.size() == before)
             continue;
         lines_[before].Flags |= ParaStart;
+        lines_[before].SourceStart = sourceStart;
         lines_.back().Flags |= ParaEnd;
     }
     measureFont_.Style = savedStyle;
@@ -210,6 +212,7 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
                     QString part = FindHyphenPart(s, lineStart - 1, i - 1);
                     if (!part.isEmpty()) {
                         addLine(part + QLatin1Char('-'));
+                        lines_.back().Hyphenated = true;
                         splits.push_back({int(part.size()), true});
                     } else {
                         part = mid(lineStart, i - 1);
@@ -229,12 +232,13 @@ void TfrxDrawText::wrapParagraph(QString s, int fullWidth, int spacing, int firs
                 if (!part.isEmpty()) {
                     // The space stays inside the line, before the hyphenated part.
                     addLine(mid(lineStart, brk) + part + QLatin1Char('-'));
+                    lines_.back().Hyphenated = true;
                     const int k = int(part.size()) + brk - lineStart + 1;
                     splits.push_back({k, true});
                     brk = lineStart + k - 1;
                 } else {
                     addLine(mid(lineStart, brk - 1));
-                    splits.push_back({brk - lineStart + 1, false});
+                    splits.push_back({brk - lineStart + 1, false, true});
                 }
             }
             base = c(brk);
@@ -327,9 +331,12 @@ double TfrxDrawText::SpareHeight() const
     if (step <= 0)
         return 0;
     const double h = textBox_.Bottom - textBox_.Top + 1;
-    const double m = std::trunc(h / step);
-    if (m <= 0)
+    const double fitting = std::trunc(h / step);
+    if (fitting <= 0)
         return 0;
+    // A text shorter than the box leaves the room below its last line unused
+    // too, not only what is left under the last whole line of the box.
+    const double m = std::min(fitting, double(lines_.size()));
     const double spare = h - step * m;
     return spare == 0 ? 0.0001 : spare;
 }
@@ -348,15 +355,22 @@ void TfrxDrawText::SplitAtBottom(bool& paraBroken, QString& rest)
     const int c = int(std::min(double(lines_.size()), fitting));
     if (c >= tags_.Count() || tags_.Line(c).empty())
         return;
+    // A cut before a source line takes the whole line to the rest, the tags
+    // before its first character included: left behind, they would make
+    // one more (empty) line of the kept part.
+    const int sourceStart = lines_[size_t(c)].SourceStart;
     lines_.erase(lines_.begin() + c, lines_.end());
     paraBroken = c > 0 && !(lines_[size_t(c - 1)].Flags & ParaEnd);
     const TfrxHTMLTag first = tags_.Line(c).front();
-    const qsizetype cut = std::clamp<qsizetype>(first.SourcePos - 1, 0, source_.size());
+    const qsizetype cut =
+        std::clamp<qsizetype>(sourceStart >= 0 ? sourceStart : first.SourcePos - 1, 0, source_.size());
     rest = source_.mid(cut);
     if (paraBroken && rest.startsWith(QLatin1Char(' ')))
         rest.remove(0, 1);
     source_.truncate(cut);
-    if (wordBreak_ && c > 0 && lines_.back().Text.endsWith(QLatin1Char('-')))
+    // The kept part ends with the hyphen of a broken word; a "-" of the text
+    // itself is already in it.
+    if (wordBreak_ && c > 0 && lines_.back().Hyphenated)
         source_ += QLatin1Char('-');
     if (tags_.AllowTags) {
         QString prefix = QStringLiteral("<font color=\"#%1\">").arg(hexColor(first.FontColor));
@@ -366,6 +380,15 @@ void TfrxDrawText::SplitAtBottom(bool& paraBroken, QString& rest)
             prefix += QStringLiteral("<i>");
         if (first.FontStyle & fsBold)
             prefix += QStringLiteral("<b>");
+        // The rest of a struck-out, sub- or superscript or nowrap run goes on as it began.
+        if (first.FontStyle & fsStrikeOut)
+            prefix += QStringLiteral("<strike>");
+        if (first.Lowered)
+            prefix += QStringLiteral("<sub>");
+        else if (first.Reduced)
+            prefix += QStringLiteral("<sup>");
+        if (first.NoWrap)
+            prefix += QStringLiteral("<nowrap>");
         rest.prepend(prefix);
     }
 }

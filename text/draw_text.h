@@ -52,9 +52,9 @@ public:
     double LineStep() const;
     double MeasureHeight() const;
     double MeasureWidth();
-    // What is left of the text box below the last whole line; 0.0001 when
-    // whole lines fill it exactly, so that "nothing left" stays apart from
-    // "no line fits".
+    // What is left of the text box below the last line of the text that
+    // fits; 0.0001 when lines fill it exactly, so that "nothing left" stays
+    // apart from "no line fits" (0).
     double SpareHeight() const;
 
     // Cuts the text after the lines that fit the text box. `rest` is the
@@ -78,6 +78,8 @@ private:
         QString Text;
         int Flags = 0;
         int Width600 = -1; // measured with spacing while wrapping, when the line is a whole paragraph
+        bool Hyphenated = false; // the wrapping broke a word here and added the "-"
+        int SourceStart = -1;    // first line of a source line: where that line starts in the source text
     };
     struct MeasureFont {
         QString Name = QStringLiteral("Arial");

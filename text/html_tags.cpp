@@ -5,6 +5,7 @@
 #include <QLatin1StringView>
 
 #include <algorithm>
+#include <cctype>
 #include <limits>
 
 namespace {
@@ -20,12 +21,12 @@ bool colorOfValue(QStringView value, TColor& color)
 {
     if (value.size() > 3 && value.front() == u'"' && value[1] == u'#' && value.back() == u'"') {
         const QStringView digits = value.mid(2, value.size() - 3);
-        if (digits.size() > 8)
+        // Hexadecimal digits only: no sign, blank or "0x" that a number
+        // conversion would let through.
+        const auto hexDigit = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+        if (digits.size() > 8 || !std::all_of(digits.begin(), digits.end(), hexDigit))
             return false;
-        bool ok = false;
-        const quint32 rgb = digits.toUInt(&ok, 16);
-        if (!ok)
-            return false;
+        const quint32 rgb = digits.toUInt(nullptr, 16);
         color = TColor(((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF));
         return true;
     }
@@ -185,9 +186,9 @@ void TfrxHTMLTagsList::ParseTags(QString& text)
     text = plain;
 }
 
-void TfrxHTMLTagsList::SplitLine(int k, bool addHyphen)
+void TfrxHTMLTagsList::SplitLine(int k, bool addHyphen, bool atSpace)
 {
-    SplitLines({{k, addHyphen}});
+    SplitLines({{k, addHyphen, atSpace}});
 }
 
 void TfrxHTMLTagsList::SplitLines(const std::vector<Split>& splits)
@@ -208,10 +209,12 @@ void TfrxHTMLTagsList::SplitLines(const std::vector<Split>& splits)
         first = all[offset + k];
         if (split.addHyphen) {
             line.push_back(line.back());
-        } else if (first.SameAsPrevious) {
+        } else if (split.atSpace && first.SameAsPrevious) {
             // A break at a space leaves the space's record at the end of the
             // old line; the new line starts where the space was, so a cut
-            // there carries the space over and can drop it.
+            // there carries the space over and can drop it. A break inside a
+            // word keeps the new line's own start: the old line's last
+            // character stays with the old line.
             const bool noWrap = first.NoWrap;
             first = line.back();
             first.NoWrap = noWrap;

@@ -45,10 +45,13 @@ public:
     // remaining character; an empty result becomes a single space.
     void ParseTags(QString& text);
     // Moves the records of the last line from index k on to a new line.
-    void SplitLine(int k, bool addHyphen);
+    // `atSpace`: the old line ends at the space the break dropped, so the new
+    // line is taken to start at that space.
+    void SplitLine(int k, bool addHyphen, bool atSpace = false);
     struct Split {
         int k;
         bool addHyphen;
+        bool atSpace = false;
     };
     // The same as SplitLine for each split in turn, in one pass: a long line
     // broken many times would otherwise move its tail once per break.

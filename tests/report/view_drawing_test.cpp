@@ -273,11 +273,17 @@ TEST(MemoDrawing, TakePartCutsAParagraphOverPages)
     EXPECT_TRUE(memo->LastParaBreak);
     EXPECT_NEAR(spare, 36 - 2 * 15.28, 1e-9);
 
-    memo->SetMemo(memo->PartMemo);
-    memo->TakePart();
+    // The engine writes each part into the prepared pages before it takes the next.
+    EXPECT_TRUE(memo->Diff(nullptr).contains("LastParaBreak=\"1\""));
+    memo->SetHeight(60); // room for three lines
+    EXPECT_NEAR(memo->TakePart(), 60 - 2 * 15.28, 1e-9) << "the last part leaves the room below its two lines unused";
+    EXPECT_EQ(memo->Memo(), QStringList({"расходом и температурой"}));
     EXPECT_TRUE(memo->FirstParaBreak) << "the second part continues a paragraph";
     EXPECT_FALSE(memo->LastParaBreak);
     EXPECT_TRUE(memo->PartMemo.isEmpty());
+    const QByteArray second = memo->Diff(nullptr);
+    EXPECT_TRUE(second.contains("FirstParaBreak=\"1\"")) << second.toStdString();
+    EXPECT_FALSE(second.contains("LastParaBreak"));
 }
 
 TEST(MemoDrawing, APartWrittenToThePageKeepsTheParagraphOfTheNext)

@@ -163,15 +163,19 @@ TEST(DrawTextMeasure, SpareHeight)
 {
     struct Case {
         int boxHeight;
+        QStringList memo;
         double spare;
         const char* why;
     };
+    const QStringList three{QStringLiteral("Итог"), QStringLiteral("Qmax"), QStringLiteral("Qmin")};
     // 12 pt is 100 units high: with spacing 2 a line step of exactly 18 pixels.
     const Case cases[] = {
-        {35, 0.0001, "two whole lines fill the 36 pixels exactly"},
-        {36, 1, "one pixel is left under two lines"},
-        {10, 0, "no whole line fits"},
-        {-5, 0, "a negative box fits nothing"},
+        {35, three, 0.0001, "two whole lines fill the 36 pixels exactly"},
+        {36, three, 1, "one pixel is left under two lines"},
+        {10, three, 0, "no whole line fits"},
+        {-5, three, 0, "a negative box fits nothing"},
+        {53, {QStringLiteral("Итог")}, 54 - 18, "a text shorter than the box leaves the room below it"},
+        {35, {QStringLiteral("Итог"), QStringLiteral("Qmax")}, 0.0001, "a text that ends at the box's bottom"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -179,7 +183,7 @@ TEST(DrawTextMeasure, SpareHeight)
         Layout layout;
         layout.fontSize = 12;
         layout.height = c.boxHeight;
-        load(text, layout, {QStringLiteral("Итог")});
+        load(text, layout, c.memo);
         EXPECT_DOUBLE_EQ(text.LineStep(), 18);
         EXPECT_DOUBLE_EQ(text.SpareHeight(), c.spare);
     }
@@ -231,20 +235,80 @@ TEST(DrawTextSplit, JustifiedParagraphOverTwoPages)
     EXPECT_TRUE(nextCanvas.Calls(QStringLiteral("text")).first().startsWith(QStringLiteral("text 0,0 ")));
 }
 
+TEST(DrawTextSplit, KeptPartAndRestHoldEveryCharacterOnce)
+{
+    struct Case {
+        const char* text;
+        int width;
+        int height;
+        bool wordBreak;
+        const char* kept;
+        const char* rest;
+        const char* why;
+    };
+    // 10 pt lines step 15.28 pixels: a box 15 high (16 pixels) holds one line.
+    const Case cases[] = {
+        {"Протокол", 10, 15, false, "П", "ротокол\r\n", "a letter alone on the kept line stays with it"},
+        {"Протокол", 20, 31, false, "Прот", "окол\r\n", "a word broken between letters is cut after the last kept letter"},
+        {"Расход 0,2 Qmax", 80, 15, false, "Расход 0,2", "Qmax\r\n", "the space at a break is dropped"},
+        {"Протокол поверки", 50, 15, true, "Прото-", "кол поверки\r\n", "a hyphenated word keeps its hyphen"},
+        {"Итог- итог", 36, 15, true, "Итог-", "итог\r\n", "a hyphen of the text is not doubled"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Layout layout;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.wordBreak = c.wordBreak;
+        TfrxDrawText text;
+        load(text, layout, {QString::fromUtf8(c.text)});
+        bool paraBroken = false;
+        QString rest;
+        text.SplitAtBottom(paraBroken, rest);
+        EXPECT_TRUE(paraBroken);
+        EXPECT_EQ(text.KeptText(), QString::fromUtf8(c.kept));
+        EXPECT_EQ(rest, QString::fromUtf8(c.rest));
+    }
+}
+
 TEST(DrawTextSplit, RestStartsInTheStyleOfItsFirstCharacter)
 {
-    Layout layout;
-    layout.width = 90;
-    layout.height = 15; // one line
-    layout.tags = true;
-    TfrxDrawText text;
-    load(text, layout, {QStringLiteral("Итог <font color=\"#00FF80\"><b><i>расход Qmax</b>")});
-    bool paraBroken = false;
-    QString rest;
-    text.SplitAtBottom(paraBroken, rest);
-    EXPECT_TRUE(paraBroken);
-    EXPECT_EQ(rest, QStringLiteral("<font color=\"#00FF80\"><i><b>Qmax</b>\r\n"));
-    EXPECT_EQ(text.KeptText(), QStringLiteral("Итог <font color=\"#00FF80\"><b><i>расход"));
+    struct Case {
+        QStringList memo;
+        int width;
+        int height;
+        const char* kept;
+        const char* rest;
+        const char* why;
+    };
+    // A box 15 high holds one line, 1 high none.
+    const Case cases[] = {
+        {{"Итог <font color=\"#00FF80\"><b><i>расход Qmax</b>"}, 90, 15,
+         "Итог <font color=\"#00FF80\"><b><i>расход", "<font color=\"#00FF80\"><i><b>Qmax</b>\r\n",
+         "colour, then underline, italic and bold as set"},
+        {{"<strike>Итог расход</strike>"}, 40, 15, "<strike>Итог", "<font color=\"#000000\"><strike>расход</strike>\r\n",
+         "a struck-out run goes on struck out"},
+        {{"H<sub>2 O</sub> x"}, 10, 15, "H<sub>", "<font color=\"#000000\"><sub>2 O</sub> x\r\n",
+         "a subscript goes on as a subscript"},
+        {{"Итог", "<b>Расход</b>"}, 100, 15, "Итог\r\n", "<font color=\"#000000\"><b><b>Расход</b>\r\n",
+         "a cut before a line takes the tags that open it: they make no empty line of the kept part"},
+        {{"<b>Итог</b>"}, 100, 1, "", "<font color=\"#000000\"><b><b>Итог</b>\r\n",
+         "nothing fits: nothing is kept, not even the opening tag"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Layout layout;
+        layout.width = c.width;
+        layout.height = c.height;
+        layout.tags = true;
+        TfrxDrawText text;
+        load(text, layout, c.memo);
+        bool paraBroken = false;
+        QString rest;
+        text.SplitAtBottom(paraBroken, rest);
+        EXPECT_EQ(rest, QString::fromUtf8(c.rest));
+        EXPECT_EQ(text.KeptText(), QString::fromUtf8(c.kept));
+    }
 }
 
 TEST(DrawTextSplit, EverythingFitsChangesNothing)

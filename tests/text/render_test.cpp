@@ -92,6 +92,51 @@ TEST(DrawTextRender, LinesFollowEachOtherWithTheExcessSpread)
     EXPECT_EQ(origin(calls[1]), QPoint(0, 16));
 }
 
+TEST(DrawTextRender, JustifiedAndIndentedLines)
+{
+    // "Итог Qmax и" / "Qmin расход" in a box 100 wide; the second line is 79
+    // pixels wide when not justified.
+    struct Case {
+        const char* text;
+        int width;
+        TextHAlign h;
+        bool rtl;
+        double paragraphGap;
+        std::vector<QPoint> at;
+        int firstWidth;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Итог\u00A0Qmax и Qmin расход", 100, TextHAlign::Block, false, 0, {{0, 0}, {0, 16}}, 101,
+         "a justified line fills the box, widening U+00A0 too (the spread hands out one pixel more)"},
+        {"Итог Qmax и Qmin расход", 100, TextHAlign::Block, true, 0, {{0, 0}, {21, 16}}, 101,
+         "right to left, the last line of a justified paragraph is right-aligned"},
+        {"ИтогQmaxиQminрасход", 60, TextHAlign::Block, false, 0, {{0, 0}, {0, 16}, {0, 31}}, 57,
+         "a justified line without spaces is drawn left-aligned"},
+        {"Итог Qmax и Qmin расход", 100, TextHAlign::Left, false, 10, {{10, 0}, {0, 16}}, 78,
+         "left: the first line of a paragraph is indented"},
+        {"Итог Qmax и Qmin расход", 100, TextHAlign::Center, false, 10, {{11, 0}, {10, 16}}, 78,
+         "centred: no indent, though the first line was wrapped shorter"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrxDrawText text;
+        TFont font;
+        text.AssignFont(font);
+        text.AssignOptions(true, false, 0, true, true, false, c.rtl);
+        text.AssignSpacing(2, 0, c.paragraphGap);
+        text.AssignBounds({0, 0, c.width, 100}, {0, 0, c.width, 100}, 1, 1, 1);
+        text.LoadText({QString::fromUtf8(c.text)});
+        RecordingCanvas canvas;
+        text.Render(canvas, c.h, TextVAlign::Top);
+        const QStringList calls = canvas.Calls(QStringLiteral("text"));
+        ASSERT_EQ(size_t(calls.size()), c.at.size());
+        for (qsizetype i = 0; i < calls.size(); ++i)
+            EXPECT_EQ(origin(calls[i]), c.at[size_t(i)]) << calls[i].toStdString();
+        EXPECT_EQ(width(calls[0]), c.firstWidth);
+    }
+}
+
 TEST(DrawTextRender, RotatedTextRunsUpwardsAndLinesStepRight)
 {
     Box box;
