@@ -76,6 +76,15 @@ QByteArray TfrxTXTExport::FrameSet() const
 bool TfrxTXTExport::StartExport()
 {
     texts_.clear();
+    // This export always writes the file FileName (printing reads it back):
+    // an output stream is left alone, and without a file name there is
+    // nothing to write.
+    QIODevice* const stream = std::exchange(OutputStream, nullptr);
+    struct RestoreStream {
+        TfrxTXTExport& filter;
+        QIODevice* stream;
+        ~RestoreStream() { filter.OutputStream = stream; }
+    } restore{*this, stream};
     if (!PrepareFileName())
         return false;
     out_ = &BeginOutput();
