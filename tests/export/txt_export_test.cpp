@@ -547,4 +547,22 @@ TEST_F(TxtExportTest, AlwaysWritesTheFileAndLeavesAStreamAlone)
         filter.OutputStream = nullptr;
         QFile::remove(dir.filePath(QStringLiteral("stream.prn")));
     }
+
+    // The setup dialog is not skipped for a stream: it chooses the file.
+    int dialogs = 0;
+    SetExportDialog(QStringLiteral("TfrxTXTExport"), [&](TfrxCustomExportFilter& shown) {
+        ++dialogs;
+        EXPECT_EQ(shown.OutputStream, nullptr);
+        shown.FileName = dir.filePath(QStringLiteral("chosen.prn"));
+        return 1;
+    });
+    QBuffer buffer;
+    filter.OutputStream = &buffer;
+    filter.ShowDialog = true;
+    EXPECT_TRUE(f.report.Export(&filter));
+    SetExportDialog(QStringLiteral("TfrxTXTExport"), {});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(filter.OutputStream, &buffer);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("chosen.prn"))));
+    filter.OutputStream = nullptr;
 }
