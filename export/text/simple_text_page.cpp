@@ -158,15 +158,15 @@ QByteArray TextPage(const TfrxIEMatrix& matrix, double pageWidth, double pageHei
         if (!matrix.EntryPlaced(i) && !lines[std::size_t(i)].isEmpty() && showsThrough(matrix, i))
             writeObject(grid, *matrix.EntryObject(i), lines[std::size_t(i)], cell, options.Frames);
     }
-    // Each object once, where the walk over the table's cells first meets it.
-    std::vector<bool> written(std::size_t(matrix.EntryCount()), false);
+    // An object is written at every cell of the table it covers, in the order
+    // of the cells: where a text longer than its field runs over a
+    // neighbour, the object written last there (the one whose cells the walk
+    // meets last) shows.
     for (int y = 0; y + 1 < matrix.RowCount(); ++y) {
         for (int x = 0; x < matrix.ColumnCount(); ++x) {
             const int index = matrix.CellEntry(x, y);
-            if (index < 0 || written[std::size_t(index)])
-                continue;
-            written[std::size_t(index)] = true;
-            writeObject(grid, *matrix.EntryObject(index), lines[std::size_t(index)], cell, options.Frames);
+            if (index >= 0)
+                writeObject(grid, *matrix.EntryObject(index), lines[std::size_t(index)], cell, options.Frames);
         }
     }
     if (options.DeleteEmptyColumns)

@@ -73,9 +73,34 @@ QByteArray TfrxTXTExport::FrameSet() const
     return Pseudogrpahic ? BoxDrawingFrameSet : SimpleFrameSet;
 }
 
+namespace {
+
+// The output stream set aside while the export does its own file handling.
+struct StreamSetAside {
+    explicit StreamSetAside(TfrxCustomExportFilter& filter)
+        : filter(filter), stream(std::exchange(filter.OutputStream, nullptr))
+    {
+    }
+    ~StreamSetAside() { filter.OutputStream = stream; }
+    TfrxCustomExportFilter& filter;
+    QIODevice* stream;
+};
+
+} // namespace
+
+int TfrxTXTExport::ShowSetupDialog()
+{
+    const StreamSetAside aside(*this);
+    return TfrxCustomExportFilter::ShowSetupDialog();
+}
+
 bool TfrxTXTExport::StartExport()
 {
     texts_.clear();
+    // This export always writes the file FileName (printing reads it back):
+    // an output stream is left alone, and without a file name there is
+    // nothing to write.
+    const StreamSetAside aside(*this);
     if (!PrepareFileName())
         return false;
     out_ = &BeginOutput();

@@ -95,6 +95,9 @@ public:
     QByteArray FrameSet() const;
 
     QString ExportDescription() const override;
+    // The dialog runs also when an output stream is set: this export writes
+    // the file the dialog chooses, never a stream.
+    int ShowSetupDialog() override;
     bool StartExport() override;
     void StartExportPage(TfrxReportPage* page, int index) override;
     void ExportComponent(TfrxComponent* component) override;

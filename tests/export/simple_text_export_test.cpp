@@ -127,6 +127,13 @@ TEST(SimpleTextPage, TextsLandOnTheGridOfTheirFonts)
          "a text covered by a transparent one shows through it on paper, and so in the file"},
         {{{{0, 20, 100, 20, QStringLiteral("hidden")}, {0, 0, 100, 40, QStringLiteral("head"), haLeft, 0, -13, clYellow}}},
          squeeze, {QStringLiteral("head")}, "under a filled one it is hidden"},
+        {{{{0, 0, 100, 20, digits},
+           {0, 20, 20, 40, QStringLiteral("iiii"), haLeft, 0, -7},
+           {20, 20, 60, 20, QStringLiteral("c")},
+           {20, 40, 60, 20, QStringLiteral("b")}}},
+         keep, {digits, QStringLiteral("iiii"), QStringLiteral("   b")},
+         "four narrow letters of 5 points fit their box of 20 pixels but run past its 3 cells; the box stands in two rows of the table and is written "
+         "again after its neighbour in the first row, so its last letter lies over that neighbour's padding"},
         {{{}}, squeeze, {}, "a page without text has no lines"},
     };
     for (const Case& c : cases) {

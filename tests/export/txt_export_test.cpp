@@ -9,6 +9,7 @@
 #include "export/text/dot_matrix_page.h"
 #include "export/text/txt_export.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -516,4 +517,52 @@ TEST_F(TxtExportTest, FileStaysWhenNothingIsPrinted)
         }
         QFile::remove(filter.FileName);
     }
+}
+
+TEST_F(TxtExportTest, AlwaysWritesTheFileAndLeavesAStreamAlone)
+{
+    struct Case {
+        bool named;
+        bool file;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, true, "with a file name and a stream the file is written"},
+        {false, false, "a stream without a file name: nothing to write, and the pass still succeeds"},
+    };
+    f.addPages(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QBuffer buffer;
+        ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+        filter.OutputStream = &buffer;
+        filter.FileName = c.named ? dir.filePath(QStringLiteral("stream.prn")) : QString();
+        EXPECT_TRUE(f.report.Export(&filter)) << f.report.Errors.Items().join(u'\n').toStdString();
+        EXPECT_EQ(buffer.data(), QByteArray()) << "the stream gets nothing";
+        EXPECT_EQ(filter.OutputStream, &buffer) << "and stays set";
+        EXPECT_EQ(QFile::exists(dir.filePath(QStringLiteral("stream.prn"))), c.file);
+        if (c.file) {
+            EXPECT_TRUE(file().contains(cp1251(QStringLiteral("Строка"))));
+        }
+        filter.OutputStream = nullptr;
+        QFile::remove(dir.filePath(QStringLiteral("stream.prn")));
+    }
+
+    // The setup dialog is not skipped for a stream: it chooses the file.
+    int dialogs = 0;
+    SetExportDialog(QStringLiteral("TfrxTXTExport"), [&](TfrxCustomExportFilter& shown) {
+        ++dialogs;
+        EXPECT_EQ(shown.OutputStream, nullptr);
+        shown.FileName = dir.filePath(QStringLiteral("chosen.prn"));
+        return 1;
+    });
+    QBuffer buffer;
+    filter.OutputStream = &buffer;
+    filter.ShowDialog = true;
+    EXPECT_TRUE(f.report.Export(&filter));
+    SetExportDialog(QStringLiteral("TfrxTXTExport"), {});
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(filter.OutputStream, &buffer);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("chosen.prn"))));
+    filter.OutputStream = nullptr;
 }
