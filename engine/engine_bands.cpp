@@ -569,8 +569,8 @@ void TfrxEngine::splitBand(TfrxBand* band)
                     const double need = std::max(room - unused, 0.0);
                     if (finished) {
                         const double left = std::min(remaining[o], room);
-                        // The unused height counts only whole lines of the box:
-                        // a last part that leaves room below its lines measures them.
+                        // The last part of a text is as tall as its own lines,
+                        // never taller than the room left on the page.
                         const double lines = std::min(view->CalcHeight(), room);
                         const double height = memo && outputSome[o] ? std::max(lines, left) : left;
                         if (height > remaining[o]) {
