@@ -854,15 +854,21 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, const TfrxXMLItem
         Owner = root;
 
     root->SetLoading(true);
+    std::vector<TfrxComponent*> read;
     XMLToObj(item->Text(), *root);
-    ReadChildren(root, *item);
+    ReadChildren(root, *item, read);
     ResolveFixups();
     root->SetLoading(false);
     for (TfrxComponent* c : root->AllObjects())
         c->SetLoading(false);
+    // An element may name a component that stands elsewhere in the report;
+    // it keeps its place there, and must not stay in the loading state.
+    for (TfrxComponent* c : read)
+        c->SetLoading(false);
 }
 
-void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem)
+void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem,
+                                     std::vector<TfrxComponent*>& read)
 {
     // Components of the owner by upper-case name: elements that name one reuse it
     // (the way a derived report fills in what its base report made).
@@ -940,6 +946,7 @@ void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& roo
             }
         }
         object->SetLoading(true);
+        read.push_back(object);
         XMLToObj(element.Text(), *object);
         if (!object->Name().isEmpty())
             byName.insert(object->Name().toUpper(), object);
