@@ -238,11 +238,15 @@ void TfrxPreviewPages::CheckUnload()
     if (!FileCacheOn() || c_->XMLSize <= qint64(Report->EngineOptions().MaxMemSize) * 1048576)
         return;
     TfrxXMLItem& pages = Element("previewpages");
+    // Pages unloaded before are passed over, not taken for the end: a page
+    // the engine went back to (writing over it) was loaded again and may
+    // stand anywhere behind them.
     for (int i = pages.Count() - 2; i >= 0; --i) {
         TfrxXMLItem& item = pages.Items(i);
-        if (!item.Unloadable() || !item.Loaded())
+        if (!item.Unloadable())
             break;
-        c_->Document.UnloadItem(item);
+        if (item.Loaded())
+            c_->Document.UnloadItem(item);
     }
     c_->XMLSize = 0;
 }

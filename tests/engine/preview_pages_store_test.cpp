@@ -347,6 +347,37 @@ TEST(PreviewPagesStore, FileCacheUnloadsAllButTheFirstTwoPages)
     EXPECT_EQ(memoOf(page, "Memo1")->Memo(), QStringList{QStringLiteral("Страница 3")});
 }
 
+TEST(PreviewPagesStore, FileCacheUnloadsAPageWrittenOverBehindUnloadedOnes)
+{
+    QTemporaryDir dir;
+    PagesFixture f;
+    f.report.EngineOptions().UseFileCache = true;
+    f.report.EngineOptions().MaxMemSize = 0;
+    f.report.EngineOptions().TempDir = dir.path();
+    f.pages.Initialize();
+    for (int i = 0; i < 6; ++i)
+        f.addPage(0, QStringLiteral("page %1").arg(i));
+    const TfrxXMLItem& pages = f.pages.XMLDocument().Root().FindItem("previewpages");
+    ASSERT_FALSE(pages.Items(2).Loaded());
+
+    // The engine goes back to page 2 and writes over it, which loads it.
+    f.pages.CurPage = 1;
+    f.pages.AddPageAction = TfrxCustomPreviewPages::apWriteOver;
+    f.pages.AddPage(f.page);
+    ASSERT_EQ(f.pages.CurPage, 2);
+    f.addBand(40, QStringLiteral("added later"));
+    ASSERT_TRUE(pages.Items(2).Loaded());
+
+    f.pages.CurPage = f.pages.Count() - 1;
+    f.addPage(0, QStringLiteral("last"));
+    for (int i = 2; i < 5; ++i)
+        EXPECT_FALSE(pages.Items(i).Loaded()) << "page " << i;
+    TfrxReportPage* page = f.pages.Page(2);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Objects().size(), 2);
+    EXPECT_EQ(memoOf(page, "Memo1")->Memo(), QStringList{QStringLiteral("page 2")});
+}
+
 TEST(PreviewPagesStore, EditedPagesAreStoredWhole)
 {
     PagesFixture f;
