@@ -116,6 +116,9 @@ QByteArray variantText(const Variant& v)
 {
     if (v.isNull() || v.isEmpty())
         return {};
+    // A Boolean is written as the XML value helpers write it, "1" or "0".
+    if (v.type() == varBoolean)
+        return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
     try {
         return ansi(v.toString());
     } catch (const Exception&) {
