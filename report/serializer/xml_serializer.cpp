@@ -179,23 +179,16 @@ double parseFloat(QByteArrayView text)
     return *number;
 }
 
-// A whole file ends with the end tag of its top element, or with "/>" when
-// that element has no children.
-void CheckComplete(const QByteArray& bytes, const TfrxXMLItem& root)
+// A whole file has its top element closed by its end tag (or written empty);
+// what follows it (a comment, blank lines) does not matter.
+void CheckComplete(const TfrxXMLDocument& document, qint64 size)
 {
-    if (root.Name().isEmpty())
+    if (document.Root().Name().isEmpty())
         throw TfrxInvalidXMLException(QStringLiteral("the file holds no element"), 0);
-    qsizetype last = bytes.size();
-    while (last > 0 && QByteArrayView(" \t\r\n").contains(bytes[last - 1]))
-        --last;
-    const qsizetype tail = std::min<qsizetype>(last, root.Name().size() + 3);
-    const QByteArray end = QByteArrayView(bytes).sliced(last - tail, tail).toByteArray();
-    const QByteArray closing = "</" + root.Name().toLower() + '>';
-    const bool closed = end.size() >= closing.size() && end.right(closing.size()).toLower() == closing;
-    if (!closed && !(root.Count() == 0 && end.endsWith("/>")))
+    if (!document.Complete())
         throw TfrxInvalidXMLException(
-            QStringLiteral("the file ends before <%1> is closed").arg(QString::fromLatin1(root.Name().left(128))),
-            bytes.size());
+            QStringLiteral("the file ends before <%1> is closed").arg(QString::fromLatin1(document.Root().Name().left(128))),
+            size);
 }
 
 // The next attribute of an attribute text from position `at`: its name,
@@ -839,7 +832,7 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, const TfrxXMLItem
         whole.open(QIODevice::ReadOnly);
         document = std::make_unique<TfrxXMLDocument>();
         document->LoadFromStream(whole);
-        CheckComplete(whole.data(), document->Root());
+        CheckComplete(*document, whole.size());
         OldFormat = document->OldVersion();
         item = &document->Root();
         // The top element must be something this component can be: a file
