@@ -4,6 +4,7 @@
 
 #include "core/exception.h"
 #include "core/xml/xml_document.h"
+#include "core/xml/xml_exception.h"
 #include "core/xml/xml_item.h"
 #include "engine/outline.h"
 #include "engine/page_builder.h"
@@ -161,6 +162,13 @@ void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoadin
             c_->Document.LoadFromStream(stream);
         }
         TfrxXMLItem& root = c_->Document.Root();
+        // An element left open at the end of the stream reads as closed: a
+        // file cut short after a whole element (the pictures, say) would
+        // load without what was cut off.
+        if (!root.Name().isEmpty() && !c_->Document.Complete())
+            throw TfrxInvalidXMLException(
+                QStringLiteral("the file ends before <%1> is closed").arg(QString::fromUtf8(root.Name().left(64))),
+                stream.isSequential() ? -1 : stream.size());
         if (root.Name() != "preparedreport")
             throw Exception(QStringLiteral("Invalid prepared report: the top element is \"%1\"")
                                 .arg(QString::fromUtf8(root.Name().left(64))));

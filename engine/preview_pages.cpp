@@ -17,6 +17,7 @@
 #include "report/bands.h"
 #include "report/custom_engine.h"
 #include "report/memo_view.h"
+#include "report/picture_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
 #include "report/serializer/diff.h"
@@ -237,11 +238,15 @@ void TfrxPreviewPages::CheckUnload()
     if (!FileCacheOn() || c_->XMLSize <= qint64(Report->EngineOptions().MaxMemSize) * 1048576)
         return;
     TfrxXMLItem& pages = Element("previewpages");
+    // Pages unloaded before are passed over, not taken for the end: a page
+    // the engine went back to (writing over it) was loaded again and may
+    // stand anywhere behind them.
     for (int i = pages.Count() - 2; i >= 0; --i) {
         TfrxXMLItem& item = pages.Items(i);
-        if (!item.Unloadable() || !item.Loaded())
+        if (!item.Unloadable())
             break;
-        c_->Document.UnloadItem(item);
+        if (item.Loaded())
+            c_->Document.UnloadItem(item);
     }
     c_->XMLSize = 0;
 }
@@ -287,8 +292,23 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, b
     auto hasPicture = c_->HasPicture.find(info);
     if (hasPicture == c_->HasPicture.end())
         hasPicture = c_->HasPicture.emplace(info, info->findProperty(QStringLiteral("Picture")) != nullptr).first;
-    if (hasPicture->second && pictureLink(*object).Picture)
-        AddPicture(object);
+    if (hasPicture->second && pictureLink(*object).Picture) {
+        // A picture view's picture goes into the store only when it changed
+        // since it was entered (its mark is set by every change); otherwise
+        // the view keeps the index it was given. The index is checked too: a
+        // view freed and another made at the same address starts at 0.
+        auto* view = dynamic_cast<TfrxPictureView*>(object);
+        const auto entered = view ? c_->EnteredPictures.find(view) : c_->EnteredPictures.end();
+        const bool stored = view && !view->PictureChanged && entered != c_->EnteredPictures.end()
+            && entered->second > 0 && view->ImageIndex == entered->second;
+        if (!stored) {
+            AddPicture(object);
+            if (view) {
+                c_->EnteredPictures[view] = view->ImageIndex;
+                view->PictureChanged = false;
+            }
+        }
+    }
     auto t = c_->TemplateOfDesign.find(object);
     TfrxComponent* tmpl = t == c_->TemplateOfDesign.end() ? nullptr : t->second;
     TfrxXMLItem& item = parent.Add();

@@ -28,6 +28,9 @@ struct TfrxPreviewPages::Content {
     std::map<const TfrxComponent*, QString> AliasOfTemplate;
     std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
     std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
+    // The image index each picture view's picture was entered under: a
+    // picture repeated on many pages is stored once, until it changes.
+    std::unordered_map<const TfrxComponent*, int> EnteredPictures;
     // Whether objects of a class may carry a picture, found once per class.
     std::unordered_map<const ClassInfo*, bool> HasPicture;
     // The properties of each source page, converted once: every rebuilt

@@ -81,10 +81,12 @@ void TfrxXMLDocument::Load(QIODevice& stream, bool readChildren)
     root_.SetUnloadable(false);
     root_.SetLoaded(true);
     root_.SetOffset(0);
+    complete_ = false;
     TfrxXMLReader reader(stream);
     reader.ReadHeader();
     oldVersion_ = reader.OldFormat();
     reader.ReadRootItem(root_, readChildren);
+    complete_ = reader.RootClosed();
 }
 
 void TfrxXMLDocument::SaveToStream(QIODevice& stream)

@@ -25,6 +25,10 @@ public:
     // Set by every load: the declaration was version 1.0 without "standalone=".
     bool OldVersion() const { return oldVersion_; }
     void SetOldVersion(bool value) { oldVersion_ = value; }
+    // Set by every load: the top element was closed by its end tag (or was
+    // empty). An element left open at the end of the stream reads as closed,
+    // so this is what tells a whole file from one cut short.
+    bool Complete() const { return complete_; }
     // Folder of the temporary file for unloaded items; the system's when empty or missing.
     const QString& TempDir() const { return tempDir_; }
     void SetTempDir(const QString& value) { tempDir_ = value; }
@@ -65,6 +69,7 @@ private:
     TfrxXMLItem root_;
     bool autoIndent_ = false;
     bool oldVersion_ = true;
+    bool complete_ = false;
     QString tempDir_;
     std::unique_ptr<QIODevice> backingStream_;
     QString tempFileName_;

@@ -217,6 +217,7 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem& item, bool readChildren)
     };
     std::vector<Frame> open;
 
+    rootClosed_ = false;
     qint64 start = Position();
     QByteArray name, text;
     TagKind kind = ReadTag(name, text);
@@ -234,6 +235,7 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem& item, bool readChildren)
     if (!hasChildren) {
         if (unload)
             MarkUnloaded(item, start);
+        rootClosed_ = true;
         return;
     }
     open.push_back({&item, name, start, unload});
@@ -249,6 +251,8 @@ void TfrxXMLReader::ReadRootItem(TfrxXMLItem& item, bool readChildren)
                     QStringLiteral("end tag <%1> closes <%2>").arg(Shown(name), Shown(top.name)), start);
             if (top.item && top.unload)
                 MarkUnloaded(*top.item, top.start);
+            if (open.size() == 1 && kind == TagKind::End)
+                rootClosed_ = true;
             open.pop_back();
             continue;
         }

@@ -35,6 +35,9 @@ public:
     void ReadUnloadedItem(TfrxXMLItem& item);
 
     bool OldFormat() const { return oldFormat_; }
+    // Whether the last element ReadRootItem read was closed by its end tag
+    // or written empty, rather than left open at the end of the stream.
+    bool RootClosed() const { return rootClosed_; }
 
 private:
     enum class TagKind { Start, End, EndOfStream };
@@ -48,4 +51,5 @@ private:
     int bufferFill_ = 0;
     int readPos_ = 0;
     bool oldFormat_ = false;
+    bool rootClosed_ = false;
 };

@@ -116,6 +116,9 @@ QByteArray variantText(const Variant& v)
 {
     if (v.isNull() || v.isEmpty())
         return {};
+    // A Boolean is written as the XML value helpers write it, "1" or "0".
+    if (v.type() == varBoolean)
+        return v.toBool() ? QByteArrayLiteral("1") : QByteArrayLiteral("0");
     try {
         return ansi(v.toString());
     } catch (const Exception&) {
@@ -176,23 +179,16 @@ double parseFloat(QByteArrayView text)
     return *number;
 }
 
-// A whole file ends with the end tag of its top element, or with "/>" when
-// that element has no children.
-void CheckComplete(const QByteArray& bytes, const TfrxXMLItem& root)
+// A whole file has its top element closed by its end tag (or written empty);
+// what follows it (a comment, blank lines) does not matter.
+void CheckComplete(const TfrxXMLDocument& document, qint64 size)
 {
-    if (root.Name().isEmpty())
+    if (document.Root().Name().isEmpty())
         throw TfrxInvalidXMLException(QStringLiteral("the file holds no element"), 0);
-    qsizetype last = bytes.size();
-    while (last > 0 && QByteArrayView(" \t\r\n").contains(bytes[last - 1]))
-        --last;
-    const qsizetype tail = std::min<qsizetype>(last, root.Name().size() + 3);
-    const QByteArray end = QByteArrayView(bytes).sliced(last - tail, tail).toByteArray();
-    const QByteArray closing = "</" + root.Name().toLower() + '>';
-    const bool closed = end.size() >= closing.size() && end.right(closing.size()).toLower() == closing;
-    if (!closed && !(root.Count() == 0 && end.endsWith("/>")))
+    if (!document.Complete())
         throw TfrxInvalidXMLException(
-            QStringLiteral("the file ends before <%1> is closed").arg(QString::fromLatin1(root.Name().left(128))),
-            bytes.size());
+            QStringLiteral("the file ends before <%1> is closed").arg(QString::fromLatin1(document.Root().Name().left(128))),
+            size);
 }
 
 // The next attribute of an attribute text from position `at`: its name,
@@ -836,7 +832,7 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, const TfrxXMLItem
         whole.open(QIODevice::ReadOnly);
         document = std::make_unique<TfrxXMLDocument>();
         document->LoadFromStream(whole);
-        CheckComplete(whole.data(), document->Root());
+        CheckComplete(*document, whole.size());
         OldFormat = document->OldVersion();
         item = &document->Root();
         // The top element must be something this component can be: a file
@@ -854,15 +850,21 @@ void TfrxXMLSerializer::ReadRootComponent(TfrxComponent* root, const TfrxXMLItem
         Owner = root;
 
     root->SetLoading(true);
+    std::vector<TfrxComponent*> read;
     XMLToObj(item->Text(), *root);
-    ReadChildren(root, *item);
+    ReadChildren(root, *item, read);
     ResolveFixups();
     root->SetLoading(false);
     for (TfrxComponent* c : root->AllObjects())
         c->SetLoading(false);
+    // An element may name a component that stands elsewhere in the report;
+    // it keeps its place there, and must not stay in the loading state.
+    for (TfrxComponent* c : read)
+        c->SetLoading(false);
 }
 
-void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem)
+void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem,
+                                     std::vector<TfrxComponent*>& read)
 {
     // Components of the owner by upper-case name: elements that name one reuse it
     // (the way a derived report fills in what its base report made).
@@ -940,6 +942,7 @@ void TfrxXMLSerializer::ReadChildren(TfrxComponent* root, const TfrxXMLItem& roo
             }
         }
         object->SetLoading(true);
+        read.push_back(object);
         XMLToObj(element.Text(), *object);
         if (!object->Name().isEmpty())
             byName.insert(object->Name().toUpper(), object);

@@ -117,7 +117,8 @@ private:
                         const PropertyInfo* memo);
     // The value an attribute gives a property; raises EConvertError for a bad one.
     Variant ConvertProperty(const PropertyInfo& property, const QByteArray& value);
-    void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem);
+    // Every component an element was applied to goes into Read.
+    void ReadChildren(TfrxComponent* root, const TfrxXMLItem& rootItem, std::vector<TfrxComponent*>& read);
     const PropertyInfo* FindProperty(const Persistent& object, QByteArrayView name);
     // The lines property a text object keeps its text in, or none.
     const PropertyInfo* MemoProperty(const Persistent& object);

@@ -56,6 +56,32 @@ TfrxXMLItem& Page(TfrxXMLDocument& doc, int index)
     return doc.Root().Items(index);
 }
 
+TEST(XmlDocument, CompleteTellsAWholeDocumentFromOneCutShort)
+{
+    struct Case {
+        QByteArray body;
+        bool complete;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"<a><b/></a>", true, "closed by its end tag"},
+        {"<a x=\"1\"/>", true, "an empty top element"},
+        {"<a></A>\r\n<!-- comment --> trailing text", true, "what follows the top element does not matter"},
+        {"<a><b/>", false, "left open at the end"},
+        {"<a><b>", false, "open at two levels"},
+        {"<a><b/><!-- </a> -->", false, "an end tag inside a comment closes nothing"},
+        {"", false, "no element at all"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        for (bool partial : {false, true}) {
+            TfrxXMLDocument doc;
+            doc.LoadFromStream(Stream("<?xml version=\"1.0\" encoding=\"utf-8\"?>" + c.body), partial);
+            EXPECT_EQ(doc.Complete(), c.complete);
+        }
+    }
+}
+
 TEST(XmlDocument, PartialLoadingLeavesMarkedElementsInTheStream)
 {
     const QByteArray bytes = ThreePages();

@@ -136,6 +136,7 @@ TEST(PreviewPagesFile, DamagedFilesLeaveTheStoreAsItWas)
     struct Case { QByteArray bytes; const char* why; };
     const Case cases[] = {
         {good.left(good.size() / 2), "a file cut short"},
+        {good.left(good.indexOf("<picturecache")), "a file cut short after whole elements (the pictures lost)"},
         {QByteArray(), "an empty file"},
         {"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<TfrxReport/>\r\n", "a report file, not a prepared report"},
         {edit("<page0>", "<page7>").replace("</page0>", "</page7>"), "a page of a source page that does not exist"},

@@ -347,6 +347,37 @@ TEST(PreviewPagesStore, FileCacheUnloadsAllButTheFirstTwoPages)
     EXPECT_EQ(memoOf(page, "Memo1")->Memo(), QStringList{QStringLiteral("Страница 3")});
 }
 
+TEST(PreviewPagesStore, FileCacheUnloadsAPageWrittenOverBehindUnloadedOnes)
+{
+    QTemporaryDir dir;
+    PagesFixture f;
+    f.report.EngineOptions().UseFileCache = true;
+    f.report.EngineOptions().MaxMemSize = 0;
+    f.report.EngineOptions().TempDir = dir.path();
+    f.pages.Initialize();
+    for (int i = 0; i < 6; ++i)
+        f.addPage(0, QStringLiteral("page %1").arg(i));
+    const TfrxXMLItem& pages = f.pages.XMLDocument().Root().FindItem("previewpages");
+    ASSERT_FALSE(pages.Items(2).Loaded());
+
+    // The engine goes back to page 2 and writes over it, which loads it.
+    f.pages.CurPage = 1;
+    f.pages.AddPageAction = TfrxCustomPreviewPages::apWriteOver;
+    f.pages.AddPage(f.page);
+    ASSERT_EQ(f.pages.CurPage, 2);
+    f.addBand(40, QStringLiteral("added later"));
+    ASSERT_TRUE(pages.Items(2).Loaded());
+
+    f.pages.CurPage = f.pages.Count() - 1;
+    f.addPage(0, QStringLiteral("last"));
+    for (int i = 2; i < 5; ++i)
+        EXPECT_FALSE(pages.Items(i).Loaded()) << "page " << i;
+    TfrxReportPage* page = f.pages.Page(2);
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Objects().size(), 2);
+    EXPECT_EQ(memoOf(page, "Memo1")->Memo(), QStringList{QStringLiteral("page 2")});
+}
+
 TEST(PreviewPagesStore, EditedPagesAreStoredWhole)
 {
     PagesFixture f;
@@ -445,6 +476,47 @@ TEST(PreviewPagesStore, PicturesGoToThePictureCacheNotToTemplates)
     EXPECT_EQ(pictureOn(0), red);
     EXPECT_EQ(pictureOn(1), blue);
     EXPECT_TRUE(pictureOn(2).isEmpty()) << "image index 0 is no picture";
+}
+
+TEST(PreviewPagesStore, APictureRepeatedOnManyPagesIsStoredOnceUntilItChanges)
+{
+    PagesFixture f;
+    auto* view = new TfrxPictureView(f.band);
+    view->SetName(QStringLiteral("Logo"));
+    view->SetBounds(400, 0, 20, 20);
+    auto show = [view](QColor colour) {
+        QImage image(2, 2, QImage::Format_RGB32);
+        image.fill(colour);
+        QBuffer buffer;
+        buffer.open(QIODevice::ReadWrite);
+        image.save(&buffer, "PNG");
+        buffer.seek(0);
+        EXPECT_EQ(view->LoadPictureFromStream(buffer, true), 0u);
+        return view->Picture().SaveData();
+    };
+    const QByteArray red = show(Qt::red);
+    f.restart();
+    for (int i = 0; i < 3; ++i)
+        f.addPage(0, QString::number(i));
+    EXPECT_EQ(f.pages.PictureCache().Count(), 1) << "one picture on three pages";
+    const QByteArray blue = show(Qt::blue);
+    f.addPage(0, QStringLiteral("3"));
+    f.addPage(0, QStringLiteral("4"));
+    EXPECT_EQ(f.pages.PictureCache().Count(), 2) << "a changed picture is entered again, once";
+    auto pictureOn = [&](TfrxPreviewPages& pages, int index) {
+        auto* v = dynamic_cast<TfrxPictureView*>(pages.Page(index)->FindObject(QStringLiteral("Logo")));
+        return v ? v->Picture().SaveData() : QByteArray("missing");
+    };
+    for (int i : {0, 2})
+        EXPECT_EQ(pictureOn(f.pages, i), red) << i;
+    for (int i : {3, 4})
+        EXPECT_EQ(pictureOn(f.pages, i), blue) << i;
+
+    // A new run starts an empty store: the unchanged picture goes into it again.
+    f.restart();
+    f.addPage(0, QStringLiteral("again"));
+    EXPECT_EQ(f.pages.PictureCache().Count(), 1);
+    EXPECT_EQ(pictureOn(f.pages, 0), blue);
 }
 
 TEST(PreviewPagesStore, RebuiltObjectsTakeTheirTemplateWhateverPageIsBuiltFirst)

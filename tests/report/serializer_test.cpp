@@ -202,6 +202,30 @@ TEST(Serializer, ReferencesResolveAfterTheWholeTree)
     EXPECT_TRUE(serializer.Fixups().empty());
 }
 
+TEST(Serializer, ComponentsNamedElsewhereLeaveTheLoadingStateToo)
+{
+    // The element names a text object of another band: it is filled in
+    // where it stands, and afterwards behaves as any loaded object.
+    SmallReport r;
+    auto* other = new TfrxMasterData(r.page);
+    other->SetName(QStringLiteral("MasterData2"));
+    TfrxStyleItem* style = r.report.Styles().Add();
+    style->SetName(QStringLiteral("Red"));
+    style->Color = clRed;
+    QBuffer buffer;
+    buffer.setData("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                   "<TfrxMasterData><TfrxMemoView Name=\"Memo1\" Left=\"5\"/><TfrxMemoView Name=\"New1\"/>"
+                   "</TfrxMasterData>");
+    buffer.open(QIODevice::ReadOnly);
+    other->LoadFromStream(buffer);
+    ASSERT_EQ(r.memo->Parent(), r.band) << "the object keeps its place";
+    EXPECT_EQ(r.memo->Left(), 5);
+    EXPECT_FALSE(r.memo->IsLoading());
+    r.memo->SetStyle(QStringLiteral("Red"));
+    EXPECT_EQ(r.memo->Color, clRed) << "a style set afterwards applies";
+    EXPECT_FALSE(r.report.FindObject(QStringLiteral("New1"))->IsLoading());
+}
+
 TEST(Serializer, UnknownClassesAreSkippedWithTheirChildren)
 {
     TfrxReport report;

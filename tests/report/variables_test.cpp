@@ -52,6 +52,33 @@ TEST(Variables, ItemsAreWrittenAsNameAndValue)
     EXPECT_FALSE(read.Value.isNull()) << "an empty value reads back as empty text";
 }
 
+TEST(Variables, ValuesAreWrittenAsText)
+{
+    struct Case {
+        Variant value;
+        QByteArray written;
+        const char* why;
+    };
+    const Case cases[] = {
+        {Variant::null(), "", "null as empty"},
+        {Variant(), "", "empty as empty"},
+        {Variant(true), "1", "true as 1"},
+        {Variant(false), "0", "false as 0"},
+        {Variant(int64_t(5000000000LL)), "5000000000", "a 64-bit integer in full"},
+        {Variant(QStringLiteral("<Итог> & \"x\"")),
+         "&#60;" + FromUnicode(QStringLiteral("Итог"), AnsiCodePage) + "&#62; &#38; &#34;x&#34;",
+         "a text in the ANSI code page, escaped"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrxVariable variable;
+        variable.Name = QStringLiteral("V");
+        variable.Value = c.value;
+        TfrxXMLSerializer serializer;
+        EXPECT_EQ(serializer.ObjToXML(variable), " Name=\"V\" Value=\"" + c.written + '"');
+    }
+}
+
 TEST(ReportDataSets, ItemsCarryTheDataSetName)
 {
     TfrxReportDataSets dataSets;
