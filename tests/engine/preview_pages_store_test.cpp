@@ -437,23 +437,30 @@ TEST(PictureCache, PicturesReadBackByIndexInMemoryAndInFiles)
     EXPECT_TRUE(QDir(dir.path()).entryList(QStringList{QStringLiteral("frPic*")}).isEmpty());
 }
 
+namespace {
+
+// Loads a 2 x 2 PNG of that colour into the view; gives the view's picture data.
+QByteArray showColour(TfrxPictureView& view, QColor colour)
+{
+    QImage image(2, 2, QImage::Format_RGB32);
+    image.fill(colour);
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    image.save(&buffer, "PNG");
+    buffer.seek(0);
+    EXPECT_EQ(view.LoadPictureFromStream(buffer, true), 0u);
+    return view.Picture().SaveData();
+}
+
+} // namespace
+
 TEST(PreviewPagesStore, PicturesGoToThePictureCacheNotToTemplates)
 {
     PagesFixture f;
     auto* view = new TfrxPictureView(f.band);
     view->SetName(QStringLiteral("Picture1"));
     view->SetBounds(400, 0, 20, 20);
-    // Loads a 2 x 2 PNG of that colour into the view; gives the view's picture data.
-    auto show = [view](QColor colour) {
-        QImage image(2, 2, QImage::Format_RGB32);
-        image.fill(colour);
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        image.save(&buffer, "PNG");
-        buffer.seek(0);
-        EXPECT_EQ(view->LoadPictureFromStream(buffer, true), 0u);
-        return view->Picture().SaveData();
-    };
+    auto show = [view](QColor colour) { return showColour(*view, colour); };
     const QByteArray red = show(Qt::red);
     f.restart();
     const TfrxPictureView* tmpl = dynamic_cast<TfrxPictureView*>(f.pages.SourcePage(0)->FindObject(QStringLiteral("Picture1")));
@@ -484,16 +491,7 @@ TEST(PreviewPagesStore, APictureRepeatedOnManyPagesIsStoredOnceUntilItChanges)
     auto* view = new TfrxPictureView(f.band);
     view->SetName(QStringLiteral("Logo"));
     view->SetBounds(400, 0, 20, 20);
-    auto show = [view](QColor colour) {
-        QImage image(2, 2, QImage::Format_RGB32);
-        image.fill(colour);
-        QBuffer buffer;
-        buffer.open(QIODevice::ReadWrite);
-        image.save(&buffer, "PNG");
-        buffer.seek(0);
-        EXPECT_EQ(view->LoadPictureFromStream(buffer, true), 0u);
-        return view->Picture().SaveData();
-    };
+    auto show = [view](QColor colour) { return showColour(*view, colour); };
     const QByteArray red = show(Qt::red);
     f.restart();
     for (int i = 0; i < 3; ++i)
