@@ -5,7 +5,7 @@
 # priority on a busy machine a fuzzer may get a hundredth of a core, and a
 # fuzzer stopped for a while (kill -STOP, to measure something on an idle
 # machine) loses no time, provided the stop is shorter than the timeout of a
-# unit below (300 s of the clock). FUZZ_WALL_LIMIT (seconds, none by
+# unit below (1800 s of the clock). FUZZ_WALL_LIMIT (seconds, none by
 # default) ends a run that has not had its time by then.
 # Each run starts from the checked-in corpus fuzz/corpus/<target>/ with the
 # dictionary fuzz/dict/<target>.dict and works in BUILD/fuzz-work/<target>/;
@@ -85,14 +85,15 @@ for target in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts" "$logs"
   log="$logs/$target-$(date +%Y%m%d-%H%M%S).log"
   echo "fuzz-run: $target for $seconds s of processor time, log in $log"
-  # libFuzzer's -timeout is wall-clock time: at the lowest priority on a busy
-  # machine a unit of one CPU second can take a minute, so only a unit that
-  # takes minutes counts as a hang.
+  # libFuzzer's -timeout is wall-clock time: at the lowest priority beside
+  # builds a fuzzer may get a hundredth of a core, and an input the target
+  # refuses after ten seconds of sanitized work (a deeply nested script) then
+  # takes ten minutes; only a unit that takes half an hour counts as a hang.
   ASAN_OPTIONS=detect_leaks=0:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1 QT_QPA_PLATFORM=offscreen \
     /usr/bin/time -f "cpu_seconds: %U user %S system, max_rss_kb: %M" \
     nice -n 19 "$binary" "$work" "$root/fuzz/corpus/$target" \
       -dict="$root/fuzz/dict/$target.dict" -max_len="$(max_len "$target")" \
-      -max_total_time=100000000 -timeout=300 -rss_limit_mb=3072 -malloc_limit_mb=2048 \
+      -max_total_time=100000000 -timeout=1800 -rss_limit_mb=3072 -malloc_limit_mb=2048 \
       -artifact_prefix="$artifacts" -print_final_stats=1 >"$log" 2>&1 &
   watch_fuzzer $!
   code=$?
