@@ -8,6 +8,7 @@
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/variables.h"
+#include "script/cached_symbol.h"
 #include "script/custom_variable.h"
 #include "script/script.h"
 
@@ -151,8 +152,9 @@ void TfrxCustomMemoView::GetData()
     }
 
     // The highlight condition and the object's events read the value as "Value".
+    thread_local TfsCachedSymbol valueSymbol(QStringLiteral("Value"));
     if (TfrxReport* report = Report())
-        if (TfsCustomVariable* value = report->Script().FindSymbol(QStringLiteral("Value")))
+        if (TfsCustomVariable* value = valueSymbol.Find(report->Script()))
             value->SetValue(Value);
 
     Highlight().Active = false;

@@ -2,6 +2,7 @@
 
 #include "report/report.h"
 #include "report/view_alignment.h"
+#include "script/cached_symbol.h"
 #include "script/custom_variable.h"
 #include "script/script.h"
 
@@ -43,8 +44,9 @@ void TfrxView::BeforePrint()
     savedTagStr_ = TagStr;
     savedURL_ = URL;
     // The object's events and expressions refer to the view being printed as "Self".
+    thread_local TfsCachedSymbol selfSymbol(QStringLiteral("Self"));
     if (TfrxReport* report = Report())
-        if (TfsCustomVariable* self = report->Script().FindSymbol(QStringLiteral("Self")))
+        if (TfsCustomVariable* self = selfSymbol.Find(report->Script()))
             self->SetValue(Variant::fromObject(this));
 }
 

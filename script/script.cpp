@@ -1,6 +1,7 @@
 #include "script/script.h"
 
 #include "core/class_info.h"
+#include "script/cached_symbol.h"
 #include "core/exception.h"
 #include "script/class_variable.h"
 #include "script/il_parser.h"
@@ -26,6 +27,7 @@ TfsScript::~TfsScript()
     ClearProgram();
     UnloadLibraryModules();
     symbols_.clear();
+    SymbolTablesChanged();
 }
 
 const void* TfsScript::LibraryOwner()
@@ -41,6 +43,7 @@ void TfsScript::insertSymbol(Symbol symbol)
     const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), symbol.key,
                                      [](const Symbol& s, const QString& key) { return s.key < key; });
     symbols_.insert(at, std::move(symbol));
+    SymbolTablesChanged();
 }
 
 void TfsScript::AddSymbol(const QString& name, std::unique_ptr<TfsItemList> item)
@@ -59,6 +62,7 @@ std::unique_ptr<TfsItemList> TfsScript::RemoveSymbol(TfsItemList* item)
         if (it->item.get() == item) {
             std::unique_ptr<TfsItemList> taken = std::move(it->item);
             symbols_.erase(it);
+            SymbolTablesChanged();
             return taken;
         }
     }
@@ -375,6 +379,7 @@ void TfsScript::removeSymbolsIf(Pred pred)
             ++it;
         }
     }
+    SymbolTablesChanged();
     while (!doomed.empty())
         doomed.pop_back();
 }

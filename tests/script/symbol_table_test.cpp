@@ -2,6 +2,7 @@
 // Define* operations, declaration texts, variables and class members.
 #include "core/class_info.h"
 #include "core/exception.h"
+#include "script/cached_symbol.h"
 #include "script/class_variable.h"
 #include "script/object_reference.h"
 #include "script/rtti_module.h"
@@ -81,6 +82,41 @@ TEST(SymbolTable, LookupPrefersTheNewestAndTheOwnScript)
     std::unique_ptr<TfsItemList> taken = child.RemoveSymbol(laterRaw);
     EXPECT_EQ(taken.get(), laterRaw);
     EXPECT_NE(child.FindLocalSymbol(QStringLiteral("twice")), laterRaw);
+}
+
+TEST(SymbolTable, ARememberedSymbolFollowsEveryChangeOfTheTables)
+{
+    auto script = std::make_unique<TfsScript>();
+    TfsScript parent;
+    TfsCachedSymbol self(QStringLiteral("Self"));
+    EXPECT_EQ(self.Find(*script), nullptr) << "nothing defined yet";
+
+    const int owner = 0;
+    script->AddedBy = &owner;
+    TfsCustomVariable* first = script->DefineVariable(QStringLiteral("Self"), QStringLiteral("Variant"), Variant());
+    EXPECT_EQ(self.Find(*script), first) << "a symbol added after a miss";
+    EXPECT_EQ(self.Find(*script), first);
+
+    // A report prepares its script again: its symbols go and come back anew.
+    script->RemoveSymbolsAddedBy(&owner);
+    EXPECT_EQ(self.Find(*script), nullptr) << "a removed symbol is not given back";
+    TfsCustomVariable* second = script->DefineVariable(QStringLiteral("SELF"), QStringLiteral("Variant"), Variant());
+    EXPECT_EQ(self.Find(*script), second);
+
+    TfsScript other;
+    EXPECT_EQ(self.Find(other), nullptr) << "another script has symbols of its own";
+
+    // Hung under a parent that has the name, a script without it finds the parent's.
+    TfsCustomVariable* parents = parent.DefineVariable(QStringLiteral("Self"), QStringLiteral("Variant"), Variant());
+    other.SetParent(&parent);
+    EXPECT_EQ(self.Find(other), parents);
+    other.SetParent(nullptr);
+    EXPECT_EQ(self.Find(other), nullptr);
+
+    // A script freed and another made, perhaps at the same address.
+    script.reset();
+    script = std::make_unique<TfsScript>();
+    EXPECT_EQ(self.Find(*script), nullptr);
 }
 
 TEST(SymbolTable, DefinitionsOfVisibleNamesLeaveThemAlone)
