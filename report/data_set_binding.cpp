@@ -112,14 +112,6 @@ void TfrxDataSetBinding::Bind(const QString& name, TfrxComponent* dataSet)
     name_ = name;
 }
 
-void TfrxDataSetBinding::DataSetDestroyed(const TfrxComponent* dataSet)
-{
-    if (dataSet_ && dataSet_ == dataSet) {
-        name_ = DataSetName();
-        point(nullptr);
-    }
-}
-
 void AddDataSetProperties(ClassInfo& info, std::function<TfrxDataSetBinding&(const Persistent&)> binding)
 {
     PropertyInfo dataSet;

@@ -26,8 +26,6 @@ public:
     void SetDataSetName(const QString& name);
     // Stores the name and binds the given data set (anything else unbinds).
     void Bind(const QString& name, TfrxComponent* dataSet);
-    // Drops the binding when the data set goes away; the name stays.
-    void DataSetDestroyed(const TfrxComponent* dataSet);
     // Called by a data set being destroyed: every binding to it, in any
     // report, drops it.
     static void ForgetDataSet(const TfrxComponent* dataSet);
