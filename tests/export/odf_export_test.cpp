@@ -241,6 +241,42 @@ TEST(OdfExport, CancelEndsTheDocumentAfterTheCurrentTable)
     EXPECT_TRUE(content.endsWith(QStringLiteral("</table:table></office:spreadsheet></office:body></office:document-content>")));
 }
 
+TEST(OdfExport, ThePageFillStaysOutOfTablesWithoutEmptyRows)
+{
+    struct Case {
+        bool emptyLines;
+        bool background;
+        bool filled;
+        int rows;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, true, true, 7, "the fill under the whole page, the rows between the bands kept"},
+        {true, false, false, 5, "no fill: the empty rows above and below the bands are not part of the table"},
+        {false, true, false, 3, "without empty rows the fill goes too: it would cover the gaps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture f;
+        f.page->Color = clYellow;
+        f.data->SetTop(300);
+        f.store().Initialize();
+        f.store().AddSourcePage(f.page);
+        f.addPages(1);
+        QTemporaryDir dir;
+        TfrxODSExport ods(nullptr, true);
+        ods.ShowDialog = false;
+        ods.ShowProgress = false;
+        ods.EmptyLines = c.emptyLines;
+        ods.Background = c.background;
+        ods.FileName = dir.filePath(QStringLiteral("fill.ods"));
+        ASSERT_TRUE(f.report.Export(&ods));
+        const QString content = member(ods.FileName, "content.xml");
+        EXPECT_EQ(content.contains(QStringLiteral("fo:background-color=\"#ffff00\"")), c.filled);
+        EXPECT_EQ(content.count(QStringLiteral("<table:table-row ")), c.rows);
+    }
+}
+
 TEST(OdfExport, OfficeSuiteReadsBothDocuments)
 {
     if (!office::Available())
