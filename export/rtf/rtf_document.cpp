@@ -171,6 +171,7 @@ private:
     // complete before the first cell.
     void prePass()
     {
+        std::vector<const TfrxIEMStyle*> paperFonts;
         for (int i = 0; i < m_.EntryCount(); ++i) {
             TfrxIEMObject& object = *m_.EntryObject(i);
             object.Written = -1;
@@ -182,10 +183,18 @@ private:
             if (!object.IsText)
                 continue;
             colorIndex(style->Font.Color());
-            fontIndex(style->Font.Name(), style->Charset);
+            // The paper shows no text and its style knows no character set:
+            // its font joins the table after the texts' fonts, so that a face
+            // the texts use is declared with the character set of their text.
+            if (isPaper(&object))
+                paperFonts.push_back(style);
+            else
+                fontIndex(style->Font.Name(), style->Charset);
             if (object.HasMarkup)
                 markupText(object);
         }
+        for (const TfrxIEMStyle* style : paperFonts)
+            fontIndex(style->Font.Name(), style->Charset);
     }
 
     void writeTable(const QByteArray& opening, const std::vector<QByteArray>& entries)
