@@ -86,6 +86,13 @@ TEST_F(SpreadsheetProtocol, XmlWorkbookReadByTheOfficeSuite)
         SCOPED_TRACE(value.toStdString());
         EXPECT_TRUE(fods.contains(QStringLiteral("<text:p>%1</text:p>").arg(value.toHtmlEscaped())));
     }
+    // The flow rates stand under the heads of their columns, which have no
+    // fill: on paper they show through, and here they follow the head in its cell.
+    for (const char* rate : {"Qmax", "Qmid", "Qmin"}) {
+        const QString text = values.Value(QString::fromLatin1(rate)).toString();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(fods.count(text.toHtmlEscaped()), 1);
+    }
     // "Коррекция, %" stands over the three flow-rate columns of the table.
     const auto heading = QRegularExpression(QStringLiteral("<table:table-cell[^>]*table:number-columns-spanned=\"(\\d+)\""
                                                            "[^>]*>\\s*<text:p>Коррекция, %</text:p>"))
