@@ -119,6 +119,13 @@ TEST_F(SpreadsheetProtocol, NativeWorkbookReadByOpenpyxl)
     for (const QString& value : printedValues())
         EXPECT_TRUE(texts.contains(value)) << value.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Коррекция, %")));
+    // The flow rates show through the heads of their columns, which have no
+    // fill: each follows its head in the head's cell.
+    for (const char* rate : {"Qmax", "Qmid", "Qmin"}) {
+        const QString text = values.Value(QString::fromLatin1(rate)).toString();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(texts.filter(text).size(), 1);
+    }
     EXPECT_GT(reading.book[QStringLiteral("merged")].toArray().size(), 0);
     EXPECT_EQ(reading.book[QStringLiteral("orientation")].toString(), QStringLiteral("portrait"));
     EXPECT_TRUE(reading.book[QStringLiteral("rowBreaks")].toArray().isEmpty()) << "one page, no break";
