@@ -402,6 +402,8 @@ void TfrxIEMatrix::append(std::unique_ptr<TfrxIEMObject> object)
     offerPosition(columnPositions_, object->Right());
     offerPosition(rowPositions_, object->Top);
     offerPosition(rowPositions_, object->Bottom());
+    if (object->Style && object->Style->Color == clNone)
+        clear_.insert(object.get());
     TfrxIEMObjectList entry;
     entry.Object = std::move(object);
     entries_.push_back(std::move(entry));
@@ -434,6 +436,7 @@ void TfrxIEMatrix::Clear()
     pages_.clear();
     cells_.clear();
     charsets_.clear();
+    clear_.clear();
     columnCount_ = 0;
     rowCount_ = 0;
     maxRight_ = 0;
@@ -441,6 +444,32 @@ void TfrxIEMatrix::Clear()
     minLeft_ = 99999;
     minTop_ = 99999;
     pageOffset_ = 0;
+}
+
+std::unordered_map<const TfrxIEMObject*, QStringList> TfrxIEMatrix::TextsSeenThrough() const
+{
+    auto clear = [&](const TfrxIEMObject* object) {
+        return clear_.count(object) > 0 || (object->Parent && clear_.count(object->Parent) > 0);
+    };
+    std::unordered_map<const TfrxIEMObject*, QStringList> texts;
+    for (int i = 0; i < EntryCount(); ++i) {
+        const TfrxIEMObjectList& entry = entries_[std::size_t(i)];
+        const TfrxIEMObject* hidden = entry.Object.get();
+        if (entry.Placed || !hidden->IsText || hidden->Text.join(QString()).trimmed().isEmpty() || entry.SpanX <= 0 ||
+            entry.SpanY <= 0)
+            continue;
+        bool seen = true;
+        for (int y = entry.Y; y < entry.Y + entry.SpanY && seen; ++y) {
+            for (int x = entry.X; x < entry.X + entry.SpanX && seen; ++x) {
+                const TfrxIEMObject* over = CellObject(x, y);
+                seen = !over || over == hidden || over->Parent == hidden || (over->IsText && clear(over));
+            }
+        }
+        const TfrxIEMObject* cover = CellObject(entry.X, entry.Y);
+        if (seen && cover && cover != hidden)
+            texts[cover] += hidden->Text;
+    }
+    return texts;
 }
 
 int TfrxIEMatrix::CellEntry(int x, int y) const

@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class TfrxComponent;
@@ -183,6 +185,13 @@ public:
     TfrxIEMPage* PageAt(int index);
     const TfrxIEMPage* PageAt(int index) const;
 
+    // The texts no cell shows because objects lie over all of them, where
+    // each of those is a text without a fill of its own when it was placed
+    // (or a part of the hidden text itself): on paper such a text is seen
+    // through them. Each is keyed by the object over its first cell, whose
+    // lines it follows. After Build.
+    std::unordered_map<const TfrxIEMObject*, QStringList> TextsSeenThrough() const;
+
     double MaxRight() const { return maxRight_; }
     double MaxBottom() const { return maxBottom_; }
     double MinLeft() const { return minLeft_; }
@@ -236,4 +245,7 @@ private:
     const TfrxComponent* headerBand_ = nullptr;
     const TfrxComponent* footerBand_ = nullptr;
     const TfrxView* standIn_ = nullptr;
+    // The objects placed without a fill (Build may give them the fill of
+    // what lies under them, which does not hide what lies under them).
+    std::unordered_set<const TfrxIEMObject*> clear_;
 };

@@ -174,6 +174,7 @@ QByteArray OdfContentWriter::Write()
 {
     const int columns = matrix_.ColumnCount() - 1;
 
+    seenThrough_ = matrix_.TextsSeenThrough();
     // The body first: the row and span styles it makes are declared before it.
     Styles styles;
     OdfXmlWriter body(false, true);
@@ -443,6 +444,12 @@ void OdfContentWriter::writeText(OdfXmlWriter& body, Styles& styles, int entry)
     // The line end after the last line makes no empty paragraph.
     if (lines.size() > 1 && lines.last().isEmpty())
         lines.removeLast();
+    // A text under this one, which has no fill, is seen through it on paper.
+    if (const auto under = seenThrough_.find(&object); under != seenThrough_.end()) {
+        if (lines.size() == 1 && lines.first().isEmpty())
+            lines.clear();
+        lines += under->second;
+    }
     const QString paragraphStyle = style && text() ? QStringLiteral("p") + num(object.StyleIndex) : QString();
     auto paragraph = [&](const QByteArray& content) {
         body.Start("text:p");

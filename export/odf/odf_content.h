@@ -8,8 +8,10 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 class OdfXmlWriter;
@@ -66,4 +68,6 @@ private:
     TfrxIEMatrix& matrix_;
     OdfContentOptions options_;
     std::vector<OdfPictureFile> pictures_;
+    // Texts hidden under objects without a fill, by the object whose cell shows them.
+    std::unordered_map<const TfrxIEMObject*, QStringList> seenThrough_;
 };

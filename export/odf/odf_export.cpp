@@ -110,7 +110,9 @@ bool TfrxODFExport::StartExport()
     matrix_ = std::make_unique<TfrxIEMatrix>();
     matrix_->ShowProgress = false;
     matrix_->RotatedAsPicture = false;
-    matrix_->PageBackground = Background;
+    // The page's fill covers every row of the page: with it placed no row
+    // would ever be empty, and a continuous table could drop none.
+    matrix_->PageBackground = Background && EmptyLines;
     matrix_->PageBackgroundAsPicture = false;
     matrix_->KeepEmptyRows = EmptyLines;
     matrix_->WrapText = false;

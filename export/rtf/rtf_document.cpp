@@ -134,32 +134,9 @@ private:
         return entries;
     }
 
-    // A text that no cell took but that lies only under objects without a
-    // fill (or under parts of itself) is seen on paper through them: its
-    // lines go after those of the object covering its first cell.
-    void gatherHiddenTexts()
-    {
-        auto clear = [&](const TfrxIEMObject* object) {
-            return o_.Transparent.count(object) > 0 || (object->Parent && o_.Transparent.count(object->Parent) > 0);
-        };
-        for (int i = 0; i < m_.EntryCount(); ++i) {
-            const TfrxIEMObject* hidden = m_.EntryObject(i);
-            const TfrxIEMSpan span = m_.EntrySpan(i);
-            if (m_.EntryPlaced(i) || !hidden->IsText || hidden->Text.join(QString()).trimmed().isEmpty() ||
-                span.SpanX <= 0 || span.SpanY <= 0)
-                continue;
-            bool showsThrough = true;
-            for (int y = span.Y; y < span.Y + span.SpanY && showsThrough; ++y) {
-                for (int x = span.X; x < span.X + span.SpanX && showsThrough; ++x) {
-                    const TfrxIEMObject* over = m_.CellObject(x, y);
-                    showsThrough = !over || over == hidden || over->Parent == hidden || (over->IsText && clear(over));
-                }
-            }
-            TfrxIEMObject* cover = m_.CellObject(span.X, span.Y);
-            if (showsThrough && cover && cover != hidden)
-                hiddenTexts_[cover] += hidden->Text;
-        }
-    }
+    // A text under objects without a fill is seen through them on paper:
+    // its lines go after those of the object covering its first cell.
+    void gatherHiddenTexts() { hiddenTexts_ = m_.TextsSeenThrough(); }
 
     QStringList textOf(const TfrxIEMObject& object) const
     {
@@ -171,6 +148,7 @@ private:
     // complete before the first cell.
     void prePass()
     {
+        std::vector<const TfrxIEMStyle*> paperFonts;
         for (int i = 0; i < m_.EntryCount(); ++i) {
             TfrxIEMObject& object = *m_.EntryObject(i);
             object.Written = -1;
@@ -182,10 +160,18 @@ private:
             if (!object.IsText)
                 continue;
             colorIndex(style->Font.Color());
-            fontIndex(style->Font.Name(), style->Charset);
+            // The paper shows no text and its style knows no character set:
+            // its font joins the table after the texts' fonts, so that a face
+            // the texts use is declared with the character set of their text.
+            if (isPaper(&object))
+                paperFonts.push_back(style);
+            else
+                fontIndex(style->Font.Name(), style->Charset);
             if (object.HasMarkup)
                 markupText(object);
         }
+        for (const TfrxIEMStyle* style : paperFonts)
+            fontIndex(style->Font.Name(), style->Charset);
     }
 
     void writeTable(const QByteArray& opening, const std::vector<QByteArray>& entries)

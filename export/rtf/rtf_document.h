@@ -7,12 +7,9 @@
 
 #include <QString>
 
-#include <unordered_set>
-
 class QIODevice;
 class TfrxIEMatrix;
 struct EnumInfo;
-struct TfrxIEMObject;
 
 // Where the objects of page headers and footers go: into the table like any
 // other object, into the document's header and footer, or nowhere.
@@ -32,11 +29,6 @@ struct RtfDocumentOptions {
     QString Creator;
     // Date and time of the export, as report date-time values.
     double CreationTime = 0;
-    // The objects that had no fill when they were placed (Build gives them
-    // the colour of what lies under them). A text entirely under such
-    // objects shows through them on paper, so it is written into the cell
-    // that covers it rather than lost.
-    std::unordered_set<const TfrxIEMObject*> Transparent;
 };
 
 // Writes the document for a matrix after Build, using the objects' Written

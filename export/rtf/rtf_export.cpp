@@ -40,7 +40,6 @@ bool TfrxRTFExport::StartExport()
     if (HeaderFooterMode == hfPrint)
         SuppressPageHeadersFooters = true;
     matrix_ = std::make_unique<TfrxIEMatrix>();
-    transparent_.clear();
     TfrxIEMatrix& m = *matrix_;
     m.ShowProgress = false;
     m.MergeTolerance = Wysiwyg ? 0.5 : 10;
@@ -65,18 +64,7 @@ void TfrxRTFExport::ExportComponent(TfrxComponent* component)
     else if (ClassCast<TfrxPageFooter>(component))
         matrix_->SetFooterBand(component);
     else if (view && (ExportPictures || ClassCast<TfrxCustomMemoView>(view)))
-        place(*view);
-}
-
-void TfrxRTFExport::place(TfrxView& view)
-{
-    const int before = matrix_->EntryCount();
-    matrix_->PlaceObject(&view);
-    for (int i = before; i < matrix_->EntryCount(); ++i) {
-        const TfrxIEMObject* object = matrix_->EntryObject(i);
-        if (object->Style && object->Style->Color == clNone)
-            transparent_.insert(object);
-    }
+        matrix_->PlaceObject(view);
 }
 
 void TfrxRTFExport::EndExportPage(TfrxReportPage* page, int index)
@@ -88,8 +76,6 @@ void TfrxRTFExport::EndExportPage(TfrxReportPage* page, int index)
 void TfrxRTFExport::EndExport()
 {
     std::unique_ptr<TfrxIEMatrix> matrix = std::move(matrix_);
-    std::unordered_set<const TfrxIEMObject*> transparent = std::move(transparent_);
-    transparent_.clear();
     QIODevice* out = out_;
     out_ = nullptr;
     if (Cancelled() || !matrix || !out)
@@ -110,7 +96,6 @@ void TfrxRTFExport::EndExport()
     const qint64 epoch = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&epochSet);
     if (epochSet)
         options.CreationTime = UnixEpochDays + double(epoch) / SecondsPerDay;
-    options.Transparent = std::move(transparent);
     WriteRtfDocument(*matrix, options, *out);
 }
 

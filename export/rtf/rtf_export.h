@@ -8,12 +8,9 @@
 #include "report/custom_export_filter.h"
 
 #include <memory>
-#include <unordered_set>
 
 class QIODevice;
 class TfrxIEMatrix;
-class TfrxView;
-struct TfrxIEMObject;
 
 class TfrxRTFExport : public TfrxCustomExportFilter {
     VANTOR_PERSISTENT(TfrxRTFExport)
@@ -45,9 +42,6 @@ public:
     bool OpenAfterExportRequested() const override { return OpenAfterExport; }
 
 private:
-    void place(TfrxView& view);
-
     std::unique_ptr<TfrxIEMatrix> matrix_;
-    std::unordered_set<const TfrxIEMObject*> transparent_;
     QIODevice* out_ = nullptr;
 };

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -37,9 +38,9 @@ QString cut(const QString& text, int length)
 // The object's text as one cell holds it: lines joined by line feeds, no
 // carriage returns, no trailing line feeds, no other control characters
 // (the file format cannot carry them) and no broken surrogate pairs.
-QString cellText(const TfrxIEMObject& object)
+QString cellText(const QStringList& lines)
 {
-    const QString joined = object.Text.join(QLatin1Char('\n'));
+    const QString joined = lines.join(QLatin1Char('\n'));
     QString text;
     text.reserve(joined.size());
     for (qsizetype i = 0; i < joined.size(); ++i) {
@@ -122,6 +123,7 @@ public:
         makeFormats();
         setRows();
         setColumns();
+        seenThrough_ = matrix_.TextsSeenThrough();
         writeObjects();
         worksheet_activate(sheet_);
         lxw_workbook* workbook = std::exchange(workbook_, nullptr);
@@ -283,7 +285,14 @@ private:
                     check(worksheet_write_blank(sheet_, r, c, format), "writing a cell");
         }
 
-        QString text = cellText(object);
+        QStringList lines = object.Text;
+        // A text under this one, which has no fill, is seen through it on paper.
+        if (const auto under = seenThrough_.find(&object); under != seenThrough_.end()) {
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            lines += under->second;
+        }
+        QString text = cellText(lines);
         if (!filter_.FastExport || filter_.TruncateLongTexts)
             text = cut(text, ShortCellText);
         text = cut(text, MaxCellText);
@@ -337,6 +346,8 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* plain_ = nullptr;
     std::vector<lxw_format*> formats_;
+    // Texts hidden under objects without a fill, by the object whose cell shows them.
+    std::unordered_map<const TfrxIEMObject*, QStringList> seenThrough_;
 };
 
 } // namespace

@@ -110,6 +110,7 @@ public:
 
     void write()
     {
+        seenThrough_ = matrix_.TextsSeenThrough();
         line("<?xml version=\"1.0\"?>");
         line("<?mso-application progid=\"Excel.Sheet\"?>");
         line("<?fr-application created=\"" + escaped(filter_.Creator) + "\"?>");
@@ -322,9 +323,16 @@ private:
         line("</Row>");
     }
 
-    static QByteArray data(const TfrxIEMObject& object)
+    QByteArray data(const TfrxIEMObject& object) const
     {
-        QString text = object.Text.join(QStringLiteral("\r\n"));
+        QStringList lines = object.Text;
+        // A text under this one, which has no fill, is seen through it on paper.
+        if (const auto under = seenThrough_.find(&object); under != seenThrough_.end()) {
+            if (!lines.isEmpty() && lines.last().isEmpty())
+                lines.removeLast();
+            lines += under->second;
+        }
+        QString text = lines.join(QStringLiteral("\r\n"));
         if (text.endsWith(QStringLiteral("\r\n")))
             text.chop(2);
         if (object.Style && object.Style->DisplayFormat.Kind == fkNumeric) {
@@ -343,6 +351,8 @@ private:
     QString sheetWanted_;
     int rowsInSheet_ = 0;
     QList<int> breaks_;
+    // Texts hidden under objects without a fill, by the object whose cell shows them.
+    std::unordered_map<const TfrxIEMObject*, QStringList> seenThrough_;
 };
 
 } // namespace

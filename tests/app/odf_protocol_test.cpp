@@ -25,32 +25,39 @@ QByteArray runProgram(const QStringList& arguments, int* exitCode)
     return outcome.out;
 }
 
-// The CSV line's fields with the empty ones (the matrix's narrow columns) left out.
-QStringList filledFields(const QString& line)
+// The CSV text's records, each with the empty fields (the matrix's narrow
+// columns) left out. A quoted field may hold line breaks: a cell of several
+// paragraphs.
+std::vector<QStringList> filledRecords(const QString& text)
 {
-    QStringList fields;
+    std::vector<QStringList> records(1);
     QString field;
     bool quoted = false;
-    for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
+    auto endField = [&] {
+        if (!field.isEmpty())
+            records.back() += field;
+        field.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
         if (c == u'"') {
-            if (quoted && i + 1 < line.size() && line[i + 1] == u'"') {
+            if (quoted && i + 1 < text.size() && text[i + 1] == u'"') {
                 field += u'"';
                 ++i;
             } else {
                 quoted = !quoted;
             }
         } else if (c == u',' && !quoted) {
-            if (!field.isEmpty())
-                fields += field;
-            field.clear();
-        } else {
+            endField();
+        } else if (c == u'\n' && !quoted) {
+            endField();
+            records.emplace_back();
+        } else if (c != u'\r' || quoted) {
             field += c;
         }
     }
-    if (!field.isEmpty())
-        fields += field;
-    return fields;
+    endField();
+    return records;
 }
 
 } // namespace
@@ -77,13 +84,12 @@ TEST(OdfProtocol, SpreadsheetHoldsTheProtocolTable)
     QTemporaryDir out;
     const office::Conversion csv = office::Convert(ods, QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"), out.path());
     ASSERT_FALSE(csv.output.isEmpty()) << csv.log.toStdString();
-    const QStringList lines = QString::fromUtf8(program::FileBytes(csv.output)).split(u'\n');
-    std::vector<QStringList> rows;
-    for (const QString& line : lines)
-        rows.push_back(filledFields(line.trimmed()));
+    const std::vector<QStringList> rows = filledRecords(QString::fromUtf8(program::FileBytes(csv.output)));
 
-    const QStringList heads{QStringLiteral("№пп"), QStringLiteral("№ счётчика"), QStringLiteral("Расход Qmax"),
-                            QStringLiteral("Расход 0,2 Qmax"), QStringLiteral("Расход Qmin")};
+    // The flow rates stand under the heads of their columns, which have no
+    // fill: on paper they show through, and here they follow the head in its cell.
+    const QStringList heads{QStringLiteral("№пп"), QStringLiteral("№ счётчика"), QStringLiteral("Расход Qmax\n3,0 м3/ч"),
+                            QStringLiteral("Расход 0,2 Qmax\n0,6 м3/ч"), QStringLiteral("Расход Qmin\n0,06 м3/ч")};
     std::size_t head = 0;
     while (head < rows.size() && rows[head] != heads)
         ++head;

@@ -86,6 +86,13 @@ TEST_F(SpreadsheetProtocol, XmlWorkbookReadByTheOfficeSuite)
         SCOPED_TRACE(value.toStdString());
         EXPECT_TRUE(fods.contains(QStringLiteral("<text:p>%1</text:p>").arg(value.toHtmlEscaped())));
     }
+    // The flow rates stand under the heads of their columns, which have no
+    // fill: on paper they show through, and here they follow the head in its cell.
+    for (const char* rate : {"Qmax", "Qmid", "Qmin"}) {
+        const QString text = values.Value(QString::fromLatin1(rate)).toString();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(fods.count(text.toHtmlEscaped()), 1);
+    }
     // "Коррекция, %" stands over the three flow-rate columns of the table.
     const auto heading = QRegularExpression(QStringLiteral("<table:table-cell[^>]*table:number-columns-spanned=\"(\\d+)\""
                                                            "[^>]*>\\s*<text:p>Коррекция, %</text:p>"))
@@ -112,6 +119,13 @@ TEST_F(SpreadsheetProtocol, NativeWorkbookReadByOpenpyxl)
     for (const QString& value : printedValues())
         EXPECT_TRUE(texts.contains(value)) << value.toStdString();
     EXPECT_TRUE(texts.contains(QStringLiteral("Коррекция, %")));
+    // The flow rates show through the heads of their columns, which have no
+    // fill: each follows its head in the head's cell.
+    for (const char* rate : {"Qmax", "Qmid", "Qmin"}) {
+        const QString text = values.Value(QString::fromLatin1(rate)).toString();
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(texts.filter(text).size(), 1);
+    }
     EXPECT_GT(reading.book[QStringLiteral("merged")].toArray().size(), 0);
     EXPECT_EQ(reading.book[QStringLiteral("orientation")].toString(), QStringLiteral("portrait"));
     EXPECT_TRUE(reading.book[QStringLiteral("rowBreaks")].toArray().isEmpty()) << "one page, no break";

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -239,6 +240,83 @@ TEST(OdfExport, CancelEndsTheDocumentAfterTheCurrentTable)
     const QString content = member(ods.FileName, "content.xml");
     EXPECT_EQ(content.count(QStringLiteral("<table:table ")), 1);
     EXPECT_TRUE(content.endsWith(QStringLiteral("</table:table></office:spreadsheet></office:body></office:document-content>")));
+}
+
+TEST(OdfExport, ThePageFillStaysOutOfTablesWithoutEmptyRows)
+{
+    struct Case {
+        bool emptyLines;
+        bool background;
+        bool filled;
+        int rows;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, true, true, 7, "the fill under the whole page, the rows between the bands kept"},
+        {true, false, false, 5, "no fill: the empty rows above and below the bands are not part of the table"},
+        {false, true, false, 3, "without empty rows the fill goes too: it would cover the gaps"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture f;
+        f.page->Color = clYellow;
+        f.data->SetTop(300);
+        f.store().Initialize();
+        f.store().AddSourcePage(f.page);
+        f.addPages(1);
+        QTemporaryDir dir;
+        TfrxODSExport ods(nullptr, true);
+        ods.ShowDialog = false;
+        ods.ShowProgress = false;
+        ods.EmptyLines = c.emptyLines;
+        ods.Background = c.background;
+        ods.FileName = dir.filePath(QStringLiteral("fill.ods"));
+        ASSERT_TRUE(f.report.Export(&ods));
+        const QString content = member(ods.FileName, "content.xml");
+        EXPECT_EQ(content.contains(QStringLiteral("fo:background-color=\"#ffff00\"")), c.filled);
+        EXPECT_EQ(content.count(QStringLiteral("<table:table-row ")), c.rows);
+    }
+}
+
+TEST(OdfExport, TextUnderAClearObjectShowsThroughIt)
+{
+    struct Case {
+        TColor coverFill;
+        bool spreadsheet;
+        bool shows;
+        const char* why;
+    };
+    const Case cases[] = {
+        {clNone, true, true, "on paper the rate shows through the heading: a paragraph after the heading's"},
+        {clNone, false, true, "the same in a text document"},
+        {clYellow, true, false, "a filled heading hides it on paper too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture f;
+        // The protocol's column heading lies over the flow rate it names.
+        auto* heading = new TfrxMemoView(f.data);
+        heading->SetName(QStringLiteral("Heading"));
+        heading->SetBounds(0, 0, 400, 40);
+        heading->Color = c.coverFill;
+        heading->SetText(QStringLiteral("Расход Qmax"));
+        f.addPages(1);
+        QTemporaryDir dir;
+        std::unique_ptr<TfrxODFExport> filter;
+        if (c.spreadsheet)
+            filter = std::make_unique<TfrxODSExport>(nullptr, true);
+        else
+            filter = std::make_unique<TfrxODTExport>(nullptr, true);
+        filter->ShowDialog = false;
+        filter->ShowProgress = false;
+        filter->FileName = dir.filePath(QStringLiteral("rate.odf"));
+        ASSERT_TRUE(f.report.Export(filter.get()));
+        const QString content = member(filter->FileName, "content.xml");
+        EXPECT_EQ(content.contains(QRegularExpression(QStringLiteral("Расход Qmax</text:p><text:p[^>]*>Строка 1</text:p>"))),
+                  c.shows)
+            << content.toStdString();
+        EXPECT_EQ(content.count(QStringLiteral("Строка 1")), c.shows ? 1 : 0) << "once at most";
+    }
 }
 
 TEST(OdfExport, OfficeSuiteReadsBothDocuments)

@@ -269,6 +269,36 @@ TEST(RtfDocument, RowsCellsAndMerges)
     EXPECT_TRUE(rowsOf(grows.rtf(autoSize)).value(0).startsWith("\\trowd\\trrh290\\")) << "a minimum height";
 }
 
+TEST(RtfDocument, FontsAreDeclaredWithTheCharacterSetsOfTheirTexts)
+{
+    struct Case {
+        const char* font;
+        int charset;
+        QByteArray table;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"Arial", RUSSIAN_CHARSET, "{\\fonttbl{\\f0\\fcharset204 Arial}}",
+         "the paper's font is the texts' face: the texts' set is declared, not the paper's none"},
+        {"Courier New", RUSSIAN_CHARSET, "{\\fonttbl{\\f0\\fcharset204 Courier New}{\\f1\\fcharset0 Arial}}",
+         "a face only the paper uses still has its entry, after the texts' faces"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Pages page;
+        // The gap between the two texts is a cell of the paper.
+        for (TfrxMemoView* memo : {&page.memo(0, 0, 100, 20, QStringLiteral("Расход")),
+                                   &page.memo(0, 40, 100, 20, QStringLiteral("Qmax"))}) {
+            memo->Font().SetName(QString::fromLatin1(c.font));
+            memo->Font().SetCharset(c.charset);
+        }
+        page.endPage(0);
+        const QList<QByteArray> lines = linesOf(page.rtf());
+        ASSERT_GT(lines.size(), 1);
+        EXPECT_EQ(lines[1].toStdString(), c.table.toStdString());
+    }
+}
+
 TEST(RtfDocument, PageBoundaryRowIsKeptWhenItHoldsContent)
 {
     struct Case {

@@ -234,3 +234,33 @@ TEST_F(XlsxExportTest, AFailedWriteIsReportedAndLeavesNoFile)
     EXPECT_TRUE(r.report.Errors.Items().join(u'\n').contains(QStringLiteral("Cannot write the workbook")))
         << r.report.Errors.Items().join(u'\n').toStdString();
 }
+
+TEST_F(XlsxExportTest, TextUnderAClearObjectShowsThroughIt)
+{
+    struct Case {
+        TColor coverFill;
+        const char* value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {clNone, "Расход Qmax\n3,0 м3/ч", "on paper the rate shows through the heading: it follows the heading"},
+        {clYellow, "Расход Qmax", "a filled heading hides it on paper too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SpreadsheetReport report;
+        // The protocol's column heading lies over the flow rate it names.
+        report.addPage({{50, 20, 100, 20, QStringLiteral("3,0 м3/ч")}}, QStringLiteral("Page1"), poPortrait,
+                       [&](TfrxComponent* band) {
+                           auto* heading = new TfrxMemoView(band);
+                           heading->SetName(QStringLiteral("Heading"));
+                           heading->SetBounds(0, 0, 200, 40);
+                           heading->Color = c.coverFill;
+                           heading->SetText(QStringLiteral("Расход Qmax"));
+                       });
+        ASSERT_TRUE(report.report.Export(&filter));
+        const workbook::Reading reading = workbook::Read(filter.FileName);
+        EXPECT_EQ(cell(reading.book, "A1")[QStringLiteral("value")].toString(), QString::fromUtf8(c.value))
+            << reading.errors.toStdString();
+    }
+}

@@ -132,6 +132,44 @@ TEST_F(XmlExportTest, AnObjectOverSeveralCellsIsOneMergedCell)
     EXPECT_EQ(xml.count(QStringLiteral("объединённая")), 1);
 }
 
+TEST(XmlExport, TextUnderAClearObjectShowsThroughIt)
+{
+    struct Case {
+        TColor coverFill;
+        bool shows;
+        const char* why;
+    };
+    const Case cases[] = {
+        {clNone, true, "on paper the rate shows through the heading: it follows the heading in the heading's cell"},
+        {clYellow, false, "a filled heading hides it on paper too"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SpreadsheetReport r;
+        // The protocol's column heading lies over the flow rate it names.
+        r.addPage({{50, 20, 100, 20, QStringLiteral("3,0 м3/ч")}}, QStringLiteral("Page1"), poPortrait,
+                  [&](TfrxComponent* band) {
+                      auto* heading = new TfrxMemoView(band);
+                      heading->SetName(QStringLiteral("Heading"));
+                      heading->SetBounds(0, 0, 200, 40);
+                      heading->Color = c.coverFill;
+                      heading->SetText(QStringLiteral("Расход Qmax"));
+                  });
+        QTemporaryDir dir;
+        TfrxXMLExport filter(nullptr, true);
+        filter.ShowDialog = false;
+        filter.ShowProgress = false;
+        filter.FileName = dir.filePath(QStringLiteral("rate.xls"));
+        ASSERT_TRUE(r.report.Export(&filter));
+        QFile file(filter.FileName);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString xml = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(xml.contains(QStringLiteral("<Data ss:Type=\"String\">Расход Qmax&#10;3,0 м3/ч</Data>")), c.shows)
+            << xml.toStdString();
+        EXPECT_EQ(xml.count(QStringLiteral("3,0 м3/ч")), c.shows ? 1 : 0) << "once at most";
+    }
+}
+
 // Pages ending, design pages changing, and the rows count: which sheets
 // there are and where their row breaks are.
 TEST_F(XmlExportTest, PagesGoToSheetsAndBreaksOnlyAtPageEnds)
