@@ -471,3 +471,34 @@ TEST_F(PdfTest, AnActiveHighlightFillsTheTextAndSetsItsFont)
         EXPECT_GT(red, 20) << "the text in the highlight's font colour";
     }
 }
+
+TEST_F(PdfTest, PasswordsAreAnsiBytes)
+{
+    // The dialog and report files give passwords as text; the file is
+    // protected with their ANSI bytes, so a Cyrillic password opens it and
+    // another of the same length does not.
+    const PropertyInfo* user = pdf.classInfo().findProperty(QStringLiteral("UserPassword"));
+    ASSERT_TRUE(user && user->set && user->get);
+    user->set(pdf, Variant(QStringLiteral("пароль")));
+    EXPECT_EQ(pdf.UserPassword.toHex(), "efe0f0eeebfc");
+    EXPECT_EQ(user->get(pdf).toString(), QStringLiteral("пароль"));
+    const QString file = exportPages(1);
+
+    struct Attempt {
+        const char* hexBytes;
+        bool opens;
+        const char* why;
+    };
+    const Attempt attempts[] = {
+        {"efe0f0eeebfc", true, "the password's ANSI bytes"},
+        {"f1e5eaf0e5f2", false, "another Cyrillic password of the same length"},
+        {"3f3f3f3f3f3f", false, "question marks in place of the letters"},
+    };
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.why);
+        const ProgramRun check = run(QStringLiteral("qpdf"), {QStringLiteral("--password-mode=hex-bytes"),
+                                                              QStringLiteral("--password=") + QLatin1String(a.hexBytes),
+                                                              QStringLiteral("--check"), file});
+        EXPECT_EQ(check.code == 0, a.opens) << check.out.toStdString();
+    }
+}
