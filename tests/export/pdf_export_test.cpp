@@ -502,3 +502,34 @@ TEST_F(PdfTest, PasswordsAreAnsiBytes)
         EXPECT_EQ(check.code == 0, a.opens) << check.out.toStdString();
     }
 }
+
+TEST_F(PdfTest, TextIsWrittenInItsFontColourAndInBlackWithoutOne)
+{
+    struct ColourCase {
+        TColor font;
+        const char* fill;
+        const char* why;
+    };
+    const ColourCase cases[] = {
+        {clNone, "0 0 0 rg\r\n", "a text without a font colour is black"},
+        {clRed, "1.00 0.00 0.00 rg\r\n", "a coloured text keeps its colour"},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture fixture;
+        fixture.headerMemo->Font().SetColor(c.font);
+        fixture.dataMemo->Font().SetColor(c.font);
+        fixture.footerMemo->Font().SetColor(c.font);
+        fixture.store().Clear();
+        fixture.store().Initialize();
+        fixture.store().AddSourcePage(fixture.page);
+        fixture.addPages(1);
+        pdf.Compressed = false;
+        ASSERT_TRUE(fixture.report.Export(&pdf));
+        const QByteArray bytes = readFile(pdf.FileName);
+        EXPECT_EQ(bytes.count(c.fill), 1) << "the three texts share one colour";
+        EXPECT_EQ(bytes.count(" Tj\r\n") + bytes.count(" TJ\r\n"), 3);
+        const ProgramRun text = run(QStringLiteral("pdftotext"), {pdf.FileName, QStringLiteral("-")});
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
+    }
+}
