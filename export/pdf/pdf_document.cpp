@@ -37,7 +37,11 @@ QByteArray subsetTag(const TfrxPDFFont& font)
     return tag;
 }
 
-// A literal string of printable ASCII with balanced parentheses, else UTF-16 in hexadecimal.
+// A literal string of printable ASCII with balanced parentheses, else the
+// URI's bytes in hexadecimal. A URI is a string of ASCII bytes to readers:
+// other characters go in percent-encoded UTF-8, as a browser sends them
+// (UTF-16 code units would put zero bytes into the address, and readers
+// cut it there).
 QByteArray uriString(const QString& url)
 {
     int depth = 0;
@@ -59,7 +63,16 @@ QByteArray uriString(const QString& url)
         text.replace("\\", "\\\\");
         return '(' + text + ')';
     }
-    return '<' + utf16Hex(url) + '>';
+    QByteArray bytes;
+    const QByteArray utf8 = url.toUtf8();
+    for (char c : utf8) {
+        const uchar u = uchar(c);
+        if (u >= 32 && u <= 126)
+            bytes += c;
+        else
+            bytes += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+    }
+    return '<' + bytes.toHex().toUpper() + '>';
 }
 
 } // namespace

@@ -533,3 +533,47 @@ TEST_F(PdfTest, TextIsWrittenInItsFontColourAndInBlackWithoutOne)
         EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
     }
 }
+
+TEST_F(PdfTest, LinkAddressesReachReadersWhole)
+{
+    // Each text object links to one address; a reader lists the address it
+    // would open, in a plain and in a protected file.
+    struct Link {
+        const char16_t* url;
+        const char* written; // in the plain file
+        const char* read;
+        const char* why;
+    };
+    const Link links[] = {
+        {u"https://example.org/a(b)", "/URI (https://example.org/a(b))", "https://example.org/a(b)",
+         "printable with balanced parentheses: a literal string"},
+        {u"https://example.org/a)b", "/URI <68747470733A2F2F6578616D706C652E6F72672F612962>", "https://example.org/a)b",
+         "an unbalanced parenthesis: the bytes in hexadecimal"},
+        {u"https://example.org/путь", "/URI <68747470733A2F2F6578616D706C652E6F72672F254430254246254431253833254431253832254431253843>",
+         "https://example.org/%D0%BF%D1%83%D1%82%D1%8C", "letters outside ASCII: percent-encoded UTF-8"},
+    };
+    f.headerMemo->URL = QString::fromUtf16(links[0].url);
+    f.dataMemo->URL = QString::fromUtf16(links[1].url);
+    f.footerMemo->URL = QString::fromUtf16(links[2].url);
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    pdf.Compressed = false;
+    const QString plain = exportPages(1);
+    const QByteArray bytes = readFile(plain);
+    const QString listed = run(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), plain}).out;
+    pdf.UserPassword = "user";
+    pdf.FileName = dir.filePath(QStringLiteral("protected.pdf"));
+    ASSERT_TRUE(f.report.Export(&pdf));
+    const QString listedProtected =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-upw"), QStringLiteral("user"), QStringLiteral("-url"), pdf.FileName})
+            .out;
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.why);
+        EXPECT_TRUE(bytes.contains(link.written)) << link.written;
+        const QRegularExpression row(QStringLiteral("Annotation\\s+") + QRegularExpression::escape(QLatin1String(link.read)) +
+                                     QStringLiteral("\\n"));
+        EXPECT_TRUE(listed.contains(row)) << listed.toStdString();
+        EXPECT_TRUE(listedProtected.contains(row)) << listedProtected.toStdString();
+    }
+}
