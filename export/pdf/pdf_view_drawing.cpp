@@ -40,7 +40,8 @@ TColor textColor(const CanvasFont& font)
 
 TfrxPDFFont& TfrxPDFExport::Writer::fontFor(const CanvasFont& canvasFont)
 {
-    const TFontStyles style = canvasFont.Style & (fsBold | fsItalic);
+    const TFontStyles style =
+        TfrxPDFFont::HasOnlyPlainFaces(canvasFont.Name) ? TFontStyles(0) : canvasFont.Style & (fsBold | fsItalic);
     if (lastFont && lastFont->Style() == style && lastFont->Name() == canvasFont.Name)
         return *lastFont;
     for (const auto& font : fonts) {
@@ -334,11 +335,12 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
     // across the extent the preview gives it: where a glyph's shaped advance
     // is not its width (kerning, a mark over its base), the difference is
     // written, as a reader moves on by the width.
-    const double slant = font.SyntheticItalic() ? SyntheticSlant : 0;
+    const bool syntheticBold = font.SyntheticBold(run.Font.Style);
+    const double slant = font.SyntheticItalic(run.Font.Style) ? SyntheticSlant : 0;
     PdfContentStream& s = content;
     content.setFont(font, rf.size);
     content.setFill(textColor(run.Font));
-    if (font.SyntheticBold()) {
+    if (syntheticBold) {
         content.setStroke(textColor(run.Font));
         content.setDash(QByteArrayLiteral("[] 0 d"));
         content.setWidth(rf.size / 35);
@@ -399,7 +401,7 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         s.append(shown.data() + 1, qsizetype(shown.size()) - 1);
     }
     s += "ET\r\n";
-    if (font.SyntheticBold())
+    if (syntheticBold)
         s += "0 Tr\r\n";
 
     auto rule = [&](int position, int thickness) {

@@ -577,3 +577,43 @@ TEST_F(PdfTest, LinkAddressesReachReadersWhole)
         EXPECT_TRUE(listedProtected.contains(row)) << listedProtected.toStdString();
     }
 }
+
+TEST_F(PdfTest, FamiliesWithoutStyledFacesShareOneFontAndSimulateTheStyle)
+{
+    // The page's header and footer texts are plain, the data text takes the
+    // style of the row, all three in the row's family.
+    struct FamilyCase {
+        const char* family;
+        TFontStyles style;
+        int fonts;
+        int simulatedBold;
+        bool slanted;
+        const char* why;
+    };
+    const FamilyCase cases[] = {
+        {"Arial", fsBold, 2, 0, false, "a family with a bold face: a font of its own"},
+        {"MS UI Gothic", fsBold, 1, 1, false, "no bold face: one font, the bold drawn from the plain glyphs"},
+        {"MS UI Gothic", fsItalic, 1, 0, true, "no italic face: one font, slanted"},
+        {"ms ui gothic", fsBold | fsItalic, 1, 1, true, "the name in any case"},
+    };
+    for (const FamilyCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture fixture;
+        for (TfrxMemoView* memo : {fixture.headerMemo, fixture.dataMemo, fixture.footerMemo})
+            memo->Font().SetName(QString::fromLatin1(c.family));
+        fixture.dataMemo->Font().SetStyle(c.style);
+        fixture.store().Clear();
+        fixture.store().Initialize();
+        fixture.store().AddSourcePage(fixture.page);
+        fixture.addPages(1);
+        pdf.Compressed = false;
+        ASSERT_TRUE(fixture.report.Export(&pdf));
+        const QByteArray bytes = readFile(pdf.FileName);
+        EXPECT_EQ(bytes.count("/Subtype /Type0"), c.fonts);
+        EXPECT_EQ(bytes.count("2 Tr\r\n"), c.simulatedBold);
+        EXPECT_EQ(bytes.contains(" Tm\r\n"), c.slanted);
+        EXPECT_EQ(bytes.contains(",Bold") || bytes.contains(",Italic"), c.fonts > 1) << "style suffixes only on fonts of their own";
+        const ProgramRun text = run(QStringLiteral("pdftotext"), {pdf.FileName, QStringLiteral("-")});
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
+    }
+}
