@@ -470,7 +470,15 @@ void TfrxPDFExport::Writer::writeFonts()
 
         const int systemInfo = reserve();
         beginObject(systemInfo);
-        write("<<" + Eol + "/Registry (Adobe) /Ordering (Identity) /Supplement 0" + Eol + ">>" + Eol + "endobj" + Eol);
+        // Every string of a protected file is encrypted, these two as well:
+        // a reader decrypts them whatever they say.
+        auto literal = [&](const QByteArray& text) -> QByteArray {
+            if (protectedDoc)
+                return '(' + TfrxPDFSecurity::Escape(security.Encrypt(systemInfo, text)) + ')';
+            return '(' + text + ')';
+        };
+        write("<<" + Eol + "/Registry " + literal("Adobe") + " /Ordering " + literal("Identity") + " /Supplement 0" +
+              Eol + ">>" + Eol + "endobj" + Eol);
 
         const int descendant = reserve();
         beginObject(descendant);

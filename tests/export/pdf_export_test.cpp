@@ -333,6 +333,17 @@ TEST_F(PdfTest, ProtectedFileOpensWithItsPasswordsAndReportsTheRights)
     // Protection embeds the fonts even when not asked to.
     EXPECT_FALSE(run(QStringLiteral("pdffonts"), {QStringLiteral("-upw"), QStringLiteral("user"), file})
                      .out.contains(QStringLiteral(" no ")));
+
+    // Decrypted, every string reads as written, the fonts' character
+    // collection too (its registry is also named in the character map).
+    const QString decrypted = dir.filePath(QStringLiteral("decrypted.pdf"));
+    ASSERT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--password=user"), QStringLiteral("--qdf"),
+                                           QStringLiteral("--object-streams=disable"), file, decrypted})
+                  .code,
+              0);
+    const QByteArray plain = readFile(decrypted);
+    EXPECT_EQ(plain.count("/Ordering (Identity)"), 1);
+    EXPECT_EQ(plain.count("/Registry (Adobe)"), 2);
 }
 
 TEST_F(PdfTest, UnwritableTargetFailsWithAMessage)
