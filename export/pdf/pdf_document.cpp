@@ -233,9 +233,10 @@ void TfrxPDFExport::Writer::writeLinks()
             // A link to a page that was not exported leads nowhere rather than to a wrong page.
             const int target = exportedPosition(annot.TargetPage);
             if (annot.HasTarget && target >= 0) {
-                const double targetHeight = pageHeights[size_t(target)];
+                // Measured on the target page, whose size and margins may
+                // differ from those of the page the link is on.
                 s += "/Dest [" + QByteArray::number(pageObjects[size_t(target)]) + " 0 R /XYZ null " +
-                     QByteArray::number(RoundHalfEvenToInt(targetHeight - offsetY - annot.TargetY * 0.75)) + " null]" +
+                     QByteArray::number(RoundHalfEvenToInt(pageTops[size_t(target)] - annot.TargetY * 0.75)) + " null]" +
                      Eol;
             }
         }

@@ -93,6 +93,7 @@ void TfrxPDFExport::StartExportPage(TfrxReportPage* page, int index)
     w.offsetX = page->LeftMargin * 0.05;
     w.offsetY = page->TopMargin * 0.05;
     w.pageHeights.push_back(w.pageHeight);
+    w.pageTops.push_back(w.Y(0));
     if (index >= 0) {
         if (w.exportedPages.size() <= size_t(index))
             w.exportedPages.resize(size_t(index) + 1, -1);

@@ -4,6 +4,7 @@
 // and the exact content-stream text where readers depend on it.
 #include "export_fixture.h"
 
+#include "core/rounding.h"
 #include "engine/engine_services.h"
 #include "export/pdf/pdf_export.h"
 #include "platform/painter_canvas.h"
@@ -626,5 +627,34 @@ TEST_F(PdfTest, FamiliesWithoutStyledFacesShareOneFontAndSimulateTheStyle)
         EXPECT_EQ(bytes.contains(",Bold") || bytes.contains(",Italic"), c.fonts > 1) << "style suffixes only on fonts of their own";
         const ProgramRun text = run(QStringLiteral("pdftotext"), {pdf.FileName, QStringLiteral("-")});
         EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
+    }
+}
+
+TEST_F(PdfTest, PageLinksAreMeasuredOnThePageTheyLeadTo)
+{
+    // Both pages link to the top of each; the second page has a wider top
+    // margin, which moves its top down by 50 × 0.05 points.
+    f.dataMemo->URL = QStringLiteral("@1");
+    f.footerMemo->URL = QStringLiteral("@2");
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    f.addPages(1);
+    f.page->TopMargin = 50;
+    f.store().AddSourcePage(f.page);
+    f.addPages(1);
+    pdf.Compressed = false;
+    const QByteArray bytes = readFile(exportPages(0));
+    const double height = f.page->Height() * 0.75;
+    const struct {
+        int top;
+        const char* why;
+    } targets[] = {
+        {RoundHalfEvenToInt(height - 10 * 0.05), "to the first page, from either page"},
+        {RoundHalfEvenToInt(height - 50 * 0.05), "to the second page, from either page"},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.why);
+        EXPECT_EQ(bytes.count(" 0 R /XYZ null " + QByteArray::number(t.top) + " null]"), 2);
     }
 }
