@@ -55,7 +55,6 @@ TfrxPDFFont& TfrxPDFExport::Writer::fontFor(const CanvasFont& canvasFont)
     lastFont = fonts.back().get();
     return *fonts.back();
 }
-TfrxPDFFont* lastFont = nullptr;
 
 void TfrxPDFExport::Writer::frameRule(const TfrxFrame& frame, double x1, double y1, double x2, double y2)
 {
