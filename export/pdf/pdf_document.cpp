@@ -37,7 +37,11 @@ QByteArray subsetTag(const TfrxPDFFont& font)
     return tag;
 }
 
-// A literal string of printable ASCII with balanced parentheses, else UTF-16 in hexadecimal.
+// A literal string of printable ASCII with balanced parentheses, else the
+// URI's bytes in hexadecimal. A URI is a string of ASCII bytes to readers:
+// other characters go in percent-encoded UTF-8, as a browser sends them
+// (UTF-16 code units would put zero bytes into the address, and readers
+// cut it there).
 QByteArray uriString(const QString& url)
 {
     int depth = 0;
@@ -59,7 +63,16 @@ QByteArray uriString(const QString& url)
         text.replace("\\", "\\\\");
         return '(' + text + ')';
     }
-    return '<' + utf16Hex(url) + '>';
+    QByteArray bytes;
+    const QByteArray utf8 = url.toUtf8();
+    for (char c : utf8) {
+        const uchar u = uchar(c);
+        if (u >= 32 && u <= 126)
+            bytes += c;
+        else
+            bytes += '%' + QByteArray::number(u, 16).toUpper().rightJustified(2, '0');
+    }
+    return '<' + bytes.toHex().toUpper() + '>';
 }
 
 } // namespace
@@ -220,9 +233,10 @@ void TfrxPDFExport::Writer::writeLinks()
             // A link to a page that was not exported leads nowhere rather than to a wrong page.
             const int target = exportedPosition(annot.TargetPage);
             if (annot.HasTarget && target >= 0) {
-                const double targetHeight = pageHeights[size_t(target)];
+                // Measured on the target page, whose size and margins may
+                // differ from those of the page the link is on.
                 s += "/Dest [" + QByteArray::number(pageObjects[size_t(target)]) + " 0 R /XYZ null " +
-                     QByteArray::number(RoundHalfEvenToInt(targetHeight - offsetY - annot.TargetY * 0.75)) + " null]" +
+                     QByteArray::number(RoundHalfEvenToInt(pageTops[size_t(target)] - annot.TargetY * 0.75)) + " null]" +
                      Eol;
             }
         }
@@ -457,7 +471,15 @@ void TfrxPDFExport::Writer::writeFonts()
 
         const int systemInfo = reserve();
         beginObject(systemInfo);
-        write("<<" + Eol + "/Registry (Adobe) /Ordering (Identity) /Supplement 0" + Eol + ">>" + Eol + "endobj" + Eol);
+        // Every string of a protected file is encrypted, these two as well:
+        // a reader decrypts them whatever they say.
+        auto literal = [&](const QByteArray& text) -> QByteArray {
+            if (protectedDoc)
+                return '(' + TfrxPDFSecurity::Escape(security.Encrypt(systemInfo, text)) + ')';
+            return '(' + text + ')';
+        };
+        write("<<" + Eol + "/Registry " + literal("Adobe") + " /Ordering " + literal("Identity") + " /Supplement 0" +
+              Eol + ">>" + Eol + "endobj" + Eol);
 
         const int descendant = reserve();
         beginObject(descendant);

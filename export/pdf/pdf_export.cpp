@@ -1,6 +1,7 @@
 #include "export/pdf/pdf_export.h"
 
 #include "core/class_info.h"
+#include "core/codepage.h"
 #include "core/color.h"
 #include "engine/preview_pages.h"
 #include "export/pdf/pdf_writer.h"
@@ -92,6 +93,7 @@ void TfrxPDFExport::StartExportPage(TfrxReportPage* page, int index)
     w.offsetX = page->LeftMargin * 0.05;
     w.offsetY = page->TopMargin * 0.05;
     w.pageHeights.push_back(w.pageHeight);
+    w.pageTops.push_back(w.Y(0));
     if (index >= 0) {
         if (w.exportedPages.size() <= size_t(index))
             w.exportedPages.resize(size_t(index) + 1, -1);
@@ -214,10 +216,13 @@ const ClassInfo& TfrxPDFExport::staticClassInfo()
         b.text("Keywords", &T::Keywords, &T::Keywords);
         b.text("Creator", &T::Creator, &T::Creator);
         b.text("Producer", &T::Producer, &T::Producer);
-        b.text("UserPassword", [](const T& t) { return QString::fromLatin1(t.UserPassword); },
-               [](T& t, const QString& v) { t.UserPassword = v.toLatin1(); });
-        b.text("OwnerPassword", [](const T& t) { return QString::fromLatin1(t.OwnerPassword); },
-               [](T& t, const QString& v) { t.OwnerPassword = v.toLatin1(); });
+        // Passwords are ANSI bytes: a Cyrillic password keeps its letters
+        // instead of turning into question marks that any other password of
+        // its length would match.
+        b.text("UserPassword", [](const T& t) { return ToUnicode(t.UserPassword, AnsiCodePage); },
+               [](T& t, const QString& v) { t.UserPassword = FromUnicode(v, AnsiCodePage); });
+        b.text("OwnerPassword", [](const T& t) { return ToUnicode(t.OwnerPassword, AnsiCodePage); },
+               [](T& t, const QString& v) { t.OwnerPassword = FromUnicode(v, AnsiCodePage); });
         b.integer("ProtectionFlags", &T::ProtectionFlags, &T::ProtectionFlags, ePrint | eModify | eCopy | eAnnot);
         b.boolean("HideToolbar", &T::HideToolbar, &T::HideToolbar, false);
         b.boolean("HideMenubar", &T::HideMenubar, &T::HideMenubar, false);

@@ -43,9 +43,12 @@ QByteArray hexByte(int value)
 
 } // namespace
 
-TfrxPDFFont::TfrxPDFFont(const QString& name, TFontStyles style, int charset) : name_(name), style_(style)
+TfrxPDFFont::TfrxPDFFont(const QString& name, TFontStyles style, int charset)
+    : name_(name), style_(style), onlyPlain_(HasOnlyPlainFaces(name))
 {
-    face_ = &FontService::Instance().Face(name, style, charset);
+    if (onlyPlain_)
+        style_ = 0;
+    face_ = &FontService::Instance().Face(name, style_, charset);
     substituted_ = face_->FamilyName().compare(name, Qt::CaseInsensitive) != 0;
     hb_blob_t* blob = hb_blob_create_from_file_or_fail(QFile::encodeName(face_->FilePath()).constData());
     if (!blob)
@@ -69,14 +72,26 @@ TfrxPDFFont::~TfrxPDFFont()
     hb_face_destroy(hbFace_);
 }
 
-bool TfrxPDFFont::SyntheticBold() const
+bool TfrxPDFFont::SyntheticBold(TFontStyles asked) const
 {
-    return face_->SyntheticBold();
+    return face_->SyntheticBold() || (onlyPlain_ && (asked & fsBold));
 }
 
-bool TfrxPDFFont::SyntheticItalic() const
+bool TfrxPDFFont::SyntheticItalic(TFontStyles asked) const
 {
-    return face_->SyntheticItalic();
+    return face_->SyntheticItalic() || (onlyPlain_ && (asked & fsItalic));
+}
+
+bool TfrxPDFFont::HasOnlyPlainFaces(const QString& name)
+{
+    // The question marks are part of the names: they stand for the letters
+    // that the ANSI code page lacks.
+    static const char* const names[] = {"MS ????", "MS P????", "MS ??", "MS P??", "MS UI Gothic"};
+    for (const char* plain : names) {
+        if (name.compare(QLatin1String(plain), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void TfrxPDFFont::loadMetrics()

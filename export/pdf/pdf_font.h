@@ -51,8 +51,13 @@ public:
     // another face with other glyph numbers): the file must be embedded so
     // that no reader substitutes its own font of the requested name.
     bool Substituted() const { return substituted_; }
-    bool SyntheticBold() const;
-    bool SyntheticItalic() const;
+    // Bold or italic text of the font drawn by the writer from plain glyphs:
+    // the face found has no such style, or the family has none of its own.
+    bool SyntheticBold(TFontStyles asked) const;
+    bool SyntheticItalic(TFontStyles asked) const;
+    // The families that have no bold or italic faces: every style of them is
+    // one font of the document, drawn from the plain face.
+    static bool HasOnlyPlainFaces(const QString& name);
 
     QByteArray ResourceName;
     int ObjectNumber = 0;
@@ -87,6 +92,7 @@ private:
 
     QString name_;
     TFontStyles style_ = 0;
+    bool onlyPlain_ = false;
     const FontFace* face_ = nullptr;
     bool substituted_ = false;
     hb_face_t* hbFace_ = nullptr;

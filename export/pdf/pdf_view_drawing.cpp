@@ -29,11 +29,19 @@ namespace {
 // Slant of a face drawn italic without an italic file, as the preview slants it.
 constexpr double SyntheticSlant = 0.2;
 
+// A text without a font colour is written in black: a text object shows its
+// text in the PDF whatever its font colour says.
+TColor textColor(const CanvasFont& font)
+{
+    return font.Color == clNone ? clBlack : font.Color;
+}
+
 } // namespace
 
 TfrxPDFFont& TfrxPDFExport::Writer::fontFor(const CanvasFont& canvasFont)
 {
-    const TFontStyles style = canvasFont.Style & (fsBold | fsItalic);
+    const TFontStyles style =
+        TfrxPDFFont::HasOnlyPlainFaces(canvasFont.Name) ? TFontStyles(0) : canvasFont.Style & (fsBold | fsItalic);
     if (lastFont && lastFont->Style() == style && lastFont->Name() == canvasFont.Name)
         return *lastFont;
     for (const auto& font : fonts) {
@@ -47,7 +55,6 @@ TfrxPDFFont& TfrxPDFExport::Writer::fontFor(const CanvasFont& canvasFont)
     lastFont = fonts.back().get();
     return *fonts.back();
 }
-TfrxPDFFont* lastFont = nullptr;
 
 void TfrxPDFExport::Writer::frameRule(const TfrxFrame& frame, double x1, double y1, double x2, double y2)
 {
@@ -274,7 +281,7 @@ void TfrxPDFExport::Writer::drawPicture(TfrxView& view, double x1, double y1, do
 
 bool TfrxPDFExport::Writer::runFont(const TfrxPDFTextCanvas::Run& run, RunFont& result)
 {
-    if (run.Font.Color == clNone || run.Text.isEmpty())
+    if (run.Text.isEmpty())
         return false;
     const CanvasFont& font = run.Font;
     // Runs of a page come in long stretches of one font.
@@ -327,12 +334,13 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
     // across the extent the preview gives it: where a glyph's shaped advance
     // is not its width (kerning, a mark over its base), the difference is
     // written, as a reader moves on by the width.
-    const double slant = font.SyntheticItalic() ? SyntheticSlant : 0;
+    const bool syntheticBold = font.SyntheticBold(run.Font.Style);
+    const double slant = font.SyntheticItalic(run.Font.Style) ? SyntheticSlant : 0;
     PdfContentStream& s = content;
     content.setFont(font, rf.size);
-    content.setFill(run.Font.Color);
-    if (font.SyntheticBold()) {
-        content.setStroke(run.Font.Color);
+    content.setFill(textColor(run.Font));
+    if (syntheticBold) {
+        content.setStroke(textColor(run.Font));
         content.setDash(QByteArrayLiteral("[] 0 d"));
         content.setWidth(rf.size / 35);
         s += "2 Tr\r\n";
@@ -392,7 +400,7 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         s.append(shown.data() + 1, qsizetype(shown.size()) - 1);
     }
     s += "ET\r\n";
-    if (font.SyntheticBold())
+    if (syntheticBold)
         s += "0 Tr\r\n";
 
     auto rule = [&](int position, int thickness) {
@@ -400,7 +408,7 @@ void TfrxPDFExport::Writer::writeRun(const TfrxPDFTextCanvas::Run& run)
         const double top = (-face.Scaled(position, ppem) - height / 2) / TextScale * 0.75; // below the baseline, y down
         const double h = height / TextScale * 0.75;
         s += "q" + Eol + num(cosT) + ' ' + num(sinT) + ' ' + num(-sinT) + ' ' + num(cosT) + ' ' + num(X(originX)) + ' ' +
-             num(Y(originY)) + " cm" + Eol + content.colorOf(run.Font.Color) + " rg" + Eol + "0.00 " + num(-(top + h)) +
+             num(Y(originY)) + " cm" + Eol + content.colorOf(textColor(run.Font)) + " rg" + Eol + "0.00 " + num(-(top + h)) +
              ' ' + num(total / TextScale * 0.75) + ' ' + num(h) + " re" + Eol + "f" + Eol + "Q" + Eol;
     };
     if (run.Font.Style & fsUnderline)
@@ -484,7 +492,7 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, doub
         RunFont rf;
         if (runFont(run, rf)) {
             content.setFont(*rf.font, rf.size);
-            content.setFill(run.Font.Color);
+            content.setFill(textColor(run.Font));
             drawn = true;
             break;
         }

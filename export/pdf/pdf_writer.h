@@ -78,6 +78,8 @@ struct TfrxPDFExport::Writer {
         return page >= 0 && size_t(page) < exportedPages.size() ? exportedPages[size_t(page)] : -1;
     }
     std::vector<double> pageHeights;
+    // Y(0) of each written page: where a link to the page's top leads.
+    std::vector<double> pageTops;
     std::vector<std::unique_ptr<TfrxPDFFont>> fonts;
     std::vector<Annot> annots;
     std::vector<OutlineNode> outline;

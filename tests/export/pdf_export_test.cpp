@@ -4,6 +4,7 @@
 // and the exact content-stream text where readers depend on it.
 #include "export_fixture.h"
 
+#include "core/rounding.h"
 #include "engine/engine_services.h"
 #include "export/pdf/pdf_export.h"
 #include "platform/painter_canvas.h"
@@ -333,6 +334,17 @@ TEST_F(PdfTest, ProtectedFileOpensWithItsPasswordsAndReportsTheRights)
     // Protection embeds the fonts even when not asked to.
     EXPECT_FALSE(run(QStringLiteral("pdffonts"), {QStringLiteral("-upw"), QStringLiteral("user"), file})
                      .out.contains(QStringLiteral(" no ")));
+
+    // Decrypted, every string reads as written, the fonts' character
+    // collection too (its registry is also named in the character map).
+    const QString decrypted = dir.filePath(QStringLiteral("decrypted.pdf"));
+    ASSERT_EQ(run(QStringLiteral("qpdf"), {QStringLiteral("--password=user"), QStringLiteral("--qdf"),
+                                           QStringLiteral("--object-streams=disable"), file, decrypted})
+                  .code,
+              0);
+    const QByteArray plain = readFile(decrypted);
+    EXPECT_EQ(plain.count("/Ordering (Identity)"), 1);
+    EXPECT_EQ(plain.count("/Registry (Adobe)"), 2);
 }
 
 TEST_F(PdfTest, UnwritableTargetFailsWithAMessage)
@@ -469,5 +481,180 @@ TEST_F(PdfTest, AnActiveHighlightFillsTheTextAndSetsItsFont)
             for (int x = 10; x < 210; ++x)
                 red += image.pixelColor(x, y) == QColor(Qt::red);
         EXPECT_GT(red, 20) << "the text in the highlight's font colour";
+    }
+}
+
+TEST_F(PdfTest, PasswordsAreAnsiBytes)
+{
+    // The dialog and report files give passwords as text; the file is
+    // protected with their ANSI bytes, so a Cyrillic password opens it and
+    // another of the same length does not.
+    const PropertyInfo* user = pdf.classInfo().findProperty(QStringLiteral("UserPassword"));
+    ASSERT_TRUE(user && user->set && user->get);
+    user->set(pdf, Variant(QStringLiteral("пароль")));
+    EXPECT_EQ(pdf.UserPassword.toHex(), "efe0f0eeebfc");
+    EXPECT_EQ(user->get(pdf).toString(), QStringLiteral("пароль"));
+    const QString file = exportPages(1);
+
+    struct Attempt {
+        const char* hexBytes;
+        bool opens;
+        const char* why;
+    };
+    const Attempt attempts[] = {
+        {"efe0f0eeebfc", true, "the password's ANSI bytes"},
+        {"f1e5eaf0e5f2", false, "another Cyrillic password of the same length"},
+        {"3f3f3f3f3f3f", false, "question marks in place of the letters"},
+    };
+    for (const Attempt& a : attempts) {
+        SCOPED_TRACE(a.why);
+        const ProgramRun check = run(QStringLiteral("qpdf"), {QStringLiteral("--password-mode=hex-bytes"),
+                                                              QStringLiteral("--password=") + QLatin1String(a.hexBytes),
+                                                              QStringLiteral("--check"), file});
+        EXPECT_EQ(check.code == 0, a.opens) << check.out.toStdString();
+    }
+}
+
+TEST_F(PdfTest, TextIsWrittenInItsFontColourAndInBlackWithoutOne)
+{
+    struct ColourCase {
+        TColor font;
+        const char* fill;
+        const char* why;
+    };
+    const ColourCase cases[] = {
+        {clNone, "0 0 0 rg\r\n", "a text without a font colour is black"},
+        {clRed, "1.00 0.00 0.00 rg\r\n", "a coloured text keeps its colour"},
+    };
+    for (const ColourCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture fixture;
+        fixture.headerMemo->Font().SetColor(c.font);
+        fixture.dataMemo->Font().SetColor(c.font);
+        fixture.footerMemo->Font().SetColor(c.font);
+        fixture.store().Clear();
+        fixture.store().Initialize();
+        fixture.store().AddSourcePage(fixture.page);
+        fixture.addPages(1);
+        pdf.Compressed = false;
+        ASSERT_TRUE(fixture.report.Export(&pdf));
+        const QByteArray bytes = readFile(pdf.FileName);
+        EXPECT_EQ(bytes.count(c.fill), 1) << "the three texts share one colour";
+        EXPECT_EQ(bytes.count(" Tj\r\n") + bytes.count(" TJ\r\n"), 3);
+        const ProgramRun text = run(QStringLiteral("pdftotext"), {pdf.FileName, QStringLiteral("-")});
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
+    }
+}
+
+TEST_F(PdfTest, LinkAddressesReachReadersWhole)
+{
+    // Each text object links to one address; a reader lists the address it
+    // would open, in a plain and in a protected file.
+    struct Link {
+        const char16_t* url;
+        const char* written; // in the plain file
+        const char* read;
+        const char* why;
+    };
+    const Link links[] = {
+        {u"https://example.org/a(b)", "/URI (https://example.org/a(b))", "https://example.org/a(b)",
+         "printable with balanced parentheses: a literal string"},
+        {u"https://example.org/a)b", "/URI <68747470733A2F2F6578616D706C652E6F72672F612962>", "https://example.org/a)b",
+         "an unbalanced parenthesis: the bytes in hexadecimal"},
+        {u"https://example.org/путь", "/URI <68747470733A2F2F6578616D706C652E6F72672F254430254246254431253833254431253832254431253843>",
+         "https://example.org/%D0%BF%D1%83%D1%82%D1%8C", "letters outside ASCII: percent-encoded UTF-8"},
+    };
+    f.headerMemo->URL = QString::fromUtf16(links[0].url);
+    f.dataMemo->URL = QString::fromUtf16(links[1].url);
+    f.footerMemo->URL = QString::fromUtf16(links[2].url);
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    pdf.Compressed = false;
+    const QString plain = exportPages(1);
+    const QByteArray bytes = readFile(plain);
+    const QString listed = run(QStringLiteral("pdfinfo"), {QStringLiteral("-url"), plain}).out;
+    pdf.UserPassword = "user";
+    pdf.FileName = dir.filePath(QStringLiteral("protected.pdf"));
+    ASSERT_TRUE(f.report.Export(&pdf));
+    const QString listedProtected =
+        run(QStringLiteral("pdfinfo"), {QStringLiteral("-upw"), QStringLiteral("user"), QStringLiteral("-url"), pdf.FileName})
+            .out;
+    for (const Link& link : links) {
+        SCOPED_TRACE(link.why);
+        EXPECT_TRUE(bytes.contains(link.written)) << link.written;
+        const QRegularExpression row(QStringLiteral("Annotation\\s+") + QRegularExpression::escape(QLatin1String(link.read)) +
+                                     QStringLiteral("\\n"));
+        EXPECT_TRUE(listed.contains(row)) << listed.toStdString();
+        EXPECT_TRUE(listedProtected.contains(row)) << listedProtected.toStdString();
+    }
+}
+
+TEST_F(PdfTest, FamiliesWithoutStyledFacesShareOneFontAndSimulateTheStyle)
+{
+    // The page's header and footer texts are plain, the data text takes the
+    // style of the row, all three in the row's family.
+    struct FamilyCase {
+        const char* family;
+        TFontStyles style;
+        int fonts;
+        int simulatedBold;
+        bool slanted;
+        const char* why;
+    };
+    const FamilyCase cases[] = {
+        {"Arial", fsBold, 2, 0, false, "a family with a bold face: a font of its own"},
+        {"MS UI Gothic", fsBold, 1, 1, false, "no bold face: one font, the bold drawn from the plain glyphs"},
+        {"MS UI Gothic", fsItalic, 1, 0, true, "no italic face: one font, slanted"},
+        {"ms ui gothic", fsBold | fsItalic, 1, 1, true, "the name in any case"},
+    };
+    for (const FamilyCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture fixture;
+        for (TfrxMemoView* memo : {fixture.headerMemo, fixture.dataMemo, fixture.footerMemo})
+            memo->Font().SetName(QString::fromLatin1(c.family));
+        fixture.dataMemo->Font().SetStyle(c.style);
+        fixture.store().Clear();
+        fixture.store().Initialize();
+        fixture.store().AddSourcePage(fixture.page);
+        fixture.addPages(1);
+        pdf.Compressed = false;
+        ASSERT_TRUE(fixture.report.Export(&pdf));
+        const QByteArray bytes = readFile(pdf.FileName);
+        EXPECT_EQ(bytes.count("/Subtype /Type0"), c.fonts);
+        EXPECT_EQ(bytes.count("2 Tr\r\n"), c.simulatedBold);
+        EXPECT_EQ(bytes.contains(" Tm\r\n"), c.slanted);
+        EXPECT_EQ(bytes.contains(",Bold") || bytes.contains(",Italic"), c.fonts > 1) << "style suffixes only on fonts of their own";
+        const ProgramRun text = run(QStringLiteral("pdftotext"), {pdf.FileName, QStringLiteral("-")});
+        EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
+    }
+}
+
+TEST_F(PdfTest, PageLinksAreMeasuredOnThePageTheyLeadTo)
+{
+    // Both pages link to the top of each; the second page has a wider top
+    // margin, which moves its top down by 50 × 0.05 points.
+    f.dataMemo->URL = QStringLiteral("@1");
+    f.footerMemo->URL = QStringLiteral("@2");
+    f.store().Clear();
+    f.store().Initialize();
+    f.store().AddSourcePage(f.page);
+    f.addPages(1);
+    f.page->TopMargin = 50;
+    f.store().AddSourcePage(f.page);
+    f.addPages(1);
+    pdf.Compressed = false;
+    const QByteArray bytes = readFile(exportPages(0));
+    const double height = f.page->Height() * 0.75;
+    const struct {
+        int top;
+        const char* why;
+    } targets[] = {
+        {RoundHalfEvenToInt(height - 10 * 0.05), "to the first page, from either page"},
+        {RoundHalfEvenToInt(height - 50 * 0.05), "to the second page, from either page"},
+    };
+    for (const auto& t : targets) {
+        SCOPED_TRACE(t.why);
+        EXPECT_EQ(bytes.count(" 0 R /XYZ null " + QByteArray::number(t.top) + " null]"), 2);
     }
 }
