@@ -191,6 +191,8 @@ TEST(SmtpClient, FailsAtOnceWithTheServersReason)
         {"shutting-down", "421 4.3.2 service not available", false, "a server that refuses at the greeting"},
         {"reject-data", "550 5.7.1 message refused (contains 221 in its text)", true,
          "a refusal after the message, whose text holds 221, is no success"},
+        {"not-smtp", "Data receive error: The server's reply is not SMTP: \"hello, this is no mail server\"", false,
+         "text that is no reply is a receive error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
