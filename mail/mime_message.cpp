@@ -37,9 +37,13 @@ MailAttachment ParseAttachmentEntry(const QString& entry)
 {
     if (QFileInfo(entry).isFile())
         return {entry, QFileInfo(entry).fileName()};
-    const qsizetype equals = entry.lastIndexOf(u'=');
-    if (equals >= 0 && QFileInfo(entry.left(equals)).isFile())
-        return {entry.left(equals), entry.mid(equals + 1)};
+    // Both sides may hold "=": a report named "Q=1.5" gives the name
+    // "Q=1.5.pdf", and a folder may have one in its name. The path is the
+    // shortest part before an "=" that names an existing file.
+    for (qsizetype equals = entry.indexOf(u'='); equals >= 0; equals = entry.indexOf(u'=', equals + 1))
+        if (QFileInfo(entry.left(equals)).isFile())
+            return {entry.left(equals), entry.mid(equals + 1)};
+    const qsizetype equals = entry.indexOf(u'=');
     const QString path = equals >= 0 ? entry.left(equals) : entry;
     throw Exception(QStringLiteral("Attachment not found: %1").arg(path));
 }

@@ -36,7 +36,8 @@ struct MailMessage {
 
 // An attachment entry of the client's file list: a path, or a path, "=" and
 // the name the recipient sees. An entry that names an existing file is a
-// path even when it holds "="; otherwise it is split at the last "=". Raises
+// path even when it holds "="; otherwise it is split at the first "=" whose
+// left part is an existing file, so the name may hold "=" too. Raises
 // Exception when the file does not exist.
 MailAttachment ParseAttachmentEntry(const QString& entry);
 

@@ -106,6 +106,8 @@ TEST(MimeMessage, AttachmentEntries)
     QTemporaryDir dir;
     const QString withEquals = dir.filePath(QStringLiteral("a=b.pdf"));
     QFile(withEquals).open(QIODevice::WriteOnly);
+    const QString plain = dir.filePath(QStringLiteral("fr1234.tmp"));
+    QFile(plain).open(QIODevice::WriteOnly);
     struct Case {
         QString entry;
         QString path;
@@ -115,7 +117,10 @@ TEST(MimeMessage, AttachmentEntries)
     const Case cases[] = {
         {withEquals, withEquals, QStringLiteral("a=b.pdf"), "an existing file is a path even with \"=\" in it"},
         {withEquals + QStringLiteral("=Протокол.pdf"), withEquals, QStringLiteral("Протокол.pdf"),
-         "otherwise the name follows the last \"=\""},
+         "otherwise the name follows the \"=\" that ends the path"},
+        {plain + QStringLiteral("=Расход Q=1.pdf"), plain, QStringLiteral("Расход Q=1.pdf"),
+         "a name with \"=\" in it (a report named after a flow rate) keeps it"},
+        {withEquals + QStringLiteral("=x=y.pdf"), withEquals, QStringLiteral("x=y.pdf"), "\"=\" on both sides"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
