@@ -231,8 +231,9 @@ std::vector<TfrxCustomExportFilter*> MailAttachmentFormats()
     for (int i = 0; i < frxExportFilters().Count(); ++i) {
         TfrxCustomExportFilter* filter = frxExportFilters().Items(i);
         const QString className = filter->ClassName();
+        // The printer text (prn) is a file like any other and is offered;
+        // the export of dot-matrix reports is not, nor the mail itself.
         if (className.compare(QStringLiteral("TfrxDotMatrixExport"), Qt::CaseInsensitive) != 0
-            && className.compare(QStringLiteral("TfrxTXTExport"), Qt::CaseInsensitive) != 0
             && className.compare(QStringLiteral("TfrxMailExport"), Qt::CaseInsensitive) != 0)
             formats.push_back(filter);
     }
