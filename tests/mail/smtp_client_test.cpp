@@ -94,6 +94,34 @@ TEST(SmtpClient, DeliversToARealServer)
     EXPECT_TRUE(log.contains(QStringLiteral("<250 OK")));
 }
 
+TEST(SmtpClient, LongTextLinesArriveWhole)
+{
+    SmtpTestServer server({QStringLiteral("receive")});
+    ASSERT_GT(server.Port(), 0);
+    struct Case {
+        QString text;
+        const char* why;
+    };
+    const Case cases[] = {
+        {QString(800, QChar(0x416)) + QStringLiteral("\nконец"), "a paragraph longer than an SMTP line"},
+        {QStringLiteral(".") + QString(1100, u'=') + QStringLiteral(" \n.\n") + QString(1000, u' ') + u'x',
+         "dots at line starts, signs that need escaping, blanks before a line end and a soft break"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrxSMTPClient client;
+        address(client, server.Port());
+        client.MailText = c.text;
+        client.SetActive(true);
+        EXPECT_TRUE(client.Errors().isEmpty()) << client.Errors().join(u'\n').toStdString();
+        ASSERT_EQ(server.MessageCount(), ++n);
+        // The empty line before the closing boundary ends the text of a
+        // message without attachments.
+        EXPECT_EQ(server.Message(n)["text"].toString(), c.text + u'\n');
+    }
+}
+
 TEST(SmtpClient, LoginAfterStartTlsAndOverTls)
 {
     const TestCertificate& cert = TestCertificate::Get();
