@@ -189,4 +189,14 @@ TEST(MailExport, FormatListLeavesOutTheMailItself)
     EXPECT_EQ(formats[formats.size() - 2], &printerText) << "the printer text, registered last, just before it";
     EXPECT_NE(std::find(formats.begin(), formats.end(), &pdf), formats.end());
     EXPECT_EQ(std::find(formats.begin(), formats.end(), &mail), formats.end());
+
+    // ...and it attaches like the others: a file under the report's name.
+    MailFixture f;
+    printerText.ShowProgress = false;
+    f.mail.AttachedFilter = &printerText;
+    f.handle(QString());
+    f.report.Export(&f.mail);
+    EXPECT_TRUE(f.mail.Sent()) << f.mail.LastError().toStdString();
+    ASSERT_EQ(f.handedOver.size(), 1);
+    EXPECT_TRUE(f.handedOver[0].endsWith(QStringLiteral("=Protocol") + printerText.FileExtension)) << f.handedOver[0].toStdString();
 }
