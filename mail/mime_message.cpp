@@ -171,7 +171,7 @@ QByteArray MimeMessageWriter::headers() const
     text += line("From: " + from);
     text += line("Reply-To: " + from);
     if (!m.organization.isEmpty())
-        text += line("Organization: " + EncodedWord(m.organization));
+        text += line("Organization: " + EncodedHeaderText(m.organization, 14));
     text += line("X-Priority: 3 (Normal)");
     if (m.confirmReading) {
         text += line("X-Confirm-Reading-To: " + from);
@@ -197,7 +197,7 @@ QByteArray MimeMessageWriter::headers() const
             cc += EncodedMailbox(recipient);
         text += line("CC: " + cc.join(','));
     }
-    text += line("Subject: " + EncodedWord(m.subject));
+    text += line("Subject: " + EncodedHeaderText(m.subject, 9));
     text += line("MIME-Version: 1.0");
     text += line("Content-Type: multipart/mixed; boundary=\"" + boundary_ + '"');
     text += line(QByteArray());

@@ -94,18 +94,23 @@ TEST(SmtpClient, DeliversToARealServer)
     EXPECT_TRUE(log.contains(QStringLiteral("<250 OK")));
 }
 
-TEST(SmtpClient, LongTextLinesArriveWhole)
+TEST(SmtpClient, LongLinesArriveWhole)
 {
     SmtpTestServer server({QStringLiteral("receive")});
     ASSERT_GT(server.Port(), 0);
     struct Case {
         QString text;
+        QString subject;
         const char* why;
     };
     const Case cases[] = {
-        {QString(800, QChar(0x416)) + QStringLiteral("\nконец"), "a paragraph longer than an SMTP line"},
+        {QString(800, QChar(0x416)) + QStringLiteral("\nконец"), QStringLiteral("Протокол"),
+         "a paragraph longer than an SMTP line"},
         {QStringLiteral(".") + QString(1100, u'=') + QStringLiteral(" \n.\n") + QString(1000, u' ') + u'x',
+         QStringLiteral("Протокол"),
          "dots at line starts, signs that need escaping, blanks before a line end and a soft break"},
+        {QStringLiteral("Протокол во вложении."), QString(600, QChar(0x416)) + QStringLiteral("\U0001F600 конец"),
+         "a subject longer than a header line, with a character outside the 16-bit range"},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -113,12 +118,14 @@ TEST(SmtpClient, LongTextLinesArriveWhole)
         TfrxSMTPClient client;
         address(client, server.Port());
         client.MailText = c.text;
+        client.MailSubject = c.subject;
         client.SetActive(true);
         EXPECT_TRUE(client.Errors().isEmpty()) << client.Errors().join(u'\n').toStdString();
         ASSERT_EQ(server.MessageCount(), ++n);
         // The empty line before the closing boundary ends the text of a
         // message without attachments.
         EXPECT_EQ(server.Message(n)["text"].toString(), c.text + u'\n');
+        EXPECT_EQ(server.Message(n)["headers"].toObject()["Subject"].toString(), c.subject);
     }
 }
 
