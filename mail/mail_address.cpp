@@ -1,5 +1,7 @@
 #include "mail/mail_address.h"
 
+#include <QByteArrayList>
+
 namespace {
 
 bool isAddressBoundary(QChar c)
@@ -33,6 +35,30 @@ QString MailDomainOf(const QString& mailbox)
 QByteArray EncodedWord(const QString& text)
 {
     return "=?UTF-8?B?" + text.toUtf8().toBase64() + "?=";
+}
+
+QByteArray EncodedHeaderText(const QString& text, qsizetype nameLength)
+{
+    const QByteArray whole = EncodedWord(text);
+    if (nameLength + whole.size() <= kLongestHeaderLine)
+        return whole;
+    // Words of whole characters, 45 bytes each (60 base64 characters), on
+    // lines of their own: a reader joins adjacent encoded words again.
+    QList<QByteArray> words;
+    QByteArray chunk;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype length = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
+        const QByteArray bytes = text.mid(i, length).toUtf8();
+        i += length - 1;
+        if (chunk.size() + bytes.size() > 45) {
+            words += "=?UTF-8?B?" + chunk.toBase64() + "?=";
+            chunk.clear();
+        }
+        chunk += bytes;
+    }
+    if (!chunk.isEmpty())
+        words += "=?UTF-8?B?" + chunk.toBase64() + "?=";
+    return words.join("\r\n ");
 }
 
 QByteArray EncodedMailbox(const QString& mailbox)

@@ -16,6 +16,12 @@ QString MailDomainOf(const QString& mailbox);
 
 // "=?UTF-8?B?" + base64 of the UTF-8 text + "?=".
 QByteArray EncodedWord(const QString& text);
+// The longest header line a server must take, without its CR LF.
+constexpr qsizetype kLongestHeaderLine = 998;
+// The text of a header whose name (with ": ") is nameLength characters: one
+// encoded word, or, when that would make the line longer than a server
+// takes, several short ones on folded lines.
+QByteArray EncodedHeaderText(const QString& text, qsizetype nameLength);
 // A mailbox for a header: the display name as an encoded word, the address
 // in angle brackets; a text without an at sign is encoded whole.
 QByteArray EncodedMailbox(const QString& mailbox);

@@ -4,6 +4,7 @@
 #include "mail/handoff_folder.h"
 #include "export/export_filters.h"
 #include "mail/mapi_control.h"
+#include "mail/mime_message.h"
 #include "platform/temp_file.h"
 #include "report/custom_preview_pages.h"
 #include "report/registries.h"
@@ -164,10 +165,9 @@ bool TfrxMailExport::StartExport()
         // the recipient sees.
         const QString folder = NewHandOffFolder();
         for (QString& entry : files) {
-            const qsizetype equals = entry.lastIndexOf(u'=');
-            const bool named = equals >= 0 && !QFileInfo(entry).isFile();
-            const QString path = named ? entry.left(equals) : entry;
-            const QString target = QDir(folder).filePath(fileNameFrom(named ? entry.mid(equals + 1) : QFileInfo(path).fileName()));
+            const MailAttachment attachment = ParseAttachmentEntry(entry);
+            const QString& path = attachment.path;
+            const QString target = QDir(folder).filePath(fileNameFrom(attachment.displayName));
             if (!QFile::rename(path, target) && !QFile::copy(path, target))
                 throw Exception(QStringLiteral("Cannot keep the attachment in \"%1\"").arg(folder));
             entry = target;
@@ -231,8 +231,9 @@ std::vector<TfrxCustomExportFilter*> MailAttachmentFormats()
     for (int i = 0; i < frxExportFilters().Count(); ++i) {
         TfrxCustomExportFilter* filter = frxExportFilters().Items(i);
         const QString className = filter->ClassName();
+        // The printer text (prn) is a file like any other and is offered;
+        // the export of dot-matrix reports is not, nor the mail itself.
         if (className.compare(QStringLiteral("TfrxDotMatrixExport"), Qt::CaseInsensitive) != 0
-            && className.compare(QStringLiteral("TfrxTXTExport"), Qt::CaseInsensitive) != 0
             && className.compare(QStringLiteral("TfrxMailExport"), Qt::CaseInsensitive) != 0)
             formats.push_back(filter);
     }

@@ -80,7 +80,7 @@ private:
 
 // The formats the mail dialog and the command line offer for the attachment,
 // in registry order: every registered filter but the mail export itself and
-// the printer-text (dot-matrix) export, then nullptr for the prepared report.
+// the export of dot-matrix reports, then nullptr for the prepared report.
 std::vector<TfrxCustomExportFilter*> MailAttachmentFormats();
 
 // Installs the mail export in the program's export menu, at its place in the

@@ -53,11 +53,11 @@ void TMapiControl::Send(const QString& /*login*/, const QString& /*password*/, Q
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process->setStandardOutputFile(QProcess::nullDevice());
     process->start(QStringLiteral("xdg-email"), arguments);
+    // No mail client to log on to: the text says so, and no event is raised
+    // (the events tell what became of a message the client was given).
     if (!process->waitForStarted()) {
         delete process;
         errorText = QStringLiteral("MAPI access denied");
-        if (OnMapiError)
-            OnMapiError(kNoMailClient);
         return;
     }
     QEventLoop loop;
@@ -84,8 +84,6 @@ void TMapiControl::Send(const QString& /*login*/, const QString& /*password*/, Q
             OnSuccess();
     } else if (code == kNoMailClient) {
         errorText = QStringLiteral("MAPI access denied");
-        if (OnMapiError)
-            OnMapiError(code);
     } else {
         errorText = QStringLiteral("MAPI error: %1").arg(code);
         if (OnMapiError)

@@ -21,6 +21,22 @@ const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// The longest line a server must take, without its CR LF.
+constexpr qsizetype kLongestTextLine = 998;
+
+qsizetype longestLine(const QByteArray& text)
+{
+    qsizetype longest = 0;
+    for (qsizetype start = 0; start <= text.size();) {
+        qsizetype end = text.indexOf("\r\n", start);
+        if (end < 0)
+            end = text.size();
+        longest = std::max(longest, end - start);
+        start = end + 2;
+    }
+    return longest;
+}
+
 QByteArray line(const QByteArray& text)
 {
     return text + "\r\n";
@@ -37,9 +53,13 @@ MailAttachment ParseAttachmentEntry(const QString& entry)
 {
     if (QFileInfo(entry).isFile())
         return {entry, QFileInfo(entry).fileName()};
-    const qsizetype equals = entry.lastIndexOf(u'=');
-    if (equals >= 0 && QFileInfo(entry.left(equals)).isFile())
-        return {entry.left(equals), entry.mid(equals + 1)};
+    // Both sides may hold "=": a report named "Q=1.5" gives the name
+    // "Q=1.5.pdf", and a folder may have one in its name. The path is the
+    // shortest part before an "=" that names an existing file.
+    for (qsizetype equals = entry.indexOf(u'='); equals >= 0; equals = entry.indexOf(u'=', equals + 1))
+        if (QFileInfo(entry.left(equals)).isFile())
+            return {entry.left(equals), entry.mid(equals + 1)};
+    const qsizetype equals = entry.indexOf(u'=');
     const QString path = equals >= 0 ? entry.left(equals) : entry;
     throw Exception(QStringLiteral("Attachment not found: %1").arg(path));
 }
@@ -81,6 +101,41 @@ QByteArray WithCrLf(const QByteArray& text)
     return result;
 }
 
+QByteArray QuotedPrintable(const QByteArray& text)
+{
+    static const char hex[] = "0123456789ABCDEF";
+    QByteArray result;
+    result.reserve(text.size() * 3 / 2);
+    qsizetype column = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text[i]);
+        if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') {
+            result += "\r\n";
+            column = 0;
+            ++i;
+            continue;
+        }
+        // A blank before a line end would be taken away on the way.
+        const bool atLineEnd = i + 1 == text.size() || text[i + 1] == '\r';
+        const bool literal = (c >= 33 && c <= 126 && c != '=') || ((c == ' ' || c == '\t') && !atLineEnd);
+        const qsizetype width = literal ? 1 : 3;
+        // 76 characters at most, the "=" of a soft break included.
+        if (column + width > 75) {
+            result += "=\r\n";
+            column = 0;
+        }
+        if (literal) {
+            result += char(c);
+        } else {
+            result += '=';
+            result += hex[c >> 4];
+            result += hex[c & 15];
+        }
+        column += width;
+    }
+    return result;
+}
+
 QByteArray DotStuffer::Apply(const QByteArray& piece)
 {
     QByteArray result;
@@ -116,7 +171,7 @@ QByteArray MimeMessageWriter::headers() const
     text += line("From: " + from);
     text += line("Reply-To: " + from);
     if (!m.organization.isEmpty())
-        text += line("Organization: " + EncodedWord(m.organization));
+        text += line("Organization: " + EncodedHeaderText(m.organization, 14));
     text += line("X-Priority: 3 (Normal)");
     if (m.confirmReading) {
         text += line("X-Confirm-Reading-To: " + from);
@@ -142,15 +197,21 @@ QByteArray MimeMessageWriter::headers() const
             cc += EncodedMailbox(recipient);
         text += line("CC: " + cc.join(','));
     }
-    text += line("Subject: " + EncodedWord(m.subject));
+    text += line("Subject: " + EncodedHeaderText(m.subject, 9));
     text += line("MIME-Version: 1.0");
     text += line("Content-Type: multipart/mixed; boundary=\"" + boundary_ + '"');
     text += line(QByteArray());
     text += line("--" + boundary_);
+    // The text goes as it is, 8-bit, unless a line of it is longer than a
+    // server takes (998 bytes; a paragraph typed without a line break
+    // reaches that at 500 Cyrillic letters): then it goes quoted-printable,
+    // which breaks lines without changing the text.
+    const QByteArray body = WithCrLf(m.text.toUtf8());
+    const bool longLines = longestLine(body) > kLongestTextLine;
     text += line("Content-Type: text/plain; charset=utf-8");
-    text += line("Content-Transfer-Encoding: 8bit");
+    text += line(longLines ? "Content-Transfer-Encoding: quoted-printable" : "Content-Transfer-Encoding: 8bit");
     text += line(QByteArray());
-    text += line(WithCrLf(m.text.toUtf8()));
+    text += line(longLines ? QuotedPrintable(body) : body);
     return text;
 }
 

@@ -1,6 +1,7 @@
 // The message the SMTP client sends: headers with UTF-8 encoded words, the
-// text as an 8-bit part, every attachment in base64, produced piece by piece
-// so that a large attachment is never held whole in memory. The pieces are
+// text as an 8-bit part (quoted-printable when a line of it is too long for
+// SMTP), every attachment in base64, produced piece by piece so that a large
+// attachment is never held whole in memory. The pieces are
 // ready for the DATA command: lines end with CR LF, every line that starts
 // with "." has it doubled, and the "." line that ends the data comes last.
 #pragma once
@@ -36,7 +37,8 @@ struct MailMessage {
 
 // An attachment entry of the client's file list: a path, or a path, "=" and
 // the name the recipient sees. An entry that names an existing file is a
-// path even when it holds "="; otherwise it is split at the last "=". Raises
+// path even when it holds "="; otherwise it is split at the first "=" whose
+// left part is an existing file, so the name may hold "=" too. Raises
 // Exception when the file does not exist.
 MailAttachment ParseAttachmentEntry(const QString& entry);
 
@@ -47,6 +49,9 @@ QByteArray MailDate(const QDateTime& utc);
 QByteArray MediaTypeOf(const QString& fileName);
 // CR LF, a lone CR and a lone LF all become CR LF.
 QByteArray WithCrLf(const QByteArray& text);
+// Quoted-printable text of lines ended by CR LF: the line ends stay, other
+// lines are broken by soft line breaks at 76 characters.
+QByteArray QuotedPrintable(const QByteArray& text);
 
 // Doubles the "." that begins a line, across pieces of one stream: the data
 // of a message ends at the first line that holds a lone ".", so no line of

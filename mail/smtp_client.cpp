@@ -243,7 +243,7 @@ void TfrxSMTPClient::onReadyRead()
             onReply(reply->code, reply->lines);
         }
     } catch (const Exception& e) {
-        fail(e.message());
+        fail(QStringLiteral("Data receive error: ") + e.message());
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/exception.h"
 #include "export/export_fixture.h"
 #include "export/pdf/pdf_export.h"
+#include "export/text/txt_export.h"
 #include "mail/mail_export.h"
 #include "smtp_test_server.h"
 
@@ -177,13 +178,25 @@ TEST(MailExport, HandlerAndBuiltInSending)
     EXPECT_EQ(f.mail.LastError(), QStringLiteral("Connection refused. (10061)"));
 }
 
-TEST(MailExport, FormatListLeavesOutMailAndPrinterText)
+TEST(MailExport, FormatListLeavesOutTheMailItself)
 {
     TfrxPDFExport pdf;
     TfrxMailExport mail;
+    TfrxTXTExport printerText;
     const std::vector<TfrxCustomExportFilter*> formats = MailAttachmentFormats();
-    ASSERT_FALSE(formats.empty());
+    ASSERT_GE(formats.size(), 3u);
     EXPECT_EQ(formats.back(), nullptr) << "the prepared report comes last";
+    EXPECT_EQ(formats[formats.size() - 2], &printerText) << "the printer text, registered last, just before it";
     EXPECT_NE(std::find(formats.begin(), formats.end(), &pdf), formats.end());
     EXPECT_EQ(std::find(formats.begin(), formats.end(), &mail), formats.end());
+
+    // ...and it attaches like the others: a file under the report's name.
+    MailFixture f;
+    printerText.ShowProgress = false;
+    f.mail.AttachedFilter = &printerText;
+    f.handle(QString());
+    f.report.Export(&f.mail);
+    EXPECT_TRUE(f.mail.Sent()) << f.mail.LastError().toStdString();
+    ASSERT_EQ(f.handedOver.size(), 1);
+    EXPECT_TRUE(f.handedOver[0].endsWith(QStringLiteral("=Protocol") + printerText.FileExtension)) << f.handedOver[0].toStdString();
 }

@@ -130,3 +130,22 @@ TEST(MailHandOff, ResultsOfTheHandler)
     EXPECT_EQ(error, QStringLiteral("MAPI error: 2"));
     EXPECT_EQ(code, 2);
 }
+
+TEST(MailHandOff, NoMailClientIsAccessDeniedWithoutEvents)
+{
+    // No xdg-email on the search path: there is no mail client to log on to.
+    QTemporaryDir empty;
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    TMapiControl mapi;
+    mapi.Recipients = {QStringLiteral("a@example.org")};
+    int events = 0;
+    mapi.OnMapiError = [&](int) { ++events; };
+    mapi.OnUserAbort = [&] { ++events; };
+    mapi.OnSuccess = [&] { ++events; };
+    QString error;
+    mapi.Send(QString(), QString(), error);
+    qputenv("PATH", path);
+    EXPECT_EQ(error, QStringLiteral("MAPI access denied"));
+    EXPECT_EQ(events, 0);
+}

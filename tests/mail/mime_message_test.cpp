@@ -106,6 +106,8 @@ TEST(MimeMessage, AttachmentEntries)
     QTemporaryDir dir;
     const QString withEquals = dir.filePath(QStringLiteral("a=b.pdf"));
     QFile(withEquals).open(QIODevice::WriteOnly);
+    const QString plain = dir.filePath(QStringLiteral("fr1234.tmp"));
+    QFile(plain).open(QIODevice::WriteOnly);
     struct Case {
         QString entry;
         QString path;
@@ -115,7 +117,10 @@ TEST(MimeMessage, AttachmentEntries)
     const Case cases[] = {
         {withEquals, withEquals, QStringLiteral("a=b.pdf"), "an existing file is a path even with \"=\" in it"},
         {withEquals + QStringLiteral("=Протокол.pdf"), withEquals, QStringLiteral("Протокол.pdf"),
-         "otherwise the name follows the last \"=\""},
+         "otherwise the name follows the \"=\" that ends the path"},
+        {plain + QStringLiteral("=Расход Q=1.pdf"), plain, QStringLiteral("Расход Q=1.pdf"),
+         "a name with \"=\" in it (a report named after a flow rate) keeps it"},
+        {withEquals + QStringLiteral("=x=y.pdf"), withEquals, QStringLiteral("x=y.pdf"), "\"=\" on both sides"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -125,6 +130,35 @@ TEST(MimeMessage, AttachmentEntries)
     }
     EXPECT_THROW(ParseAttachmentEntry(dir.filePath(QStringLiteral("missing.pdf=x.pdf"))), Exception);
     EXPECT_THROW(ParseAttachmentEntry(dir.filePath(QStringLiteral("missing.pdf"))), Exception);
+}
+
+TEST(MimeMessage, TextEncoding)
+{
+    struct Case {
+        QString text;
+        QByteArray encoding;
+        const char* why;
+    };
+    const Case cases[] = {
+        {QString(499, QChar(0x416)), "8bit", "998 bytes on a line: as it is"},
+        {QString(500, QChar(0x416)), "quoted-printable", "a paragraph of 500 Cyrillic letters is 1000 bytes"},
+        {QStringLiteral("short\n") + QString(1200, u'x'), "quoted-printable", "one long line is enough"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MailMessage message;
+        message.from = QStringLiteral("lab@example.org");
+        message.to = {QStringLiteral("a@example.org")};
+        message.text = c.text;
+        const QByteArray data = wholeMessage(message);
+        EXPECT_TRUE(data.contains("\r\nContent-Transfer-Encoding: " + c.encoding + "\r\n\r\n"));
+        for (const QByteArray& line : data.split('\n'))
+            EXPECT_LE(line.size(), 999) << "a line longer than a server takes";
+    }
+    // Soft breaks at 76 characters, "=" and bytes above 127 as hex, a blank
+    // kept before a soft break but not before a line end.
+    EXPECT_EQ(QuotedPrintable("a=b \xD0\x96 \r\n" + QByteArray(80, 'y')),
+              "a=3Db =D0=96=20\r\n" + QByteArray(75, 'y') + "=\r\n" + QByteArray(5, 'y'));
 }
 
 TEST(MimeMessage, MediaTypes)

@@ -94,6 +94,41 @@ TEST(SmtpClient, DeliversToARealServer)
     EXPECT_TRUE(log.contains(QStringLiteral("<250 OK")));
 }
 
+TEST(SmtpClient, LongLinesArriveWhole)
+{
+    SmtpTestServer server({QStringLiteral("receive")});
+    ASSERT_GT(server.Port(), 0);
+    struct Case {
+        QString text;
+        QString subject;
+        const char* why;
+    };
+    const Case cases[] = {
+        {QString(800, QChar(0x416)) + QStringLiteral("\nконец"), QStringLiteral("Протокол"),
+         "a paragraph longer than an SMTP line"},
+        {QStringLiteral(".") + QString(1100, u'=') + QStringLiteral(" \n.\n") + QString(1000, u' ') + u'x',
+         QStringLiteral("Протокол"),
+         "dots at line starts, signs that need escaping, blanks before a line end and a soft break"},
+        {QStringLiteral("Протокол во вложении."), QString(600, QChar(0x416)) + QStringLiteral("\U0001F600 конец"),
+         "a subject longer than a header line, with a character outside the 16-bit range"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrxSMTPClient client;
+        address(client, server.Port());
+        client.MailText = c.text;
+        client.MailSubject = c.subject;
+        client.SetActive(true);
+        EXPECT_TRUE(client.Errors().isEmpty()) << client.Errors().join(u'\n').toStdString();
+        ASSERT_EQ(server.MessageCount(), ++n);
+        // The empty line before the closing boundary ends the text of a
+        // message without attachments.
+        EXPECT_EQ(server.Message(n)["text"].toString(), c.text + u'\n');
+        EXPECT_EQ(server.Message(n)["headers"].toObject()["Subject"].toString(), c.subject);
+    }
+}
+
 TEST(SmtpClient, LoginAfterStartTlsAndOverTls)
 {
     const TestCertificate& cert = TestCertificate::Get();
@@ -191,6 +226,8 @@ TEST(SmtpClient, FailsAtOnceWithTheServersReason)
         {"shutting-down", "421 4.3.2 service not available", false, "a server that refuses at the greeting"},
         {"reject-data", "550 5.7.1 message refused (contains 221 in its text)", true,
          "a refusal after the message, whose text holds 221, is no success"},
+        {"not-smtp", "Data receive error: The server's reply is not SMTP: \"hello, this is no mail server\"", false,
+         "text that is no reply is a receive error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

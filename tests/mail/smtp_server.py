@@ -127,6 +127,7 @@ SCENARIOS = {
     "reject-data": {"greeting": "220 test", "DOT": "550 5.7.1 message refused (contains 221 in its text)"},
     "silent": {"greeting": None},
     "silent-after-data": {"greeting": "220 test", "DOT": None},
+    "not-smtp": {"greeting": "hello, this is no mail server"},
     "multiline-greeting": {"greeting": "220-test first line\r\n220-221 is no code here\r\n220 ready"},
 }
 
