@@ -102,7 +102,9 @@ public:
     // program from what the operator allows, never read from a report file.
     QStringList AllowedScriptFolders;
     bool Terminated() const { return terminated_; }
-    void SetTerminated(bool value) { terminated_ = value; }
+    // Setting it also stops the report's script where it runs: a script (or a
+    // handler) that ends the run goes no further itself.
+    void SetTerminated(bool value);
     TfrxStyles& Styles() { return styles_; }
     const TfrxStyles& Styles() const { return styles_; }
     TfrxVariables& Variables() { return variables_; }

@@ -91,6 +91,14 @@ void progress(TfrxReport& report,
 
 } // namespace
 
+void TfrxReport::SetTerminated(bool value)
+{
+    terminated_ = value;
+    // Every run and call of the script clears the script's own flag again.
+    if (value && script_)
+        script_->StopProgram();
+}
+
 bool TfrxReport::PrepareReport(bool clearLastReport)
 {
     TfrxCustomPreviewPages* pages = PreviewPages();
