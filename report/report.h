@@ -186,7 +186,8 @@ public:
     // already prepared. Errors of the run are collected in Errors and shown
     // through ShowErrorMessage; false when the run failed.
     bool PrepareReport(bool clearLastReport = true);
-    // Opens the preview and prepares the report in it.
+    // Opens the preview and prepares the report in it; with OldStyleProgress
+    // prepares first and opens the preview only when the run worked.
     void ShowReport(bool clearLastReport = true);
     // Opens the preview on the pages prepared (or loaded) already.
     void ShowPreparedReport();

@@ -220,6 +220,15 @@ void TfrxReport::ShowReport(bool clearLastReport)
 {
     if (!reportServices().showPreview)
         missingService("a preview window");
+    if (clearLastReport)
+        PreviewPages()->Clear();
+    if (OldStyleProgress) {
+        // Old-style progress prepares before any preview exists, and a run
+        // that failed (its errors already shown) brings up no preview.
+        if (PrepareReport(false))
+            reportServices().showPreview(this, false);
+        return;
+    }
     if (!clearLastReport) {
         // Appending needs the run now; the preview then shows what is there.
         PrepareReport(false);

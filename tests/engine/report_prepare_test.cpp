@@ -63,4 +63,36 @@ TEST(ReportPrepare, TerminatedFromTheScriptStopsTheScriptAndTheRun)
         << "the script stops at the statement that set Terminated";
 }
 
+TEST(ReportPrepare, ShowReportPreparesFirstOnlyWithOldStyleProgress)
+{
+    const QStringList broken{QStringLiteral("begin"), QStringLiteral("  x := ;"), QStringLiteral("end.")};
+    const struct {
+        bool oldStyle;
+        bool scriptCompiles;
+        int shown;
+        bool prepareInWindow;
+        bool pagesBeforeShowing;
+        const char* why;
+    } cases[] = {
+        {false, true, 1, true, false, "the preview opens at once and prepares once it is on screen"},
+        {false, false, 1, true, false, "a broken script is found in the preview, which is open already"},
+        {true, true, 1, false, true, "old-style progress prepares first, then shows the pages"},
+        {true, false, 0, false, false, "old-style progress shows nothing after a failed preparation"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SmallReport r;
+        if (!c.scriptCompiles)
+            r.report.ScriptText = broken;
+        r.report.OldStyleProgress = c.oldStyle;
+        PreviewSpy spy;
+        r.report.ShowReport();
+        EXPECT_EQ(spy.shown, c.shown);
+        if (spy.shown) {
+            EXPECT_EQ(spy.prepare, c.prepareInWindow);
+            EXPECT_EQ(spy.pagesWhenShown > 0, c.pagesBeforeShowing);
+        }
+    }
+}
+
 } // namespace
