@@ -63,6 +63,49 @@ TEST(ReportPrepare, TerminatedFromTheScriptStopsTheScriptAndTheRun)
         << "the script stops at the statement that set Terminated";
 }
 
+TEST(ReportPrepare, ErrorsOfARunAreListedTogetherAndTheDesignComesBack)
+{
+    const QString clErrors = QStringLiteral("Были обнаружены следующие ошибки:\r\n");
+    const QString change = QStringLiteral("  Memo1.Left := 300; Memo1.Visible := False;");
+    const struct {
+        QStringList script;
+        const char* missingDataSet;
+        QString error;
+        const char* why;
+    } cases[] = {
+        {{QStringLiteral("begin"), change, QStringLiteral("end.")}, "", QString(),
+         "a script may change objects freely: the design is the same afterwards"},
+        {{QStringLiteral("begin"), change, QStringLiteral("end.")}, "Rows",
+         QStringLiteral("Набор данных \"Rows\" не найден"), "an unknown data set stops the run before the script"},
+        {{QStringLiteral("begin"), change, QStringLiteral("  x := ;"), QStringLiteral("end.")}, "",
+         QStringLiteral("Ошибка в скрипте 3:8: "), "a script that does not compile is named with its position"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        SmallReport r(c.script);
+        r.report.EngineOptions().NewSilentMode = simReThrow;
+        if (*c.missingDataSet)
+            r.report.DataSets().Add()->DataSetBinding().SetDataSetName(QLatin1String(c.missingDataSet));
+        QString raised;
+        try {
+            EXPECT_EQ(r.report.PrepareReport(), c.error.isEmpty());
+        } catch (const Exception& e) {
+            raised = e.message();
+        }
+        if (c.error.isEmpty()) {
+            EXPECT_TRUE(raised.isEmpty()) << raised.toStdString();
+            EXPECT_GT(r.report.PreviewPages()->Count(), 0);
+        } else {
+            EXPECT_TRUE(raised.startsWith(clErrors + c.error)) << raised.toStdString();
+            EXPECT_EQ(r.report.PreviewPages()->Count(), 0) << "the engine does not run";
+        }
+        const auto* memo = dynamic_cast<TfrxMemoView*>(r.report.FindObject(QStringLiteral("Memo1")));
+        ASSERT_NE(memo, nullptr);
+        EXPECT_EQ(memo->Left(), 0);
+        EXPECT_TRUE(memo->Visible());
+    }
+}
+
 TEST(ReportPrepare, ShowReportPreparesFirstOnlyWithOldStyleProgress)
 {
     const QStringList broken{QStringLiteral("begin"), QStringLiteral("  x := ;"), QStringLiteral("end.")};
