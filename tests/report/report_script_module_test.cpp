@@ -220,11 +220,11 @@ TEST_F(ReportScript, ObjectsAreReadAndWrittenThroughTheirProperties)
         "  Report.Variables['Total'] := 7; ShowMessage(Report.Variables['Total']);\n"
         "  frxGlobalVariables['Shared'] := 'x'; ShowMessage(frxGlobalVariables['Shared']);\n"
         "  ShowMessage(Report.Styles.Count);\n"
-        "  Report.Terminated := True; ShowMessage(Report.Terminated);\n"
+        "  ShowMessage(Report.Terminated); Report.Terminated := True; ShowMessage('the script stopped before this');\n"
         "end."));
     EXPECT_EQ(error, QString());
     EXPECT_EQ(shown, QStringList({"14", "20", "Протокол\r\n", "3", "MasterData1", "2", "MasterData1", "Page1", "Memo1",
-                                  "30", "7", "x", "0", "True"}));
+                                  "30", "7", "x", "0", "False"}));
     EXPECT_EQ(memo->Font().Size(), 14);
     EXPECT_EQ(memo->Text(), QStringLiteral("Дата\r\n"));
     EXPECT_EQ(report.Variables().Get(QStringLiteral("Total")).toInt(), 7);
