@@ -12,6 +12,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -209,6 +210,29 @@ TEST(ReportFile, ProgramSettingsSurviveLoading)
         SCOPED_TRACE(c.why);
         EXPECT_TRUE(c.holds);
     }
+}
+
+TEST(ReportFile, TheReportsOwnPictureTravelsWithTheFile)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    image.save(&pngBuffer, "PNG");
+
+    TfrxReport report;
+    buildSmall(report);
+    report.ReportOptions().Picture().LoadFromData(png);
+    const QByteArray file = save(report);
+    EXPECT_TRUE(file.contains("ReportOptions.Picture.")) << file.toStdString();
+
+    Loaded loaded(file);
+    EXPECT_TRUE(loaded.shown.isEmpty()) << loaded.shown.join("\n").toStdString();
+    EXPECT_EQ(loaded.report.ReportOptions().Picture().Width(), 3);
+    EXPECT_EQ(loaded.report.ReportOptions().Picture().Height(), 2);
+    loaded.report.Clear();
+    EXPECT_TRUE(loaded.report.ReportOptions().Picture().IsEmpty()) << "clearing the report forgets it";
 }
 
 TEST(ReportFile, PasswordIsScrambledAndAskedForOnce)
