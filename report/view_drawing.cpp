@@ -3,6 +3,8 @@
 #include "core/rounding.h"
 #include "platform/canvas.h"
 
+#include <algorithm>
+
 namespace {
 
 CanvasPen solidPen(TColor color, int width = 1)
@@ -72,6 +74,26 @@ void TfrxView::ThickLine(int x, int y, int x1, int y1, int w)
         else
             DrawCanvas->Line({x + k, y}, {x1 + k, y1});
     }
+}
+
+TfrxView::ClipTo::ClipTo(Canvas& canvas, const TRect& rect) : canvas_(canvas), previous_(canvas.ClipRect())
+{
+    TRect clip = rect;
+    if (previous_) {
+        clip.Left = std::max(clip.Left, previous_->Left);
+        clip.Top = std::max(clip.Top, previous_->Top);
+        clip.Right = std::max(clip.Left, std::min(clip.Right, previous_->Right));
+        clip.Bottom = std::max(clip.Top, std::min(clip.Bottom, previous_->Bottom));
+    }
+    canvas_.SetClipRect(clip);
+}
+
+TfrxView::ClipTo::~ClipTo()
+{
+    if (previous_)
+        canvas_.SetClipRect(*previous_);
+    else
+        canvas_.ResetClip();
 }
 
 void TfrxView::DrawFrame()
