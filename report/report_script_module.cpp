@@ -7,6 +7,7 @@
 #include "core/rounding.h"
 #include "core/units.h"
 #include "report/band.h"
+#include "report/check_box_view.h"
 #include "report/custom_engine.h"
 #include "report/custom_outline.h"
 #include "report/custom_preview_pages.h"
@@ -278,6 +279,7 @@ const EnumEntry kEnums[] = {
     {u"TfrxFieldType", fieldTypeEnum, false},     {u"TfrxFormatKind", formatKindEnum, false},
     {u"TfrxFrameTypes", frameTypesEnum, true},    {u"TfrxRestrictions", restrictionsEnum, true},
     {u"TfrxPreviewButtons", previewButtonsEnum, true}, {u"TfrxDMPFontStyles", dmpFontStylesEnum, true},
+    {u"TfrxCheckStyle", checkStyleEnum, false},   {u"TfrxUncheckStyle", uncheckStyleEnum, false},
 };
 
 struct UnitConstant {

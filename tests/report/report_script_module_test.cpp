@@ -190,6 +190,8 @@ TEST_F(ReportScript, ConstantsAndEnumerations)
         {"ftBottom", "8", ""},
         {"pbExport", "8", ""},
         {"fsxItalic", "2", "dot-matrix styles exist for scripts written for them"},
+        {"csPlus", "3", "the check box's marks"},
+        {"usMinus", "3", ""},
         {"DayOf(EncodeDate(2026, 12, 12)) * 10000 + MonthOf(EncodeDate(2026, 12, 12)) * 100 + "
          "YearOf(EncodeDate(2026, 12, 12)) - 2026",
          "121200", "date parts"},
