@@ -40,7 +40,10 @@ void TfrxCustomLineView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
     }
     SetupDraw(canvas, scaleX, scaleY, offsetX, offsetY);
     const TfrxFrame& frame = Frame();
-    if (frame.Color() == clNone || frame.Width() == 0)
+    // Without a colour there is nothing to draw, heads included. A straight
+    // line of width 0 leaves its line to the frame (which draws none) and
+    // still has its heads; a diagonal of width 0 draws nothing.
+    if (frame.Color() == clNone || (Diagonal && frame.Width() == 0))
         return;
     if (!Diagonal) {
         DrawFrame();

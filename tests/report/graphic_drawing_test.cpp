@@ -161,6 +161,24 @@ TEST(GraphicDrawing, Lines)
          },
          {{98, 47, 0, 0, kRed}, {98, 53, 0, 0, kRed}, {95, 50, 0, -2, kWhite}},
          "an open head is two strokes from the base corners to the tip"},
+        {[] {
+             auto v = line(10, 50, 100, 0);
+             v->ArrowEnd = true;
+             v->ArrowSolid = true;
+             v->Frame().SetWidth(0);
+             return v;
+         },
+         {{60, 50, 0, 0, kWhite}, {92, 54, 0, 0, kRed}, {92, 46, 0, 0, kRed}},
+         "a straight line of width 0 draws no line but still its heads"},
+        {[] {
+             auto v = line(10, 50, 100, 0);
+             v->ArrowEnd = true;
+             v->ArrowSolid = true;
+             v->Frame().SetColor(clNone);
+             return v;
+         },
+         {{60, 50, 0, 0, kWhite}, {92, 50, 0, 0, kWhite}},
+         "with no frame colour there is nothing to draw the heads in"},
     };
     runCases(std::begin(cases), std::end(cases));
 }
