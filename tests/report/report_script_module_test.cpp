@@ -222,15 +222,18 @@ TEST_F(ReportScript, ObjectsAreReadAndWrittenThroughTheirProperties)
         "  Report.Variables['Total'] := 7; ShowMessage(Report.Variables['Total']);\n"
         "  frxGlobalVariables['Shared'] := 'x'; ShowMessage(frxGlobalVariables['Shared']);\n"
         "  ShowMessage(Report.Styles.Count);\n"
+        "  ShowMessage(Report.PagesCount); ShowMessage(TfrxReportPage(Report.Pages[0]).Name);\n"
         "  ShowMessage(Report.Terminated); Report.Terminated := True; ShowMessage('the script stopped before this');\n"
         "end."));
     EXPECT_EQ(error, QString());
     EXPECT_EQ(shown, QStringList({"14", "20", "Протокол\r\n", "3", "MasterData1", "2", "MasterData1", "Page1", "Memo1",
-                                  "30", "7", "x", "0", "False"}));
+                                  "30", "7", "x", "0", "1", "Page1", "False"}));
     EXPECT_EQ(memo->Font().Size(), 14);
     EXPECT_EQ(memo->Text(), QStringLiteral("Дата\r\n"));
     EXPECT_EQ(report.Variables().Get(QStringLiteral("Total")).toInt(), 7);
     EXPECT_TRUE(report.Terminated());
+    EXPECT_EQ(run(QStringLiteral("begin ShowMessage(TfrxReportPage(Report.Pages[1]).Name) end.")),
+              QStringLiteral("List index out of bounds (1)"));
 }
 
 TEST_F(ReportScript, EveryLanguageReachesReportObjects)
