@@ -101,7 +101,7 @@ void TfrxCustomLineView::DrawArrow(double x1, double y1, double x2, double y2)
         canvas.SetBrush({Frame().Color(), BrushStyle::Solid});
         canvas.Polygon(QPolygon({tip, a, b, tip}));
     } else {
-        pen.Width = RoundHalfEvenToInt(Frame().Width() * ScaleX);
+        pen.Width = FrameWidth;
         canvas.SetPen(pen);
         canvas.Line(a, tip);
         canvas.Line(tip, b);

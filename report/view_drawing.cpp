@@ -17,6 +17,10 @@ CanvasPen solidPen(TColor color, int width = 1)
 
 enum Side { sideLeft, sideRight, sideTop, sideBottom };
 
+// No drawing surface is wider than this many device pixels: a line drawn
+// thicker (a width from a damaged file) would only add work, not pixels.
+constexpr int kMaxLineWidth = 32767;
+
 } // namespace
 
 void TfrxView::SetupDraw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
@@ -37,7 +41,7 @@ void TfrxView::SetupDraw(Canvas& canvas, double scaleX, double scaleY, double of
     }
     DX = X1 - X0;
     DY = Y1 - Y0;
-    FrameWidth = RoundHalfEvenToInt(scaleX * Frame().Width());
+    FrameWidth = std::min(RoundHalfEvenToInt(scaleX * Frame().Width()), kMaxLineWidth);
 }
 
 void TfrxView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
@@ -67,6 +71,7 @@ void TfrxView::ThickLine(int x, int y, int x1, int y1, int w)
 {
     if (w == 0)
         w = 1;
+    w = std::min(w, kMaxLineWidth);
     const bool flat = std::abs(y1 - y) < std::abs(x1 - x);
     for (int k = -(w / 2); k <= w - 1 - w / 2; ++k) {
         if (flat)
@@ -119,7 +124,7 @@ void TfrxView::DrawFrame()
         if (!has[side])
             continue;
         const TfrxFrameLine& line = *lines[side];
-        const int w = RoundHalfEvenToInt(line.Width * ScaleX);
+        const int w = std::min(RoundHalfEvenToInt(line.Width * ScaleX), kMaxLineWidth);
         const bool vertical = side == sideLeft || side == sideRight;
         int x = side == sideRight ? X1 : X0;
         int y = side == sideBottom ? Y1 : Y0;

@@ -362,3 +362,38 @@ TEST(GraphicDrawing, SubreportIsASilverBoxWithItsName)
         EXPECT_EQ(calls.last().toStdString(), c.text.toStdString());
     }
 }
+
+// A frame width from a damaged file, as wide as an integer holds: thick lines
+// are drawn as one-pixel lines side by side, and there are never more of them
+// than any drawing surface is wide.
+TEST(GraphicDrawing, AbsurdFrameWidthsDrawInBoundedWork)
+{
+    const std::function<std::unique_ptr<TfrxView>()> views[] = {
+        [] {
+            auto v = shape(skDiagonal1);
+            v->Frame().SetWidth(2e9);
+            return std::unique_ptr<TfrxView>(std::move(v));
+        },
+        [] {
+            auto v = line(10, 20, 100, 60);
+            v->Diagonal = true;
+            v->Frame().SetWidth(2e9);
+            return std::unique_ptr<TfrxView>(std::move(v));
+        },
+        [] {
+            auto v = viewAt<TfrxShapeView>(20, 20, 100, 40);
+            v->Frame().Typ = ftLeft | ftTop;
+            v->Frame().SetStyle(fsDash);
+            v->Frame().SetWidth(2e9);
+            return std::unique_ptr<TfrxView>(std::move(v));
+        },
+    };
+    for (const auto& make : views) {
+        auto view = make();
+        SCOPED_TRACE(view->ClassName().toStdString());
+        RecordingCanvas canvas;
+        view->TfrxView::Draw(canvas, 1, 1, 0, 0);
+        view->Draw(canvas, 1, 1, 0, 0);
+        EXPECT_LE(canvas.Calls().size(), 4 * 32768);
+    }
+}
