@@ -681,6 +681,15 @@ void TfrxEngine::runSubreport(TfrxSubreport* subreport, double x, double y)
     // page contributes no page start, header or footer.
     curX_ = x;
     curY_ = y;
+    // Its rows are its own output even when the band holding it is shown at
+    // the start of a page (a report title, a page header): they are not
+    // reprinted items that a page already has, and each of them is placed.
+    struct PageStart {
+        bool& flag;
+        bool saved = flag;
+        ~PageStart() { flag = saved; }
+    } pageStart{fromPageStart_};
+    fromPageStart_ = false;
     runSubreportPage(subreport->ReportPage());
 }
 

@@ -10,6 +10,8 @@
 #include <QPolygon>
 #include <QStringView>
 
+#include <optional>
+
 class Canvas {
 public:
     virtual ~Canvas() = default;
@@ -42,6 +44,9 @@ public:
     // Later drawing is limited to the rectangle until ResetClip.
     virtual void SetClipRect(const TRect& rect) = 0;
     virtual void ResetClip() = 0;
+    // The rectangle of the last SetClipRect still in force, or none: drawing
+    // that clips itself inside a clipped page puts the page's clip back.
+    virtual std::optional<TRect> ClipRect() const { return std::nullopt; }
 
     // Writes text with the font, the top-left corner of its first character
     // cell at (x, y) (rotated about that point by the font's escapement).

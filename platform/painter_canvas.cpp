@@ -150,11 +150,13 @@ void PainterCanvas::DrawPicture(const TRect& rect, const QImage& picture)
 void PainterCanvas::SetClipRect(const TRect& rect)
 {
     painter_.setClipRect(toQRect(rect));
+    clip_ = rect;
 }
 
 void PainterCanvas::ResetClip()
 {
     painter_.setClipping(false);
+    clip_.reset();
 }
 
 void PainterCanvas::TextOut(int x, int y, int options, const TRect& clip, QStringView text, const int* advances)

@@ -33,6 +33,7 @@ public:
     void DrawPicture(const TRect& rect, const QImage& picture) override;
     void SetClipRect(const TRect& rect) override;
     void ResetClip() override;
+    std::optional<TRect> ClipRect() const override { return clip_; }
     // Places the run (face at the font's size, advances, visual order,
     // clip, rotation, slant), has DrawPlacedText draw its characters and
     // adds the underline and strike-out rules.
@@ -60,4 +61,5 @@ private:
     CanvasPen pen_;
     CanvasBrush brush_;
     CanvasFont font_;
+    std::optional<TRect> clip_;
 };

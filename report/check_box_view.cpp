@@ -120,7 +120,7 @@ void TfrxCheckBoxView::DrawMark()
     CanvasPen none;
     none.Style = PenStyle::Clear;
     canvas.SetPen(none);
-    canvas.SetClipRect({left, top, right, bottom});
+    const ClipTo clip(canvas, {left, top, right, bottom});
     if (mark == Mark::Cross) {
         const double x0 = cellLeft + cellWidth * 0.15, x1 = cellLeft + cellWidth * 0.85;
         const double y0 = top + h * 0.2, y1 = top + h * 0.85;
@@ -133,7 +133,6 @@ void TfrxCheckBoxView::DrawMark()
         canvas.Polygon(stroke(start, bend, t));
         canvas.Polygon(stroke(bend, end, t));
     }
-    canvas.ResetClip();
 }
 
 const ClassInfo& TfrxCheckBoxView::staticClassInfo()

@@ -1,6 +1,7 @@
 #include "report/component.h"
 
 #include "core/format.h"
+#include "core/rounding.h"
 #include "report/report.h"
 #include "report/serializer/diff.h"
 #include "report/serializer/xml_serializer.h"
@@ -10,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace {
@@ -41,6 +43,16 @@ bool sameName(const QString& a, const QString& b)
             return false;
     }
     return true;
+}
+
+// A position as the whole pixels a file keeps; one that no integer holds
+// (read from a damaged file) is kept at the nearest end rather than failing
+// every later save of the report.
+int64_t wholePixels(double value)
+{
+    if (std::isnan(value))
+        return 0;
+    return int64_t(RoundHalfEvenValue(std::clamp(value, -2147483648.0, 2147483647.0)));
 }
 
 } // namespace
@@ -490,6 +502,24 @@ TfrxDialogComponent::TfrxDialogComponent(TfrxComponent* owner) : TfrxReportCompo
 
 const ClassInfo& TfrxDialogComponent::staticClassInfo()
 {
-    static const ClassInfo info(QStringLiteral("TfrxDialogComponent"), &TfrxReportComponent::staticClassInfo());
+    static const ClassInfo info = [] {
+        ClassInfo i(QStringLiteral("TfrxDialogComponent"), &TfrxReportComponent::staticClassInfo());
+        // Non-visual components publish no bounds; their place on the data or
+        // dialog page travels in the extra data, as whole pixels.
+        const auto inReport = [](const Persistent& o) { return static_cast<const TfrxComponent&>(o).Report() != nullptr; };
+        ExtraDataInfo left;
+        left.name = QStringLiteral("pLeft");
+        left.stored = inReport;
+        left.getInteger = [](const Persistent& o) { return wholePixels(static_cast<const TfrxComponent&>(o).Left()); };
+        left.setInteger = [](Persistent& o, int64_t v) { static_cast<TfrxComponent&>(o).SetLeft(double(v)); };
+        i.addExtraData(std::move(left));
+        ExtraDataInfo top;
+        top.name = QStringLiteral("pTop");
+        top.stored = inReport;
+        top.getInteger = [](const Persistent& o) { return wholePixels(static_cast<const TfrxComponent&>(o).Top()); };
+        top.setInteger = [](Persistent& o, int64_t v) { static_cast<TfrxComponent&>(o).SetTop(double(v)); };
+        i.addExtraData(std::move(top));
+        return i;
+    }();
     return info;
 }

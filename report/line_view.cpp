@@ -40,7 +40,10 @@ void TfrxCustomLineView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
     }
     SetupDraw(canvas, scaleX, scaleY, offsetX, offsetY);
     const TfrxFrame& frame = Frame();
-    if (frame.Color() == clNone || frame.Width() == 0)
+    // Without a colour there is nothing to draw, heads included. A straight
+    // line of width 0 leaves its line to the frame (which draws none) and
+    // still has its heads; a diagonal of width 0 draws nothing.
+    if (frame.Color() == clNone || (Diagonal && frame.Width() == 0))
         return;
     if (!Diagonal) {
         DrawFrame();
@@ -98,7 +101,7 @@ void TfrxCustomLineView::DrawArrow(double x1, double y1, double x2, double y2)
         canvas.SetBrush({Frame().Color(), BrushStyle::Solid});
         canvas.Polygon(QPolygon({tip, a, b, tip}));
     } else {
-        pen.Width = RoundHalfEvenToInt(Frame().Width() * ScaleX);
+        pen.Width = FrameWidth;
         canvas.SetPen(pen);
         canvas.Line(a, tip);
         canvas.Line(tip, b);

@@ -152,7 +152,7 @@ void TfrxPictureView::Draw(Canvas& canvas, double scaleX, double scaleY, double 
             }
             DrawPictureInto(r);
         } else {
-            canvas.SetClipRect({X0, Y0, X1, Y1});
+            const ClipTo clip(canvas, {X0, Y0, X1, Y1});
             const int w = RoundHalfEvenToInt(ScaleX * pw);
             const int h = RoundHalfEvenToInt(ScaleY * ph);
             if (Center) {
@@ -162,7 +162,6 @@ void TfrxPictureView::Draw(Canvas& canvas, double scaleX, double scaleY, double 
             r.Right = r.Left + w;
             r.Bottom = r.Top + h;
             DrawPictureInto(r);
-            canvas.ResetClip();
         }
     }
     DrawFrame();

@@ -102,7 +102,9 @@ public:
     // program from what the operator allows, never read from a report file.
     QStringList AllowedScriptFolders;
     bool Terminated() const { return terminated_; }
-    void SetTerminated(bool value) { terminated_ = value; }
+    // Setting it also stops the report's script where it runs: a script (or a
+    // handler) that ends the run goes no further itself.
+    void SetTerminated(bool value);
     TfrxStyles& Styles() { return styles_; }
     const TfrxStyles& Styles() const { return styles_; }
     TfrxVariables& Variables() { return variables_; }
@@ -184,7 +186,8 @@ public:
     // already prepared. Errors of the run are collected in Errors and shown
     // through ShowErrorMessage; false when the run failed.
     bool PrepareReport(bool clearLastReport = true);
-    // Opens the preview and prepares the report in it.
+    // Opens the preview and prepares the report in it; with OldStyleProgress
+    // prepares first and opens the preview only when the run worked.
     void ShowReport(bool clearLastReport = true);
     // Opens the preview on the pages prepared (or loaded) already.
     void ShowPreparedReport();

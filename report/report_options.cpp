@@ -230,6 +230,7 @@ void TfrxReportOptions::Assign(const TfrxReportOptions& s)
     InitString = s.InitString;
     Name = s.Name;
     Password = s.Password;
+    picture_.Assign(s.picture_);
     VersionBuild = s.VersionBuild;
     VersionMajor = s.VersionMajor;
     VersionMinor = s.VersionMinor;
@@ -246,6 +247,7 @@ void TfrxReportOptions::Clear()
     Password.clear();
     AcceptedPassword.clear();
     Description.clear();
+    picture_.Clear();
     VersionBuild.clear();
     VersionMajor.clear();
     VersionMinor.clear();
@@ -269,6 +271,7 @@ const ClassInfo& TfrxReportOptions::staticClassInfo()
         b.floating("LastChange", &T::LastChange, &T::LastChange);
         b.text("Name", &T::Name, &T::Name);
         b.text("Password", &T::Password, &T::Password);
+        b.object("Picture", TPicture::staticClassInfo(), [](const T& o) { return &o.Picture(); });
         b.text("VersionBuild", &T::VersionBuild, &T::VersionBuild);
         b.text("VersionMajor", &T::VersionMajor, &T::VersionMajor);
         b.text("VersionMinor", &T::VersionMinor, &T::VersionMinor);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/class_info.h"
+#include "report/picture.h"
 
 #include <QString>
 #include <QStringList>
@@ -109,6 +110,10 @@ public:
     QString InitString;
     QString Name;
     QString Password;
+    // The report's own picture (a preview of it that designers keep); kept
+    // so that a report read and written again still has it.
+    TPicture& Picture() { return picture_; }
+    const TPicture& Picture() const { return picture_; }
     QString VersionBuild, VersionMajor, VersionMinor, VersionRelease;
     // The last password typed correctly for this report (run time only).
     QString AcceptedPassword;
@@ -119,4 +124,5 @@ public:
 
 private:
     TfrxReport* report_;
+    TPicture picture_;
 };

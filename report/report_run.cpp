@@ -91,6 +91,14 @@ void progress(TfrxReport& report,
 
 } // namespace
 
+void TfrxReport::SetTerminated(bool value)
+{
+    terminated_ = value;
+    // Every run and call of the script clears the script's own flag again.
+    if (value && script_)
+        script_->StopProgram();
+}
+
 bool TfrxReport::PrepareReport(bool clearLastReport)
 {
     TfrxCustomPreviewPages* pages = PreviewPages();
@@ -212,6 +220,15 @@ void TfrxReport::ShowReport(bool clearLastReport)
 {
     if (!reportServices().showPreview)
         missingService("a preview window");
+    if (clearLastReport)
+        PreviewPages()->Clear();
+    if (OldStyleProgress) {
+        // Old-style progress prepares before any preview exists, and a run
+        // that failed (its errors already shown) brings up no preview.
+        if (PrepareReport(false))
+            reportServices().showPreview(this, false);
+        return;
+    }
     if (!clearLastReport) {
         // Appending needs the run now; the preview then shows what is there.
         PrepareReport(false);

@@ -7,6 +7,7 @@
 #include "core/rounding.h"
 #include "core/units.h"
 #include "report/band.h"
+#include "report/check_box_view.h"
 #include "report/custom_engine.h"
 #include "report/custom_outline.h"
 #include "report/custom_preview_pages.h"
@@ -278,6 +279,7 @@ const EnumEntry kEnums[] = {
     {u"TfrxFieldType", fieldTypeEnum, false},     {u"TfrxFormatKind", formatKindEnum, false},
     {u"TfrxFrameTypes", frameTypesEnum, true},    {u"TfrxRestrictions", restrictionsEnum, true},
     {u"TfrxPreviewButtons", previewButtonsEnum, true}, {u"TfrxDMPFontStyles", dmpFontStylesEnum, true},
+    {u"TfrxCheckStyle", checkStyleEnum, false},   {u"TfrxUncheckStyle", uncheckStyleEnum, false},
 };
 
 struct UnitConstant {
@@ -607,6 +609,20 @@ void TfrxReportFunctions::defineReportMembers()
                              auto* self = as<TfrxReport>(o);
                              return ObjectToVariant(self ? self->GetDataset(LibraryArguments(c).text(0)) : nullptr);
                          });
+    // The pages are the report's children, reached by their place.
+    r->DefineClassProperty(QStringLiteral("PagesCount"), QStringLiteral("Integer"),
+                           [](Persistent* o, const ClassInfo*, const QString&) {
+                               auto* self = as<TfrxReport>(o);
+                               return Variant(self ? self->PagesCount() : 0);
+                           });
+    r->DefineIndexedProperty(QStringLiteral("Pages"), QStringLiteral("Integer"), QStringLiteral("TfrxPage"),
+                             [](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {
+                                 auto* self = as<TfrxReport>(o);
+                                 const int64_t index = c.Arg(0).toInt64();
+                                 if (!self || index < 0 || index >= self->PagesCount())
+                                     throw Exception(QStringLiteral("List index out of bounds (%1)").arg(index));
+                                 return ObjectToVariant(self->Pages(int(index)));
+                             }, true);
     r->DefineClassMethod(
         QStringLiteral("function LoadFromFile(const FileName: String; ExceptionIfNotFound: Boolean = False): Boolean"),
         [this](Persistent* o, const ClassInfo*, const QString&, TfsMethodHelper& c) {

@@ -3,9 +3,12 @@
 // that lets the engine change a view for one output and put it back.
 #pragma once
 
+#include "platform/rect.h"
 #include "report/component.h"
 #include "report/data_set_binding.h"
 #include "report/frame.h"
+
+#include <optional>
 
 enum TfrxAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baClient };
 enum TfrxShiftMode { smDontShift, smAlways, smWhenOverlapped };
@@ -74,6 +77,20 @@ protected:
     // w one-pixel lines side by side with the canvas's pen, across the
     // direction of the line.
     void ThickLine(int x, int y, int x1, int y1, int w);
+
+    // Limits drawing to `rect` inside whatever clip is in force already (the
+    // page's paper on screen) and puts that clip back when it goes.
+    class ClipTo {
+    public:
+        ClipTo(Canvas& canvas, const TRect& rect);
+        ~ClipTo();
+        ClipTo(const ClipTo&) = delete;
+        ClipTo& operator=(const ClipTo&) = delete;
+
+    private:
+        Canvas& canvas_;
+        std::optional<TRect> previous_;
+    };
 
     // The drawing in progress, valid during one Draw.
     Canvas* DrawCanvas = nullptr;

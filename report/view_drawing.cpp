@@ -3,6 +3,8 @@
 #include "core/rounding.h"
 #include "platform/canvas.h"
 
+#include <algorithm>
+
 namespace {
 
 CanvasPen solidPen(TColor color, int width = 1)
@@ -14,6 +16,10 @@ CanvasPen solidPen(TColor color, int width = 1)
 }
 
 enum Side { sideLeft, sideRight, sideTop, sideBottom };
+
+// No drawing surface is wider than this many device pixels: a line drawn
+// thicker (a width from a damaged file) would only add work, not pixels.
+constexpr int kMaxLineWidth = 32767;
 
 } // namespace
 
@@ -35,7 +41,7 @@ void TfrxView::SetupDraw(Canvas& canvas, double scaleX, double scaleY, double of
     }
     DX = X1 - X0;
     DY = Y1 - Y0;
-    FrameWidth = RoundHalfEvenToInt(scaleX * Frame().Width());
+    FrameWidth = std::min(RoundHalfEvenToInt(scaleX * Frame().Width()), kMaxLineWidth);
 }
 
 void TfrxView::Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY)
@@ -65,6 +71,7 @@ void TfrxView::ThickLine(int x, int y, int x1, int y1, int w)
 {
     if (w == 0)
         w = 1;
+    w = std::min(w, kMaxLineWidth);
     const bool flat = std::abs(y1 - y) < std::abs(x1 - x);
     for (int k = -(w / 2); k <= w - 1 - w / 2; ++k) {
         if (flat)
@@ -72,6 +79,26 @@ void TfrxView::ThickLine(int x, int y, int x1, int y1, int w)
         else
             DrawCanvas->Line({x + k, y}, {x1 + k, y1});
     }
+}
+
+TfrxView::ClipTo::ClipTo(Canvas& canvas, const TRect& rect) : canvas_(canvas), previous_(canvas.ClipRect())
+{
+    TRect clip = rect;
+    if (previous_) {
+        clip.Left = std::max(clip.Left, previous_->Left);
+        clip.Top = std::max(clip.Top, previous_->Top);
+        clip.Right = std::max(clip.Left, std::min(clip.Right, previous_->Right));
+        clip.Bottom = std::max(clip.Top, std::min(clip.Bottom, previous_->Bottom));
+    }
+    canvas_.SetClipRect(clip);
+}
+
+TfrxView::ClipTo::~ClipTo()
+{
+    if (previous_)
+        canvas_.SetClipRect(*previous_);
+    else
+        canvas_.ResetClip();
 }
 
 void TfrxView::DrawFrame()
@@ -97,7 +124,7 @@ void TfrxView::DrawFrame()
         if (!has[side])
             continue;
         const TfrxFrameLine& line = *lines[side];
-        const int w = RoundHalfEvenToInt(line.Width * ScaleX);
+        const int w = std::min(RoundHalfEvenToInt(line.Width * ScaleX), kMaxLineWidth);
         const bool vertical = side == sideLeft || side == sideRight;
         int x = side == sideRight ? X1 : X0;
         int y = side == sideBottom ? Y1 : Y0;

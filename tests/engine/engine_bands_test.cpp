@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -655,6 +656,48 @@ TEST(EngineSubreports, PrintedOnTheParentTheyStretchItsBand)
     EXPECT_EQ(texts, (QStringList{"1", "2", "3"}));
     EXPECT_EQ(tops, (std::vector<double>{20, 35, 50}));
     EXPECT_EQ(master->Objects().size(), 1) << "the captured objects leave the design band";
+}
+
+// A subreport in a band shown at the start of a page (the report title, a
+// page header) runs its page in full: every row of it is placed.
+TEST(EngineSubreports, InBandsShownAtThePageStartEveryRowIsPlaced)
+{
+    const struct {
+        std::function<TfrxBand*(BandedReport&)> holder;
+        const char* why;
+    } cases[] = {
+        {[](BandedReport& r) -> TfrxBand* { return r.band<TfrxReportTitle>(QStringLiteral("Holder"), 0, 40); },
+         "a report title"},
+        {[](BandedReport& r) -> TfrxBand* { return r.band<TfrxPageHeader>(QStringLiteral("Holder"), 0, 40); },
+         "a page header"},
+        {[](BandedReport& r) -> TfrxBand* {
+             auto* data = r.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 40);
+             data->SetRowCount(1);
+             return data;
+         },
+         "a data band, for comparison"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        TfrxBand* holder = c.holder(r);
+        TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+        auto* sub = new TfrxSubreport(holder);
+        sub->SetName(QStringLiteral("Subreport1"));
+        sub->SetBounds(10, 20, 300, 20);
+        sub->SetReportPage(inner);
+        auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 15, inner);
+        rows->SetRowCount(3);
+        r.memo(rows, QStringLiteral("Row"), QStringLiteral("[Line]"));
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 1);
+        const auto placed = r.bands(0, QStringLiteral("Rows"));
+        ASSERT_EQ(placed.size(), 3u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(placed[size_t(i)].top, 20 + 15 * i, kEps);
+            EXPECT_EQ(placed[size_t(i)].text, QString::number(i + 1));
+        }
+    }
 }
 
 TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)

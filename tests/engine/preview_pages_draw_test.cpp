@@ -5,10 +5,14 @@
 
 #include "platform/painter_canvas.h"
 #include "platform/recording_canvas.h"
+#include "report/check_box_view.h"
+#include "report/picture_view.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QPainter>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,46 @@ TEST(PreviewPagesDraw, OffsetsMirrorMarginsAndClipping)
     RecordingCanvas recording;
     f.pages.DrawPage(7, recording, 1, 1, 0, 0);
     EXPECT_TRUE(recording.Calls().isEmpty()) << "an index outside the store draws nothing";
+}
+
+// A check box and a picture that is not stretched clip their own drawing;
+// the page's clip to its paper is in force again for the objects after them.
+TEST(PreviewPagesDraw, ViewsThatClipThemselvesGiveThePagesClipBack)
+{
+    QImage blue(4, 4, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QByteArray png;
+    {
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        blue.save(&buffer, "PNG");
+    }
+    const std::function<TfrxView*(TfrxComponent*)> makers[] = {
+        [](TfrxComponent* band) -> TfrxView* { return new TfrxCheckBoxView(band); },
+        [&png](TfrxComponent* band) -> TfrxView* {
+            auto* picture = new TfrxPictureView(band);
+            picture->Stretched = false;
+            picture->Picture().LoadFromData(png);
+            return picture;
+        },
+    };
+    for (const auto& make : makers) {
+        PagesFixture f;
+        TfrxView* view = make(f.band);
+        SCOPED_TRACE(view->ClassName().toStdString());
+        view->SetName(QStringLiteral("Clipping"));
+        view->SetBounds(300, 5, 20, 20);
+        f.band->MoveChild(view, 1); // drawn before Memo2
+        f.memo2->Color = 0x0000FF;
+        f.memo2->SetLeft(750);
+        f.restart();
+        f.addPage(0, QString());
+        f.pages.ClearPageCache();
+        // At 1:10 the page is 79 pixels wide and Memo2 runs from 75 to 85.
+        const QImage image = drawn(f.pages, 0, 0.1, 0, 0, QSize(200, 200));
+        EXPECT_EQ(image.pixel(77, 1), kRed);
+        EXPECT_EQ(image.pixel(83, 1), kWhite) << "nothing is drawn outside the page";
+    }
 }
 
 TEST(PreviewPagesDraw, PrinterDrawsOnlyPrintableObjects)

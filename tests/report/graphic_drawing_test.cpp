@@ -161,6 +161,24 @@ TEST(GraphicDrawing, Lines)
          },
          {{98, 47, 0, 0, kRed}, {98, 53, 0, 0, kRed}, {95, 50, 0, -2, kWhite}},
          "an open head is two strokes from the base corners to the tip"},
+        {[] {
+             auto v = line(10, 50, 100, 0);
+             v->ArrowEnd = true;
+             v->ArrowSolid = true;
+             v->Frame().SetWidth(0);
+             return v;
+         },
+         {{60, 50, 0, 0, kWhite}, {92, 54, 0, 0, kRed}, {92, 46, 0, 0, kRed}},
+         "a straight line of width 0 draws no line but still its heads"},
+        {[] {
+             auto v = line(10, 50, 100, 0);
+             v->ArrowEnd = true;
+             v->ArrowSolid = true;
+             v->Frame().SetColor(clNone);
+             return v;
+         },
+         {{60, 50, 0, 0, kWhite}, {92, 50, 0, 0, kWhite}},
+         "with no frame colour there is nothing to draw the heads in"},
     };
     runCases(std::begin(cases), std::end(cases));
 }
@@ -342,5 +360,40 @@ TEST(GraphicDrawing, SubreportIsASilverBoxWithItsName)
         EXPECT_TRUE(calls.first().startsWith(QStringLiteral("fill ")) && calls.first().contains(QStringLiteral("C0C0C0/solid")))
             << calls.first().toStdString();
         EXPECT_EQ(calls.last().toStdString(), c.text.toStdString());
+    }
+}
+
+// A frame width from a damaged file, as wide as an integer holds: thick lines
+// are drawn as one-pixel lines side by side, and there are never more of them
+// than any drawing surface is wide.
+TEST(GraphicDrawing, AbsurdFrameWidthsDrawInBoundedWork)
+{
+    const std::function<std::unique_ptr<TfrxView>()> views[] = {
+        [] {
+            auto v = shape(skDiagonal1);
+            v->Frame().SetWidth(2e9);
+            return std::unique_ptr<TfrxView>(std::move(v));
+        },
+        [] {
+            auto v = line(10, 20, 100, 60);
+            v->Diagonal = true;
+            v->Frame().SetWidth(2e9);
+            return std::unique_ptr<TfrxView>(std::move(v));
+        },
+        [] {
+            auto v = viewAt<TfrxShapeView>(20, 20, 100, 40);
+            v->Frame().Typ = ftLeft | ftTop;
+            v->Frame().SetStyle(fsDash);
+            v->Frame().SetWidth(2e9);
+            return std::unique_ptr<TfrxView>(std::move(v));
+        },
+    };
+    for (const auto& make : views) {
+        auto view = make();
+        SCOPED_TRACE(view->ClassName().toStdString());
+        RecordingCanvas canvas;
+        view->TfrxView::Draw(canvas, 1, 1, 0, 0);
+        view->Draw(canvas, 1, 1, 0, 0);
+        EXPECT_LE(canvas.Calls().size(), 4 * 32768);
     }
 }

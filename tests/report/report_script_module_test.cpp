@@ -190,6 +190,8 @@ TEST_F(ReportScript, ConstantsAndEnumerations)
         {"ftBottom", "8", ""},
         {"pbExport", "8", ""},
         {"fsxItalic", "2", "dot-matrix styles exist for scripts written for them"},
+        {"csPlus", "3", "the check box's marks"},
+        {"usMinus", "3", ""},
         {"DayOf(EncodeDate(2026, 12, 12)) * 10000 + MonthOf(EncodeDate(2026, 12, 12)) * 100 + "
          "YearOf(EncodeDate(2026, 12, 12)) - 2026",
          "121200", "date parts"},
@@ -220,15 +222,18 @@ TEST_F(ReportScript, ObjectsAreReadAndWrittenThroughTheirProperties)
         "  Report.Variables['Total'] := 7; ShowMessage(Report.Variables['Total']);\n"
         "  frxGlobalVariables['Shared'] := 'x'; ShowMessage(frxGlobalVariables['Shared']);\n"
         "  ShowMessage(Report.Styles.Count);\n"
-        "  Report.Terminated := True; ShowMessage(Report.Terminated);\n"
+        "  ShowMessage(Report.PagesCount); ShowMessage(TfrxReportPage(Report.Pages[0]).Name);\n"
+        "  ShowMessage(Report.Terminated); Report.Terminated := True; ShowMessage('the script stopped before this');\n"
         "end."));
     EXPECT_EQ(error, QString());
     EXPECT_EQ(shown, QStringList({"14", "20", "Протокол\r\n", "3", "MasterData1", "2", "MasterData1", "Page1", "Memo1",
-                                  "30", "7", "x", "0", "True"}));
+                                  "30", "7", "x", "0", "1", "Page1", "False"}));
     EXPECT_EQ(memo->Font().Size(), 14);
     EXPECT_EQ(memo->Text(), QStringLiteral("Дата\r\n"));
     EXPECT_EQ(report.Variables().Get(QStringLiteral("Total")).toInt(), 7);
     EXPECT_TRUE(report.Terminated());
+    EXPECT_EQ(run(QStringLiteral("begin ShowMessage(TfrxReportPage(Report.Pages[1]).Name) end.")),
+              QStringLiteral("List index out of bounds (1)"));
 }
 
 TEST_F(ReportScript, EveryLanguageReachesReportObjects)

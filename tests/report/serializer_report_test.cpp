@@ -5,13 +5,17 @@
 #include "report/bands.h"
 #include "report/component.h"
 #include "report/data_band.h"
+#include "report/data_page.h"
+#include "report/data_set.h"
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
+#include "report/serializer/xml_serializer.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -176,6 +180,32 @@ TEST(ReportFile, DataPageIsAddedFirstWhenMissing)
     EXPECT_EQ(empty.report.Pages(0)->Name(), QStringLiteral("Data"));
 }
 
+TEST(ReportFile, DataComponentsKeepTheirPlaceOnTheDataPage)
+{
+    TfrxReport report;
+    auto* dataPage = new TfrxDataPage(&report);
+    dataPage->SetName(QStringLiteral("Data"));
+    auto* rows = new TfrxUserDataSet(dataPage);
+    rows->SetName(QStringLiteral("Rows"));
+    rows->SetUserName(QStringLiteral("Rows"));
+    rows->SetLeft(100);
+    rows->SetTop(72);
+    TfrxUserDataSet loose(nullptr);
+    loose.SetLeft(5);
+
+    const QByteArray file = save(report);
+    // "pLeft" and "pTop" as integers in the extra data of the data set.
+    EXPECT_TRUE(file.contains("05704C6566740264") && file.contains("0470546F700248")) << file.toStdString();
+    EXPECT_FALSE(TfrxXMLSerializer().ObjToXML(loose).contains("PropData"))
+        << "a data set outside any report has no place to keep";
+
+    Loaded loaded(file);
+    const TfrxComponent* copy = loaded.report.FindObject(QStringLiteral("Rows"));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->Left(), 100);
+    EXPECT_EQ(copy->Top(), 72);
+}
+
 TEST(ReportFile, ProgramSettingsSurviveLoading)
 {
     TfrxReport report;
@@ -209,6 +239,29 @@ TEST(ReportFile, ProgramSettingsSurviveLoading)
         SCOPED_TRACE(c.why);
         EXPECT_TRUE(c.holds);
     }
+}
+
+TEST(ReportFile, TheReportsOwnPictureTravelsWithTheFile)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    image.save(&pngBuffer, "PNG");
+
+    TfrxReport report;
+    buildSmall(report);
+    report.ReportOptions().Picture().LoadFromData(png);
+    const QByteArray file = save(report);
+    EXPECT_TRUE(file.contains("ReportOptions.Picture.")) << file.toStdString();
+
+    Loaded loaded(file);
+    EXPECT_TRUE(loaded.shown.isEmpty()) << loaded.shown.join("\n").toStdString();
+    EXPECT_EQ(loaded.report.ReportOptions().Picture().Width(), 3);
+    EXPECT_EQ(loaded.report.ReportOptions().Picture().Height(), 2);
+    loaded.report.Clear();
+    EXPECT_TRUE(loaded.report.ReportOptions().Picture().IsEmpty()) << "clearing the report forgets it";
 }
 
 TEST(ReportFile, PasswordIsScrambledAndAskedForOnce)
