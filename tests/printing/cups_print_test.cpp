@@ -246,18 +246,25 @@ TEST_F(CupsPrint, SheetSizeOfEachPrintMode)
         QString size;
         int sheets;
         const char* why;
+        int sheet = 9; // PrintOnSheet
     };
     const Case cases[] = {
         {pmDefault, 11, 2, "420x595", 2, "A5 pages as they are"},
         {pmJoin, 11, 4, "842x595", 2, "A5 pages joined two to a turned A4 sheet"},
         {pmScale, 11, 1, "595x842", 1, "an A5 page scaled onto A4"},
         {pmSplit, 8, 1, "842x595", 2, "an A3 page split onto two turned A4 sheets"},
+        {pmJoin, 11, 4, "842x595", 2, "the printer's own paper (A4) turned as well", 256},
+        {pmSplit, 8, 1, "842x595", 2, "the printer's own paper turned for the tiles", 256},
     };
+    TfrxCustomPrinter* keep = PrinterList().PrinterAt(PrinterList().IndexOfPrinter(QStringLiteral("keep")));
+    ASSERT_NE(keep, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        // The printer's own paper is what it was left with: A4 upright here.
+        keep->SetPaperView(9, 0, 0, poPortrait);
         PrintFixture f(c.pages, c.paper);
         f.report.PrintOptions().PrintMode = c.mode;
-        f.report.PrintOptions().PrintOnSheet = 9;
+        f.report.PrintOptions().PrintOnSheet = c.sheet;
         ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
         const auto job = server_->NextJob(QStringLiteral("keep"));
         ASSERT_TRUE(job);
