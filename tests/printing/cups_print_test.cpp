@@ -278,19 +278,24 @@ TEST_F(CupsPrint, EachPageKeepsItsOwnPaper)
     PrintFixture f(1);
     f.AddDesignPage(dmNone, 11, poLandscape);
     f.AddPage(QStringLiteral("Страница 2"));
+    // A paper number outside the table, as a report file keeps it with its
+    // size (105 × 148 mm): printed at that size, not on the A5 before it.
+    f.AddDesignPage(dmNone, 70, poPortrait, QSizeF(105, 148));
+    f.AddPage(QStringLiteral("Страница 3"));
     ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
     const auto job = server_->NextJob(QStringLiteral("keep"));
     ASSERT_TRUE(job);
-    EXPECT_EQ(pdfPageTexts(job->data), pageTexts({1, 2})) << "one job: the queue options stay the same";
+    EXPECT_EQ(pdfPageTexts(job->data), pageTexts({1, 2, 3})) << "one job: the queue options stay the same";
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("job.pdf")));
     file.open(QIODevice::WriteOnly);
     file.write(job->data);
     file.close();
     const QString info = QString::fromUtf8(runProgram(
-        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), file.fileName()}));
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"), file.fileName()}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +1 size: +595(\\.\\d+)? x 84[12](\\.\\d+)? ")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +2 size: +595(\\.\\d+)? x (419\\.\\d+|420) ")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +3 size: +29[78](\\.\\d+)? x (419\\.\\d+|420) ")))) << info.toStdString();
 }
 
 TEST_F(CupsPrint, DuplexChangeSplitsTheJob)
