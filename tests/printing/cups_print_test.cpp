@@ -375,9 +375,13 @@ TEST_F(CupsPrint, QueueGoneSinceListingIsAClearError)
                &code);
     ASSERT_EQ(code, 0);
     PrintFixture f(1);
+    QStringList events;
+    f.report.OnPrintReport = [&](TfrxComponent*) { events << QStringLiteral("print report"); };
+    f.report.OnAfterPrintReport = [&](TfrxComponent*) { events << QStringLiteral("after print report"); };
     const QString error = print(f, QStringLiteral("gone"));
     PrinterList().Reload();
     EXPECT_TRUE(error.startsWith(QStringLiteral("Printer selected is not valid (gone: "))) << error.toStdString();
+    EXPECT_EQ(events, (QStringList{"print report", "after print report"})) << "the events surround the attempt";
 }
 
 TEST_F(CupsPrint, EventsSurroundTheJob)
