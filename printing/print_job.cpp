@@ -89,11 +89,12 @@ void TfrxPrintJob::PrepareSheet()
 void TfrxPrintJob::SetSheet(TPrinterOrientation orientation, int bin, int duplex, int copies)
 {
     // A paper of the table turns by itself with the orientation; the
-    // printer's own paper (PrintOnSheet 256) is a custom size, which a
+    // printer's own paper (PrintOnSheet 256, or a number the table does not
+    // know, such as the 0 of options never set) is a custom size, which a
     // printer keeps as given, so it is handed over turned. Otherwise a
     // turned layout would land on an upright sheet and lose its right part.
     const int sheet = report_.PrintOptions().PrintOnSheet;
-    const bool turn = sheet == PaperCustom && orientation == poLandscape;
+    const bool turn = !PaperDimensions(sheet) && orientation == poLandscape;
     printer_.SetPaperForPrint(sheet, turn ? sheetHeight_ : sheetWidth_, turn ? sheetWidth_ : sheetHeight_, orientation,
                               bin, duplex, copies);
 }

@@ -255,6 +255,7 @@ TEST_F(CupsPrint, SheetSizeOfEachPrintMode)
         {pmSplit, 8, 1, "842x595", 2, "an A3 page split onto two turned A4 sheets"},
         {pmJoin, 11, 4, "842x595", 2, "the printer's own paper (A4) turned as well", 256},
         {pmSplit, 8, 1, "842x595", 2, "the printer's own paper turned for the tiles", 256},
+        {pmJoin, 11, 4, "842x595", 2, "a sheet never chosen (0) is the printer's own paper too", 0},
     };
     TfrxCustomPrinter* keep = PrinterList().PrinterAt(PrinterList().IndexOfPrinter(QStringLiteral("keep")));
     ASSERT_NE(keep, nullptr);
