@@ -171,6 +171,42 @@ TEST_F(CupsPrint, PaperSourceChangeSplitsTheJob)
     EXPECT_TRUE(second->options.contains(QStringLiteral("media-source=top"))) << second->options.toStdString();
 }
 
+TEST_F(CupsPrint, PropertiesChoicesHoldForOneJob)
+{
+    const struct {
+        int bin, duplex; // the printer's Bin and Duplex, as the properties dialog leaves them
+        int jobDuplex;   // the print options' duplex mode
+        const char* present;
+        const char* absent;
+        const char* why;
+    } cases[] = {
+        {4, -1, 0, "media-source=manual", nullptr, "the automatic source is the one chosen in the properties"},
+        {-1, -1, 0, nullptr, "media-source",
+         "none chosen: the device's own default (automatic), so no source is asked for"},
+        {-1, ddVertical, 3, "sides=two-sided-long-edge", nullptr, "duplex chosen there overrides the job's simplex"},
+    };
+    TfrxCustomPrinter* trays = PrinterList().PrinterAt(PrinterList().IndexOfPrinter(QStringLiteral("trays")));
+    ASSERT_NE(trays, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PrintFixture f(2); // Bin and BinOtherPages automatic (7)
+        f.report.PrintOptions().Duplex = c.jobDuplex;
+        trays->InitPrinter();
+        trays->Bin = c.bin;
+        trays->Duplex = c.duplex;
+        ASSERT_EQ(print(f, QStringLiteral("trays")), QString());
+        const auto job = server_->NextJob(QStringLiteral("trays"));
+        ASSERT_TRUE(job);
+        EXPECT_EQ(pdfPageTexts(job->data), pageTexts({1, 2}));
+        if (c.present)
+            EXPECT_TRUE(job->options.contains(QString::fromLatin1(c.present))) << job->options.toStdString();
+        if (c.absent)
+            EXPECT_FALSE(job->options.contains(QString::fromLatin1(c.absent))) << job->options.toStdString();
+        EXPECT_EQ(trays->Bin, -1) << "the choices hold for one job";
+        EXPECT_EQ(trays->Duplex, -1);
+    }
+}
+
 TEST_F(CupsPrint, MarginsDoNotMoveThePage)
 {
     // A device with unprintable margins gets the page at the same place on
