@@ -164,8 +164,10 @@ TfrxPrintDialog::TfrxPrintDialog(TfrxReport& report, int duplexMode, QWidget* pa
     if (options.PrintMode != pmDefault)
         if (TfrxCustomPrinter* printer = PrinterList().CurrentPrinter()) {
             const int at = printer->PaperIndex(options.PrintOnSheet);
-            // The sheet list is the paper list without its custom entry.
-            if (at > 0)
+            // The sheet list is the paper list with "По умолчанию" in place
+            // of the custom entry, so that 256 (the printer's own paper)
+            // shows as that first entry and OK gives 256 back.
+            if (at >= 0)
                 sheet_->setCurrentIndex(at);
         }
     FitDialog(this);

@@ -86,6 +86,19 @@ void TfrxPrintJob::PrepareSheet()
     overlap_ = options.SplicingOverlap;
 }
 
+void TfrxPrintJob::SetSheet(TPrinterOrientation orientation, int bin, int duplex, int copies)
+{
+    // A paper of the table turns by itself with the orientation; the
+    // printer's own paper (PrintOnSheet 256, or a number the table does not
+    // know, such as the 0 of options never set) is a custom size, which a
+    // printer keeps as given, so it is handed over turned. Otherwise a
+    // turned layout would land on an upright sheet and lose its right part.
+    const int sheet = report_.PrintOptions().PrintOnSheet;
+    const bool turn = !PaperDimensions(sheet) && orientation == poLandscape;
+    printer_.SetPaperForPrint(sheet, turn ? sheetHeight_ : sheetWidth_, turn ? sheetWidth_ : sheetHeight_, orientation,
+                              bin, duplex, copies);
+}
+
 bool TfrxPrintJob::Selected(int index) const
 {
     const TfrxPrintPages which = report_.PrintOptions().PrintPages;
@@ -243,12 +256,8 @@ TfrxPrintJob::Step TfrxPrintJob::PrintPage(int index)
     setup.orientation = page->Orientation();
     if (options.PrintMode == pmScale) {
         if (!started_ || !hasLast_ || bin != last_.bin || setup.orientation != last_.orientation ||
-            duplex != last_.duplex) {
-            printer_.SetPaperForPrint(options.PrintOnSheet, sheetWidth_, sheetHeight_, setup.orientation, bin, duplex,
-                                      deviceCopies);
-            sheetWidth_ = printer_.PaperWidth();
-            sheetHeight_ = printer_.PaperHeight();
-        }
+            duplex != last_.duplex)
+            SetSheet(setup.orientation, bin, duplex, deviceCopies);
     } else {
         setup.paper = page->PaperSize();
         setup.width = RoundHalfEvenToInt(page->PaperWidth());
@@ -264,8 +273,9 @@ TfrxPrintJob::Step TfrxPrintJob::PrintPage(int index)
 
     double sx = 1, sy = 1;
     if (options.PrintMode == pmScale) {
-        sx = sheetWidth_ / page->PaperWidth();
-        sy = sheetHeight_ / page->PaperHeight();
+        // The sheet as the printer took it, turned with the page.
+        sx = printer_.PaperWidth() / page->PaperWidth();
+        sy = printer_.PaperHeight() / page->PaperHeight();
         printScale_ = std::min(sx, sy);
     }
     const QPoint dpi = printer_.DPI();
@@ -313,8 +323,7 @@ TfrxPrintJob::Step TfrxPrintJob::SplitPage(int index)
     }
 
     if (!started_ || !hasLast_ || turn != last_.turned) {
-        printer_.SetPaperForPrint(options.PrintOnSheet, sheetWidth_, sheetHeight_, turn ? poLandscape : poPortrait, bin,
-                                  duplex, deviceCopies);
+        SetSheet(turn ? poLandscape : poPortrait, bin, duplex, deviceCopies);
         if (!started_)
             printer_.StartJob();
         started_ = true;
@@ -379,8 +388,7 @@ bool TfrxPrintJob::JoinPages()
         across = tAcross;
         down = tDown;
     }
-    printer_.SetPaperForPrint(options.PrintOnSheet, sheetWidth_, sheetHeight_, turn ? poLandscape : poPortrait,
-                              firstBin, duplex, 1);
+    SetSheet(turn ? poLandscape : poPortrait, firstBin, duplex, 1);
     printer_.StartJob();
     started_ = true;
 

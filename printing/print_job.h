@@ -52,6 +52,8 @@ private:
     Step PrintPage(int index);
     Step SplitPage(int index);
     bool JoinPages();
+    // Sends the sheet of the split, join and scale modes in an orientation.
+    void SetSheet(TPrinterOrientation orientation, int bin, int duplex, int copies);
     bool Selected(int index) const;
     int PageDuplex(const TfrxReportPage& page) const;
     void PageDone(int index);
@@ -71,6 +73,7 @@ private:
     bool hasLast_ = false;
     Setup last_;
     bool sideParity_ = false;
+    // The sheet of the split, join and scale modes, upright as prepared.
     double sheetWidth_ = 0;
     double sheetHeight_ = 0;
     double overlap_ = 0;

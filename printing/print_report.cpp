@@ -110,34 +110,45 @@ bool PrintReport(TfrxReport& report)
         options.Duplex = duplexMode;
         printer = list.CurrentPrinter();
     }
-    if (!printer || !printer->Initialized()) {
+    // A printer that cannot be used is found out where the job would start:
+    // the print events still surround the attempt, as they do every print
+    // the operator asked for, and the caller hears that nothing was printed.
+    const bool valid = printer && printer->Initialized();
+
+    bool done = false;
+    try {
+        std::unique_ptr<TfrxPrintJob> job;
+        if (valid) {
+            job = std::make_unique<TfrxPrintJob>(report, *printer);
+            job->PrepareSheet();
+        }
+        if (report.OnPrintReport)
+            report.OnPrintReport(&report);
+        // Nothing is being prepared while printing; the handler runs when the
+        // report's forms are kept, so that what it touches still exists.
+        report.DoNotifyEvent(&report, report.OnReportPrint, !report.EngineOptions().DestroyForms);
+        if (job) {
+            JobProgress progress(report);
+            done = job->Run(duplexMode);
+        }
+    } catch (const Exception& e) {
+        if (report.OnAfterPrintReport)
+            report.OnAfterPrintReport(&report);
+        if (printer)
+            printer->FileName.clear();
+        report.ShowErrorMessage(e.message());
+        return false;
+    }
+    if (report.OnAfterPrintReport)
+        report.OnAfterPrintReport(&report);
+    if (printer)
+        printer->FileName.clear();
+    if (!valid) {
         QString text = QStringLiteral("Printer selected is not valid");
         if (auto* queue = dynamic_cast<TfrxPrinter*>(printer); queue && !queue->InitError().isEmpty())
             text += QStringLiteral(" (%1: %2)").arg(queue->Name(), queue->InitError());
         report.ShowErrorMessage(text);
         return false;
     }
-
-    bool done = false;
-    try {
-        TfrxPrintJob job(report, *printer);
-        job.PrepareSheet();
-        if (report.OnPrintReport)
-            report.OnPrintReport(&report);
-        // Nothing is being prepared while printing; the handler runs when the
-        // report's forms are kept, so that what it touches still exists.
-        report.DoNotifyEvent(&report, report.OnReportPrint, !report.EngineOptions().DestroyForms);
-        JobProgress progress(report);
-        done = job.Run(duplexMode);
-    } catch (const Exception& e) {
-        if (report.OnAfterPrintReport)
-            report.OnAfterPrintReport(&report);
-        printer->FileName.clear();
-        report.ShowErrorMessage(e.message());
-        return false;
-    }
-    if (report.OnAfterPrintReport)
-        report.OnAfterPrintReport(&report);
-    printer->FileName.clear();
     return done;
 }

@@ -249,12 +249,18 @@ void TfrxPrinter::InitPrinter()
 bool TfrxPrinter::SetPaper(int paper, double width, double height, TPrinterOrientation orientation)
 {
     QMarginsF margins;
+    const auto size = PaperDimensions(paper);
+    // A paper number the table does not know (one another machine's printer
+    // offered, kept in a report file with its size) prints as a custom size
+    // of that size, as on the virtual printer, rather than on whatever paper
+    // the page before had.
+    if (paper != PaperCustom && !size && width > 0 && height > 0)
+        paper = PaperCustom;
     if (paper == PaperCustom) {
         if (!(width > 0 && height > 0 && std::isfinite(width) && std::isfinite(height)))
             return false;
         margins = paperMargins_.count(PaperA4) ? paperMargins_.at(PaperA4) : defaultMargins_;
     } else {
-        const auto size = PaperDimensions(paper);
         if (!size)
             return false;
         width = size->width;

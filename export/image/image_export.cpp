@@ -156,7 +156,8 @@ void TfrxCustomImageExport::StartExportPage(TfrxReportPage* page, int index)
         width = std::max(width, std::ceil((size.width() + 0.5) * scale_));
         height += std::ceil((size.height() + 0.5) * scale_);
     }
-    height = std::min(std::max(height, double(lastPageSize_.height())), double(MaxTallHeight));
+    width = std::min(width, double(MaxTallSide));
+    height = std::min(std::max(height, double(lastPageSize_.height())), double(MaxTallSide));
     if (!(width <= MaxSide && width * height <= double(MaxPixels))) {
         throw Exception(QStringLiteral("At %1 dpi the picture of all pages would be %2 × %3 pixels; a picture may "
                                        "have at most %4 pixels a side and %5 million pixels in all (1 GiB): choose "

@@ -26,8 +26,9 @@ public:
     // and no side beyond what every format's size fields can hold.
     static constexpr qint64 MaxPixels = qint64(1) << 28;
     static constexpr int MaxSide = 65500;
-    // The tall picture of all pages stops here; pages further down are cut off.
-    static constexpr int MaxTallHeight = 30000;
+    // The tall picture of all pages stops here each way: pages further down,
+    // and whatever of a page lies further right, are cut off.
+    static constexpr int MaxTallSide = 30000;
 
     explicit TfrxCustomImageExport(TfrxComponent* owner = nullptr, bool unregistered = false);
     ~TfrxCustomImageExport() override;

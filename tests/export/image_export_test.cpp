@@ -21,6 +21,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSizeF>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -353,15 +354,26 @@ TEST_F(ImageTest, TallPictureHoldsEveryPreparedPage)
         QString range;
         int height;
         const char* why;
+        QSizeF paper = QSizeF(); // millimetres; A4 when empty
+        int width = 794;
     };
     const TallCase cases[] = {
         {3, QString(), 3 * 1123, "the pages one below the other"},
         {3, QStringLiteral("2"), 3 * 1123, "pages left out keep their share, white, at the bottom"},
         {30, QString(), 30000, "a long report stops at 30000 pixels"},
+        {2, QString(), 2 * 38, "so does a wide one: 8000 mm would be 30236 pixels", QSizeF(8000, 10), 30000},
     };
     for (const TallCase& c : cases) {
         SCOPED_TRACE(c.why);
         ExportFixture fixture;
+        if (c.paper.isValid()) {
+            fixture.page->SetPaperWidth(c.paper.width());
+            fixture.page->SetPaperHeight(c.paper.height());
+            fixture.page->TopMargin = fixture.page->BottomMargin = 0;
+            fixture.store().Clear();
+            fixture.store().Initialize();
+            fixture.store().AddSourcePage(fixture.page);
+        }
         fixture.addPages(c.pages);
         TfrxBMPExport bmp(nullptr, true);
         bmp.SeparateFiles = false;
@@ -373,6 +385,7 @@ TEST_F(ImageTest, TallPictureHoldsEveryPreparedPage)
         EXPECT_EQ(bmp.OutputFiles, QStringList{path(QStringLiteral("tall.bmp"))});
         QImage picture(path(QStringLiteral("tall.bmp")));
         ASSERT_EQ(picture.height(), c.height);
+        EXPECT_EQ(picture.width(), c.width);
         if (!c.range.isEmpty()) {
             // The exported page is drawn at the top; below it nothing.
             auto inked = [&](int from, int to) {

@@ -171,6 +171,42 @@ TEST_F(CupsPrint, PaperSourceChangeSplitsTheJob)
     EXPECT_TRUE(second->options.contains(QStringLiteral("media-source=top"))) << second->options.toStdString();
 }
 
+TEST_F(CupsPrint, PropertiesChoicesHoldForOneJob)
+{
+    const struct {
+        int bin, duplex; // the printer's Bin and Duplex, as the properties dialog leaves them
+        int jobDuplex;   // the print options' duplex mode
+        const char* present;
+        const char* absent;
+        const char* why;
+    } cases[] = {
+        {4, -1, 0, "media-source=manual", nullptr, "the automatic source is the one chosen in the properties"},
+        {-1, -1, 0, nullptr, "media-source",
+         "none chosen: the device's own default (automatic), so no source is asked for"},
+        {-1, ddVertical, 3, "sides=two-sided-long-edge", nullptr, "duplex chosen there overrides the job's simplex"},
+    };
+    TfrxCustomPrinter* trays = PrinterList().PrinterAt(PrinterList().IndexOfPrinter(QStringLiteral("trays")));
+    ASSERT_NE(trays, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        PrintFixture f(2); // Bin and BinOtherPages automatic (7)
+        f.report.PrintOptions().Duplex = c.jobDuplex;
+        trays->InitPrinter();
+        trays->Bin = c.bin;
+        trays->Duplex = c.duplex;
+        ASSERT_EQ(print(f, QStringLiteral("trays")), QString());
+        const auto job = server_->NextJob(QStringLiteral("trays"));
+        ASSERT_TRUE(job);
+        EXPECT_EQ(pdfPageTexts(job->data), pageTexts({1, 2}));
+        if (c.present)
+            EXPECT_TRUE(job->options.contains(QString::fromLatin1(c.present))) << job->options.toStdString();
+        if (c.absent)
+            EXPECT_FALSE(job->options.contains(QString::fromLatin1(c.absent))) << job->options.toStdString();
+        EXPECT_EQ(trays->Bin, -1) << "the choices hold for one job";
+        EXPECT_EQ(trays->Duplex, -1);
+    }
+}
+
 TEST_F(CupsPrint, MarginsDoNotMoveThePage)
 {
     // A device with unprintable margins gets the page at the same place on
@@ -246,18 +282,26 @@ TEST_F(CupsPrint, SheetSizeOfEachPrintMode)
         QString size;
         int sheets;
         const char* why;
+        int sheet = 9; // PrintOnSheet
     };
     const Case cases[] = {
         {pmDefault, 11, 2, "420x595", 2, "A5 pages as they are"},
         {pmJoin, 11, 4, "842x595", 2, "A5 pages joined two to a turned A4 sheet"},
         {pmScale, 11, 1, "595x842", 1, "an A5 page scaled onto A4"},
         {pmSplit, 8, 1, "842x595", 2, "an A3 page split onto two turned A4 sheets"},
+        {pmJoin, 11, 4, "842x595", 2, "the printer's own paper (A4) turned as well", 256},
+        {pmSplit, 8, 1, "842x595", 2, "the printer's own paper turned for the tiles", 256},
+        {pmJoin, 11, 4, "842x595", 2, "a sheet never chosen (0) is the printer's own paper too", 0},
     };
+    TfrxCustomPrinter* keep = PrinterList().PrinterAt(PrinterList().IndexOfPrinter(QStringLiteral("keep")));
+    ASSERT_NE(keep, nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
+        // The printer's own paper is what it was left with: A4 upright here.
+        keep->SetPaperView(9, 0, 0, poPortrait);
         PrintFixture f(c.pages, c.paper);
         f.report.PrintOptions().PrintMode = c.mode;
-        f.report.PrintOptions().PrintOnSheet = 9;
+        f.report.PrintOptions().PrintOnSheet = c.sheet;
         ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
         const auto job = server_->NextJob(QStringLiteral("keep"));
         ASSERT_TRUE(job);
@@ -271,19 +315,24 @@ TEST_F(CupsPrint, EachPageKeepsItsOwnPaper)
     PrintFixture f(1);
     f.AddDesignPage(dmNone, 11, poLandscape);
     f.AddPage(QStringLiteral("Страница 2"));
+    // A paper number outside the table, as a report file keeps it with its
+    // size (105 × 148 mm): printed at that size, not on the A5 before it.
+    f.AddDesignPage(dmNone, 70, poPortrait, QSizeF(105, 148));
+    f.AddPage(QStringLiteral("Страница 3"));
     ASSERT_EQ(print(f, QStringLiteral("keep")), QString());
     const auto job = server_->NextJob(QStringLiteral("keep"));
     ASSERT_TRUE(job);
-    EXPECT_EQ(pdfPageTexts(job->data), pageTexts({1, 2})) << "one job: the queue options stay the same";
+    EXPECT_EQ(pdfPageTexts(job->data), pageTexts({1, 2, 3})) << "one job: the queue options stay the same";
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("job.pdf")));
     file.open(QIODevice::WriteOnly);
     file.write(job->data);
     file.close();
     const QString info = QString::fromUtf8(runProgram(
-        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("2"), file.fileName()}));
+        QStringLiteral("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("3"), file.fileName()}));
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +1 size: +595(\\.\\d+)? x 84[12](\\.\\d+)? ")))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +2 size: +595(\\.\\d+)? x (419\\.\\d+|420) ")))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Page +3 size: +29[78](\\.\\d+)? x (419\\.\\d+|420) ")))) << info.toStdString();
 }
 
 TEST_F(CupsPrint, DuplexChangeSplitsTheJob)
@@ -363,9 +412,13 @@ TEST_F(CupsPrint, QueueGoneSinceListingIsAClearError)
                &code);
     ASSERT_EQ(code, 0);
     PrintFixture f(1);
+    QStringList events;
+    f.report.OnPrintReport = [&](TfrxComponent*) { events << QStringLiteral("print report"); };
+    f.report.OnAfterPrintReport = [&](TfrxComponent*) { events << QStringLiteral("after print report"); };
     const QString error = print(f, QStringLiteral("gone"));
     PrinterList().Reload();
     EXPECT_TRUE(error.startsWith(QStringLiteral("Printer selected is not valid (gone: "))) << error.toStdString();
+    EXPECT_EQ(events, (QStringList{"print report", "after print report"})) << "the events surround the attempt";
 }
 
 TEST_F(CupsPrint, EventsSurroundTheJob)

@@ -116,6 +116,31 @@ TEST_F(PrintDialog, ModeChoosesTheSheet)
     EXPECT_EQ(d.SheetCB()->currentIndex(), 0);
 }
 
+TEST_F(PrintDialog, StoredSheetComesBackOnOk)
+{
+    struct Case {
+        int stored;
+        QString shown;
+        int written;
+        const char* why;
+    };
+    const Case cases[] = {
+        {11, "A5", 11, "a paper of the printer"},
+        {256, "По умолчанию", 256, "the printer's own paper is the first entry, not A4"},
+        {0, "A4", 9, "no sheet chosen yet: a sheet mode starts on A4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PrintFixture f(1);
+        f.report.PrintOptions().PrintMode = pmScale;
+        f.report.PrintOptions().PrintOnSheet = c.stored;
+        TfrxPrintDialog d(f.report, 0);
+        EXPECT_EQ(d.SheetCB()->currentText(), c.shown);
+        d.accept();
+        EXPECT_EQ(f.report.PrintOptions().PrintOnSheet, c.written);
+    }
+}
+
 TEST_F(PrintDialog, OkWritesTheChoices)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include "report/report_page.h"
 #include "report/report_services.h"
 
+#include <QSizeF>
 #include <QString>
 
 struct PrintFixture {
@@ -43,12 +44,18 @@ struct PrintFixture {
     }
 
     // A second design page like the first, whose pages AddPage adds from now on.
-    void AddDesignPage(TfrxDuplexMode duplex, int paper = 9, TPrinterOrientation orientation = poPortrait)
+    // A size in millimetres goes with a paper number the table does not know.
+    void AddDesignPage(TfrxDuplexMode duplex, int paper = 9, TPrinterOrientation orientation = poPortrait,
+                       QSizeF size = QSizeF())
     {
         const int n = report.PagesCount() + 1;
         page = new TfrxReportPage(&report);
         page->SetName(QStringLiteral("Page%1").arg(n));
         page->Duplex = duplex;
+        if (size.isValid()) {
+            page->SetPaperWidth(size.width());
+            page->SetPaperHeight(size.height());
+        }
         page->SetPaperSize(paper);
         page->SetOrientation(orientation);
         band = new TfrxReportTitle(page);

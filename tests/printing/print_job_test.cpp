@@ -173,6 +173,7 @@ TEST(PrintJob, PrintModes)
         QString firstSetup;
         QStringList sheets;
         const char* why;
+        int sheet = 9; // PrintOnSheet
     };
     const Case cases[] = {
         {pmJoin, 11, poPortrait, 3, 1, 0, "setup 9 297x210 landscape bin=7 duplex=0 copies=1",
@@ -188,6 +189,16 @@ TEST(PrintJob, PrintModes)
          {"Страница 1", "Страница 1", "Страница 1"}, "with 5 mm margins and the 3 mm overlap: three tiles"},
         {pmScale, 11, poPortrait, 1, 1, 0, "setup 9 210x297 portrait bin=7 duplex=0 copies=1", {"Страница 1"},
          "a scaled page gets the chosen sheet"},
+        // The printer's own paper (A4 upright here) is a custom size, which
+        // the printer keeps as given: the job hands it over turned.
+        {pmJoin, 11, poPortrait, 2, 1, 0, "setup 256 297x210 landscape bin=7 duplex=0 copies=1",
+         {"Страница 1+Страница 2"}, "A5 pages joined on the printer's own paper turn it", 256},
+        {pmSplit, 8, poPortrait, 1, 1, 0, "setup 256 297x210 landscape bin=7 duplex=0 copies=1",
+         {"Страница 1", "Страница 1"}, "an A3 page split on the printer's own paper turns it", 256},
+        {pmScale, 11, poLandscape, 1, 1, 0, "setup 256 297x210 landscape bin=7 duplex=0 copies=1", {"Страница 1"},
+         "a landscape page scaled onto the printer's own paper turns it", 256},
+        {pmScale, 11, poPortrait, 1, 1, 0, "setup 256 210x297 portrait bin=7 duplex=0 copies=1", {"Страница 1"},
+         "an upright page leaves it upright", 256},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -195,7 +206,7 @@ TEST(PrintJob, PrintModes)
         RecordingPrinter printer(c.margin);
         TfrxPrintOptions& o = f.report.PrintOptions();
         o.PrintMode = c.mode;
-        o.PrintOnSheet = 9;
+        o.PrintOnSheet = c.sheet;
         o.Copies = c.copies;
         TfrxPrintJob job(f.report, printer);
         job.PrepareSheet();
