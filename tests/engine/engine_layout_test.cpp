@@ -267,3 +267,24 @@ TEST(EngineLayout, APageSharedByTwoPageRunsHasItsOverlayAndFooterOnce)
         EXPECT_EQ(r.bands(0, QStringLiteral("PageFooter1")).size(), 1u);
     }
 }
+
+TEST(EngineLayout, AScriptSetsTheRunsDateAndTime)
+{
+    BandedReport r;
+    auto* title = r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20);
+    r.memo(title, QStringLiteral("Stamp"),
+           QStringLiteral("[<Date> = EncodeDate(2020, 3, 15)] [<Time> = EncodeTime(8, 30, 0, 0)] "
+                          "[Engine.StartDate = EncodeDate(2020, 3, 15)]"));
+    r.report.OnStartReport = QStringLiteral("Start");
+    r.report.ScriptText = QStringList{QStringLiteral("procedure Start(Sender: TfrxComponent);"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  Engine.StartDate := EncodeDate(2020, 3, 15);"),
+                                      QStringLiteral("  Engine.StartTime := EncodeTime(8, 30, 0, 0);"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    ASSERT_EQ(r.bands(0, QStringLiteral("Title")).size(), 1u);
+    EXPECT_EQ(r.bands(0, QStringLiteral("Title")).front().text, QStringLiteral("True True True"))
+        << "[Date] and [Time] print what the script set";
+}
