@@ -42,7 +42,8 @@ Variant TfrxExpressionCache::Calc(const QString& expression, QString& errorText,
     errorText.clear();
     script_->SetParent(script);
 
-    TfsProcVariable* function = functions_.value(expression, nullptr);
+    const std::pair<const TfsScript*, QString> key{script, expression};
+    TfsProcVariable* function = functions_.value(key, nullptr);
     if (!function) {
         const int n = int(functions_.size());
         const QString program = WrapperProgram(ScriptLanguage, n, expression);
@@ -71,7 +72,7 @@ Variant TfrxExpressionCache::Calc(const QString& expression, QString& errorText,
             return Variant::null();
         }
         function = found;
-        functions_.insert(expression, function);
+        functions_.insert(key, function);
     }
 
     struct MainProgOff {

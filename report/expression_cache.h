@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class TfsProcVariable;
 class TfsScript;
@@ -38,5 +39,8 @@ private:
     TfsScript* mainScript_;
     std::unique_ptr<TfsScript> script_;
     // Keyed by the exact text: ['abc'] and ['ABC'] are different expressions.
-    QHash<QString, TfsProcVariable*> functions_;
+    // And by the script the text was compiled under: its names are bound to
+    // that script's symbols, so "k > 3" of one procedure (its own local k)
+    // is not the "k > 3" of another.
+    QHash<std::pair<const TfsScript*, QString>, TfsProcVariable*> functions_;
 };

@@ -288,3 +288,31 @@ TEST(EngineLayout, AScriptSetsTheRunsDateAndTime)
     EXPECT_EQ(r.bands(0, QStringLiteral("Title")).front().text, QStringLiteral("True True True"))
         << "[Date] and [Time] print what the script set";
 }
+
+TEST(EngineLayout, IifInAScriptSeesTheLocalsOfItsProcedure)
+{
+    BandedReport r;
+    auto* title = r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20);
+    r.memo(title, QStringLiteral("Result"), QStringLiteral("[Res]"));
+    title->OnBeforePrint = QStringLiteral("TitleBefore");
+    // The same condition text in two routines, each with its own k.
+    r.report.ScriptText = QStringList{QStringLiteral("var g: Integer; Res: String;"),
+                                      QStringLiteral("function Other(k: Integer): String;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  Result := IIF(k > 3, 'big', 'small');"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("procedure TitleBefore(Sender: TfrxComponent);"),
+                                      QStringLiteral("var k: Integer;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  k := 5; g := 1;"),
+                                      QStringLiteral("  Res := IIF(k > 3, 'big', 'small') + ' ' + IIF(g > 3, 'big', 'small')"),
+                                      QStringLiteral("    + ' ' + Other(1) + ' ' + Other(7);"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    EXPECT_EQ(r.errors(), QString());
+    ASSERT_EQ(r.bands(0, QStringLiteral("Title")).size(), 1u);
+    EXPECT_EQ(r.bands(0, QStringLiteral("Title")).front().text, QStringLiteral("big small small big"))
+        << "a local variable, a global one, and a parameter of the same name as another routine's local";
+}
