@@ -134,6 +134,42 @@ TEST(EngineGroups, KeepTogetherMovesAWholeGroup)
     expectSpots(placedSpots(r), expected);
 }
 
+TEST(EngineGroups, AKeptGroupTallerThanAPageBreaksAsUsual)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 130, 60);
+    r.use(rows);
+    auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 20);
+    header->Condition = QStringLiteral("Rows.\"g\"");
+    header->KeepTogether = true;
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    r.band<TfrxGroupFooter>(QStringLiteral("GroupFooter1"), 150, 25);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    // A group of 20 + 60 * 20 + 25 = 1245 fits on no page. The second one,
+    // begun below the first, still fits a page when the first break comes and
+    // moves to a new page; at the next break it is let go and runs on like an
+    // unkept group instead of moving from page to page, each row once.
+    auto group = [](int rows) {
+        std::vector<Item> items{{QStringLiteral("GroupHeader1"), 20}};
+        for (int k = 0; k < rows; ++k)
+            items.push_back({QStringLiteral("MasterData1"), 20});
+        items.push_back({QStringLiteral("GroupFooter1"), 25});
+        return items;
+    };
+    std::vector<Spot> expected = layOut(group(60), BandedReport::printableHeight());
+    std::vector<Item> rest = group(60);
+    const std::vector<Item> last = group(10);
+    rest.insert(rest.end(), last.begin(), last.end());
+    const int movedTo = expected.back().page + 1;
+    for (Spot spot : layOut(rest, BandedReport::printableHeight())) {
+        spot.page += movedTo;
+        expected.push_back(spot);
+    }
+    ASSERT_EQ(r.pageCount(), 4);
+    expectSpots(placedSpots(r), expected);
+}
+
 TEST(EngineGroups, OutlineNestsRowsUnderTheirGroups)
 {
     BandedReport r;
