@@ -40,6 +40,13 @@ QString TfrxExpressionCache::WrapperProgram(const QString& language, int n, cons
 Variant TfrxExpressionCache::Calc(const QString& expression, QString& errorText, TfsScript* script)
 {
     errorText.clear();
+    // An expression read while another runs (the texts of IIF) gives the
+    // outer one its parent back when done.
+    struct Parent {
+        TfsScript& script;
+        TfsScript* saved = script.Parent();
+        ~Parent() { script.SetParent(saved); }
+    } parent{*script_};
     script_->SetParent(script);
 
     const std::pair<const TfsScript*, QString> key{script, expression};
@@ -95,6 +102,14 @@ Variant TfrxExpressionCache::Calc(const QString& expression, QString& errorText,
         errorText = e.message();
         return Variant::null();
     }
+}
+
+TfsScript* TfrxExpressionCache::ScriptOfRunning(TfsScript* running) const
+{
+    for (TfsScript* s = running; s; s = s->Parent())
+        if (s == script_.get())
+            return script_->Parent();
+    return running;
 }
 
 void TfrxExpressionCache::Clear()

@@ -29,6 +29,10 @@ public:
     // ErrorText and gives Null; failures are not cached.
     Variant Calc(const QString& expression, QString& errorText, TfsScript* script);
     void Clear();
+    // The script whose names a text read by the running program sees: that
+    // program, or, when it is one of the expressions here, the script the
+    // expression runs under (its locals are none of the text's business).
+    TfsScript* ScriptOfRunning(TfsScript* running) const;
     int Count() const { return int(functions_.size()); }
 
     // The program text wrapping an expression as function number n; empty

@@ -274,7 +274,7 @@ bool TfrxReport::PrepareReportScript()
                                 return Variant();
                             // The arguments are texts of the program that calls IIF: they see
                             // its local variables as well as the report's names.
-                            TfsScript* running = Script().ProgRunning;
+                            TfsScript* running = ExpressionCache().ScriptOfRunning(Script().ProgRunning);
                             // A failure is entered in Errors by the evaluation and goes no further.
                             try {
                                 const Variant condition = EvaluateExpression(params[0].toString(), running);

@@ -294,6 +294,7 @@ TEST(EngineLayout, IifInAScriptSeesTheLocalsOfItsProcedure)
     BandedReport r;
     auto* title = r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20);
     r.memo(title, QStringLiteral("Result"), QStringLiteral("[Res]"));
+    r.memo(title, QStringLiteral("Called"), QStringLiteral("[Other(2)] [Other(4)] [IIF(<Line#> < 3, 'low', 'high')]"), 20);
     title->OnBeforePrint = QStringLiteral("TitleBefore");
     // The same condition text in two routines, each with its own k.
     r.report.ScriptText = QStringList{QStringLiteral("var g: Integer; Res: String;"),
@@ -315,4 +316,9 @@ TEST(EngineLayout, IifInAScriptSeesTheLocalsOfItsProcedure)
     ASSERT_EQ(r.bands(0, QStringLiteral("Title")).size(), 1u);
     EXPECT_EQ(r.bands(0, QStringLiteral("Title")).front().text, QStringLiteral("big small small big"))
         << "a local variable, a global one, and a parameter of the same name as another routine's local";
+    QString called;
+    for (TfrxComponent* c : r.report.PreviewPages()->Page(0)->Objects().front()->Objects())
+        if (c->Name() == QLatin1String("Called"))
+            called = static_cast<TfrxCustomMemoView*>(c)->Memo().join(QString());
+    EXPECT_EQ(called, QStringLiteral("small big low")) << "a routine called from a text object, and IIF in the text itself";
 }
