@@ -68,6 +68,7 @@ private:
         std::vector<TfrxReportComponent*> order; // objects by Top, for shifting
         bool outlineAdded = false;
         bool drillExpanded = true; // a drill-down group header: its group is open
+        int records = 0;           // a group header: data records printed in its group so far
     };
 
     // Run phases (engine.cpp).

@@ -134,6 +134,9 @@ void TfrxEngine::runDataBand(TfrxDataBand* band)
         report_->SystemValues.CurLine = s.line;
         report_->SystemValues.CurLineThrough = s.running;
         ShowBand(band);
+        if (group)
+            for (TfrxGroupHeader* g : state_[group].chain)
+                ++state_[g].records;
         keepHeader_ = false;
         NotifyAll(band);
         // The header is kept with the first record only; the keep a later
@@ -200,6 +203,7 @@ void TfrxEngine::showGroupHeaders(TfrxDataBand* band, int from, bool initial)
     const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
     for (int i = from; i < int(chain.size()); ++i) {
         BandState& g = state_[chain[size_t(i)]];
+        g.records = 0;
         if (initial) {
             g.line = g.running = 1;
             resetSuppressed(chain[size_t(i)]);
@@ -238,7 +242,9 @@ void TfrxEngine::showGroupFooters(TfrxDataBand* band, int from)
         TfrxGroupHeader* header = chain[size_t(i)];
         BandState& g = state_[header];
         if (auto* footer = dynamic_cast<TfrxGroupFooter*>(g.footer)) {
-            if (footer->HideIfSingleDataRecord && state_[band].line < 3) {
+            // One record of its own group, not of the innermost one: an outer
+            // group of several inner groups of one record each keeps its footer.
+            if (footer->HideIfSingleDataRecord && g.records < 2) {
                 aggregates_.ResetBand(footer);
             } else {
                 report_->SystemValues.CurLine = g.line;

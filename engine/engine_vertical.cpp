@@ -349,6 +349,9 @@ void TfrxEngine::runVerticalBands(const QList<TfrxBand*>& bands)
             ++curVColumn_;
             setLineNumbers(s.line, s.running);
             showVertical(band);
+            if (band->Group)
+                for (TfrxGroupHeader* g : state_[band->Group].chain)
+                    ++state_[g].records;
             const QString record = layout_ ? verticalRecordKey(band) : QString();
             for (const VerticalAggregate& a : verticalAggregates_)
                 if (a.row == verticalRow_ && a.item->DataBand == band) {
@@ -425,6 +428,7 @@ void TfrxEngine::showVerticalGroupHeaders(TfrxDataBand* band, int from, bool ini
     const std::vector<TfrxGroupHeader*> chain = state_[band->Group].chain;
     for (int i = from; i < int(chain.size()); ++i) {
         BandState& g = state_[chain[size_t(i)]];
+        g.records = 0;
         if (initial) {
             g.line = g.running = 1;
         } else if (i == from) {
@@ -458,7 +462,8 @@ void TfrxEngine::showVerticalGroupFooters(TfrxDataBand* band, int from)
         TfrxGroupHeader* header = chain[size_t(i)];
         std::erase(verticalHeaders_, static_cast<TfrxBand*>(header));
         if (auto* footer = dynamic_cast<TfrxGroupFooter*>(state_[header].footer)) {
-            if (footer->HideIfSingleDataRecord && state_[band].line < 3) {
+            // One record of its own group, as with horizontal groups.
+            if (footer->HideIfSingleDataRecord && state_[header].records < 2) {
                 for (const VerticalAggregate& a : verticalAggregates_)
                     if (a.row == verticalRow_ && a.footer == footer)
                         a.item->Reset();

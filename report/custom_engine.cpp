@@ -44,8 +44,8 @@ const ClassInfo& TfrxCustomEngine::staticClassInfo()
         b.boolean("FinalPass", &T::FinalPass, &T::SetFinalPass);
         b.floating("PageHeight", &T::PageHeight, &T::SetPageHeight);
         b.floating("PageWidth", &T::PageWidth, &T::SetPageWidth);
-        b.floating("StartDate", &T::StartDate, [](T&, double) {}).readOnly = true;
-        b.floating("StartTime", &T::StartTime, [](T&, double) {}).readOnly = true;
+        b.floating("StartDate", &T::StartDate, &T::SetStartDate);
+        b.floating("StartTime", &T::StartTime, &T::SetStartTime);
         b.integer("TotalPages", &T::TotalPages, &T::SetTotalPages);
         b.boolean("SecondScriptCall", &T::SecondScriptCall, &T::SetSecondScriptCall);
         return i;

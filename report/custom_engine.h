@@ -57,7 +57,9 @@ public:
     virtual void SetSecondScriptCall(bool value) { secondScriptCall_ = value; }
     // Date and time the run started (days since 30 December 1899).
     virtual double StartDate() const { return startDate_; }
+    virtual void SetStartDate(double value) { startDate_ = value; }
     virtual double StartTime() const { return startTime_; }
+    virtual void SetStartTime(double value) { startTime_ = value; }
 
     // Page and band operations; outside a run there is no page to act on.
     virtual void EndPage() {}

@@ -40,9 +40,17 @@ QString TfrxExpressionCache::WrapperProgram(const QString& language, int n, cons
 Variant TfrxExpressionCache::Calc(const QString& expression, QString& errorText, TfsScript* script)
 {
     errorText.clear();
+    // An expression read while another runs (the texts of IIF) gives the
+    // outer one its parent back when done.
+    struct Parent {
+        TfsScript& script;
+        TfsScript* saved = script.Parent();
+        ~Parent() { script.SetParent(saved); }
+    } parent{*script_};
     script_->SetParent(script);
 
-    TfsProcVariable* function = functions_.value(expression, nullptr);
+    const std::pair<const TfsScript*, QString> key{script, expression};
+    TfsProcVariable* function = functions_.value(key, nullptr);
     if (!function) {
         const int n = int(functions_.size());
         const QString program = WrapperProgram(ScriptLanguage, n, expression);
@@ -71,7 +79,7 @@ Variant TfrxExpressionCache::Calc(const QString& expression, QString& errorText,
             return Variant::null();
         }
         function = found;
-        functions_.insert(expression, function);
+        functions_.insert(key, function);
     }
 
     struct MainProgOff {
@@ -94,6 +102,14 @@ Variant TfrxExpressionCache::Calc(const QString& expression, QString& errorText,
         errorText = e.message();
         return Variant::null();
     }
+}
+
+TfsScript* TfrxExpressionCache::ScriptOfRunning(TfsScript* running) const
+{
+    for (TfsScript* s = running; s; s = s->Parent())
+        if (s == script_.get())
+            return script_->Parent();
+    return running;
 }
 
 void TfrxExpressionCache::Clear()

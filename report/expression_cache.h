@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 
 class TfsProcVariable;
 class TfsScript;
@@ -28,6 +29,10 @@ public:
     // ErrorText and gives Null; failures are not cached.
     Variant Calc(const QString& expression, QString& errorText, TfsScript* script);
     void Clear();
+    // The script whose names a text read by the running program sees: that
+    // program, or, when it is one of the expressions here, the script the
+    // expression runs under (its locals are none of the text's business).
+    TfsScript* ScriptOfRunning(TfsScript* running) const;
     int Count() const { return int(functions_.size()); }
 
     // The program text wrapping an expression as function number n; empty
@@ -38,5 +43,8 @@ private:
     TfsScript* mainScript_;
     std::unique_ptr<TfsScript> script_;
     // Keyed by the exact text: ['abc'] and ['ABC'] are different expressions.
-    QHash<QString, TfsProcVariable*> functions_;
+    // And by the script the text was compiled under: its names are bound to
+    // that script's symbols, so "k > 3" of one procedure (its own local k)
+    // is not the "k > 3" of another.
+    QHash<std::pair<const TfsScript*, QString>, TfsProcVariable*> functions_;
 };

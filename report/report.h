@@ -125,8 +125,10 @@ public:
     // process-wide variable. None when nothing answers.
     std::optional<Variant> LookupValue(const QString& name);
     // A name the lookup answers, or else the compiled expression. A failure
-    // is entered in Errors, prefixed with CurObject, and raised.
-    Variant EvaluateExpression(const QString& expression);
+    // is entered in Errors, prefixed with CurObject, and raised. The
+    // expression sees the names of `script` (a running procedure's program,
+    // with its local variables), or of the report's script when none is given.
+    Variant EvaluateExpression(const QString& expression, TfsScript* script = nullptr);
     // As EvaluateExpression for scripts: the error carries "clErrorInExp"
     // and stays out of Errors.
     Variant Calc(const QString& expression);

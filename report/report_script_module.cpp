@@ -847,14 +847,16 @@ void TfrxReportFunctions::defineEngineMembers()
         [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) {
             engine().SetSecondScriptCall(v.toBool());
         });
-    e->DefineClassProperty(QStringLiteral("StartDate"), QStringLiteral("TDateTime"),
-                           [this](Persistent*, const ClassInfo*, const QString&) {
-                               return Variant::fromDate(engine().StartDate());
-                           });
-    e->DefineClassProperty(QStringLiteral("StartTime"), QStringLiteral("TDateTime"),
-                           [this](Persistent*, const ClassInfo*, const QString&) {
-                               return Variant::fromDate(engine().StartTime());
-                           });
+    // A script may set the run's date and time, for example to print a
+    // protocol again with the day it was first made; [Date] and [Time] follow.
+    e->DefineClassProperty(
+        QStringLiteral("StartDate"), QStringLiteral("TDateTime"),
+        [this](Persistent*, const ClassInfo*, const QString&) { return Variant::fromDate(engine().StartDate()); },
+        [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) { engine().SetStartDate(v.toDate()); });
+    e->DefineClassProperty(
+        QStringLiteral("StartTime"), QStringLiteral("TDateTime"),
+        [this](Persistent*, const ClassInfo*, const QString&) { return Variant::fromDate(engine().StartTime()); },
+        [this](Persistent*, const ClassInfo*, const Variant& v, const QString&) { engine().SetStartTime(v.toDate()); });
     e->DefineClassProperty(QStringLiteral("DoublePass"), QStringLiteral("Boolean"),
                            [this](Persistent*, const ClassInfo*, const QString&) { return Variant(engine().DoublePass()); });
     e->DefineClassProperty(

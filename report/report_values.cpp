@@ -147,7 +147,7 @@ struct DepthGuard {
 
 enum class ErrorRoute { Errors, Calc };
 
-Variant evaluate(TfrxReport& report, const QString& expression, ErrorRoute route)
+Variant evaluate(TfrxReport& report, const QString& expression, ErrorRoute route, TfsScript* script = nullptr)
 {
     // Failures of a variable's own expression arrive here already entered and
     // prefixed, and pass on unchanged.
@@ -157,7 +157,7 @@ Variant evaluate(TfrxReport& report, const QString& expression, ErrorRoute route
     QString error;
     Variant value = Variant::null();
     try {
-        value = report.ExpressionCache().Calc(expression, error, &report.Script());
+        value = report.ExpressionCache().Calc(expression, error, script ? script : &report.Script());
     } catch (const Exception& e) {
         error = e.message();
     }
@@ -172,9 +172,9 @@ Variant evaluate(TfrxReport& report, const QString& expression, ErrorRoute route
 
 } // namespace
 
-Variant TfrxReport::EvaluateExpression(const QString& expression)
+Variant TfrxReport::EvaluateExpression(const QString& expression, TfsScript* script)
 {
-    return evaluate(*this, expression, ErrorRoute::Errors);
+    return evaluate(*this, expression, ErrorRoute::Errors, script);
 }
 
 Variant TfrxReport::Calc(const QString& expression)
@@ -272,11 +272,14 @@ bool TfrxReport::PrepareReportScript()
                         [this](Persistent*, const ClassInfo*, const QString&, std::vector<Variant>& params) {
                             if (params.size() < 3)
                                 return Variant();
+                            // The arguments are texts of the program that calls IIF: they see
+                            // its local variables as well as the report's names.
+                            TfsScript* running = ExpressionCache().ScriptOfRunning(Script().ProgRunning);
                             // A failure is entered in Errors by the evaluation and goes no further.
                             try {
-                                const Variant condition = EvaluateExpression(params[0].toString());
+                                const Variant condition = EvaluateExpression(params[0].toString(), running);
                                 const bool holds = !condition.isNull() && !condition.isEmpty() && condition.toBool();
-                                return EvaluateExpression(params[holds ? 1 : 2].toString());
+                                return EvaluateExpression(params[holds ? 1 : 2].toString(), running);
                             } catch (const Exception&) {
                                 return Variant();
                             }

@@ -52,15 +52,12 @@ void TfsProcVariable::RestoreLocals()
 
 Variant TfsProcVariable::Invoke(bool takeResult)
 {
-    // One walk up the chain finds both the outermost script (which counts the
-    // depth) and the main program (which knows the running one).
+    // The outermost script counts the depth and knows the running program,
+    // also while an expression runs under it (with its main-program flag off):
+    // IIF reads its texts in the program that calls it.
     TfsScript* outermost = program_.get();
-    TfsScript* main = nullptr;
-    for (TfsScript* s = outermost->Parent(); s; s = s->Parent()) {
-        if (!main && s->MainProg)
-            main = s;
+    for (TfsScript* s = outermost->Parent(); s; s = s->Parent())
         outermost = s;
-    }
     if (outermost->CallDepth >= kMaxCallDepth)
         throw Exception(QStringLiteral("Stack overflow: more than %1 nested procedure calls").arg(kMaxCallDepth));
     // A call is a round of the budget: recursion spins without a loop.
@@ -79,9 +76,9 @@ Variant TfsProcVariable::Invoke(bool takeResult)
     if (IsFunc && RefItem)
         RefItem->StoredValueRef() = Variant();
 
-    TfsScript* savedRunning = main ? main->ProgRunning : nullptr;
-    if (main)
-        main->ProgRunning = program_.get();
+    TfsScript* const main = outermost;
+    TfsScript* savedRunning = main->ProgRunning;
+    main->ProgRunning = program_.get();
 
     struct Restore {
         TfsProcVariable* self;
@@ -94,8 +91,7 @@ Variant TfsProcVariable::Invoke(bool takeResult)
             p->ExitFlag = false;
             p->Terminated = false;
             p->IsRunning = false;
-            if (main)
-                main->ProgRunning = savedRunning;
+            main->ProgRunning = savedRunning;
             self->Executing = wasExecuting;
         }
     } restore{this, main, savedRunning, wasExecuting};

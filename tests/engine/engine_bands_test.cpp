@@ -134,6 +134,42 @@ TEST(EngineGroups, KeepTogetherMovesAWholeGroup)
     expectSpots(placedSpots(r), expected);
 }
 
+TEST(EngineGroups, AKeptGroupTallerThanAPageBreaksAsUsual)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 130, 60);
+    r.use(rows);
+    auto* header = r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 20);
+    header->Condition = QStringLiteral("Rows.\"g\"");
+    header->KeepTogether = true;
+    r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    r.band<TfrxGroupFooter>(QStringLiteral("GroupFooter1"), 150, 25);
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+
+    // A group of 20 + 60 * 20 + 25 = 1245 fits on no page. The second one,
+    // begun below the first, still fits a page when the first break comes and
+    // moves to a new page; at the next break it is let go and runs on like an
+    // unkept group instead of moving from page to page, each row once.
+    auto group = [](int rows) {
+        std::vector<Item> items{{QStringLiteral("GroupHeader1"), 20}};
+        for (int k = 0; k < rows; ++k)
+            items.push_back({QStringLiteral("MasterData1"), 20});
+        items.push_back({QStringLiteral("GroupFooter1"), 25});
+        return items;
+    };
+    std::vector<Spot> expected = layOut(group(60), BandedReport::printableHeight());
+    std::vector<Item> rest = group(60);
+    const std::vector<Item> last = group(10);
+    rest.insert(rest.end(), last.begin(), last.end());
+    const int movedTo = expected.back().page + 1;
+    for (Spot spot : layOut(rest, BandedReport::printableHeight())) {
+        spot.page += movedTo;
+        expected.push_back(spot);
+    }
+    ASSERT_EQ(r.pageCount(), 4);
+    expectSpots(placedSpots(r), expected);
+}
+
 TEST(EngineGroups, OutlineNestsRowsUnderTheirGroups)
 {
     BandedReport r;
@@ -224,23 +260,34 @@ TEST(EngineGroups, AKeptMasterRowMovesWithItsDetailsOnce)
 TEST(EngineGroups, SingleRecordFootersHideWhenAsked)
 {
     struct Case {
-        int rows, groupSize, footers;
+        int rows, groupSize;
+        int outerSize; // records of an outer group around the groups; 0 for none
+        int footers, outerFooters;
         const char* why;
     };
     const Case cases[] = {
-        {3, 1, 0, "every group has one record"},
-        {4, 2, 2, "groups of two keep their footers"},
+        {3, 1, 0, 0, 0, "every group has one record"},
+        {4, 2, 0, 2, 0, "groups of two keep their footers"},
+        {5, 1, 3, 0, 2, "an outer group of several one-record groups keeps its footer"},
+        {4, 1, 3, 0, 1, "an outer group of one record loses it"},
+        {4, 2, 2, 2, 2, "an outer group of one group of two keeps it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         BandedReport r;
         RowData rows(QStringLiteral("Rows"), c.rows, c.groupSize);
         r.use(rows);
+        if (c.outerSize) {
+            r.band<TfrxGroupHeader>(QStringLiteral("OuterHeader"), 30, 10)->Condition =
+                QStringLiteral("(<Rows.\"n\"> - 1) div %1").arg(c.outerSize);
+            r.band<TfrxGroupFooter>(QStringLiteral("OuterFooter"), 200, 25)->HideIfSingleDataRecord = true;
+        }
         r.band<TfrxGroupHeader>(QStringLiteral("GroupHeader1"), 50, 30)->Condition = QStringLiteral("Rows.\"g\"");
         r.data(QStringLiteral("MasterData1"), 100, 20, rows);
         r.band<TfrxGroupFooter>(QStringLiteral("GroupFooter1"), 150, 25)->HideIfSingleDataRecord = true;
         ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
         EXPECT_EQ(int(r.bands(0, QStringLiteral("GroupFooter1")).size()), c.footers);
+        EXPECT_EQ(int(r.bands(0, QStringLiteral("OuterFooter")).size()), c.outerFooters);
     }
 }
 

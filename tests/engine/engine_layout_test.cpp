@@ -267,3 +267,58 @@ TEST(EngineLayout, APageSharedByTwoPageRunsHasItsOverlayAndFooterOnce)
         EXPECT_EQ(r.bands(0, QStringLiteral("PageFooter1")).size(), 1u);
     }
 }
+
+TEST(EngineLayout, AScriptSetsTheRunsDateAndTime)
+{
+    BandedReport r;
+    auto* title = r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20);
+    r.memo(title, QStringLiteral("Stamp"),
+           QStringLiteral("[<Date> = EncodeDate(2020, 3, 15)] [<Time> = EncodeTime(8, 30, 0, 0)] "
+                          "[Engine.StartDate = EncodeDate(2020, 3, 15)]"));
+    r.report.OnStartReport = QStringLiteral("Start");
+    r.report.ScriptText = QStringList{QStringLiteral("procedure Start(Sender: TfrxComponent);"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  Engine.StartDate := EncodeDate(2020, 3, 15);"),
+                                      QStringLiteral("  Engine.StartTime := EncodeTime(8, 30, 0, 0);"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    ASSERT_EQ(r.bands(0, QStringLiteral("Title")).size(), 1u);
+    EXPECT_EQ(r.bands(0, QStringLiteral("Title")).front().text, QStringLiteral("True True True"))
+        << "[Date] and [Time] print what the script set";
+}
+
+TEST(EngineLayout, IifInAScriptSeesTheLocalsOfItsProcedure)
+{
+    BandedReport r;
+    auto* title = r.band<TfrxReportTitle>(QStringLiteral("Title"), 0, 20);
+    r.memo(title, QStringLiteral("Result"), QStringLiteral("[Res]"));
+    r.memo(title, QStringLiteral("Called"), QStringLiteral("[Other(2)] [Other(4)] [IIF(<Line#> < 3, 'low', 'high')]"), 20);
+    title->OnBeforePrint = QStringLiteral("TitleBefore");
+    // The same condition text in two routines, each with its own k.
+    r.report.ScriptText = QStringList{QStringLiteral("var g: Integer; Res: String;"),
+                                      QStringLiteral("function Other(k: Integer): String;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  Result := IIF(k > 3, 'big', 'small');"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("procedure TitleBefore(Sender: TfrxComponent);"),
+                                      QStringLiteral("var k: Integer;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  k := 5; g := 1;"),
+                                      QStringLiteral("  Res := IIF(k > 3, 'big', 'small') + ' ' + IIF(g > 3, 'big', 'small')"),
+                                      QStringLiteral("    + ' ' + Other(1) + ' ' + Other(7);"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    EXPECT_EQ(r.errors(), QString());
+    ASSERT_EQ(r.bands(0, QStringLiteral("Title")).size(), 1u);
+    EXPECT_EQ(r.bands(0, QStringLiteral("Title")).front().text, QStringLiteral("big small small big"))
+        << "a local variable, a global one, and a parameter of the same name as another routine's local";
+    QString called;
+    for (TfrxComponent* c : r.report.PreviewPages()->Page(0)->Objects().front()->Objects())
+        if (c->Name() == QLatin1String("Called"))
+            called = static_cast<TfrxCustomMemoView*>(c)->Memo().join(QString());
+    EXPECT_EQ(called, QStringLiteral("small big low")) << "a routine called from a text object, and IIF in the text itself";
+}
