@@ -1,6 +1,8 @@
 #include "preview/preview.h"
 
 #include "core/units.h"
+#include "core/xml/xml_document.h"
+#include "engine/preview_pages.h"
 #include "platform/open_document.h"
 #include "preview/error_boundary.h"
 #include "preview/file_dialog_paths.h"
@@ -119,6 +121,31 @@ QString longHint(const QString& hint)
 {
     const qsizetype bar = hint.indexOf(u'|');
     return bar < 0 ? hint : hint.mid(bar + 1);
+}
+
+struct AnchorPosition {
+    int page = 0; // 0-based
+    int top = 0;  // report pixels below the page's top margin
+};
+
+// The latest anchor of that name (letter case ignored), as the store's own
+// page lookup takes it; none when the prepared report has no such anchor.
+std::optional<AnchorPosition> findAnchor(TfrxCustomPreviewPages* pages, const QString& name)
+{
+    auto* store = dynamic_cast<TfrxPreviewPages*>(pages);
+    if (!store)
+        return std::nullopt;
+    const TfrxXMLItem& root = store->XMLDocument().Root();
+    const int at = root.Find("anchors");
+    if (at < 0)
+        return std::nullopt;
+    const TfrxXMLItem& anchors = root.Items(at);
+    for (int i = anchors.Count() - 1; i >= 0; --i) {
+        const TfrxXMLItem& item = anchors.Items(i);
+        if (QString::fromUtf8(item.Prop("text")).compare(name, Qt::CaseInsensitive) == 0)
+            return AnchorPosition{item.Prop("page").toInt(), item.Prop("top").toInt()};
+    }
+    return std::nullopt;
 }
 
 } // namespace
@@ -953,7 +980,11 @@ void TfrxPreview::followUrl(const QString& url)
         return;
     }
     if (url.startsWith(u'#')) {
-        ShowPosition(pages_->GetAnchorPage(url.mid(1)), 0);
+        // The store's page lookup answers page 1 for a name it does not know,
+        // which would move the reader away for a broken link; the anchor's
+        // own top brings its line into view, not just its page.
+        if (const std::optional<AnchorPosition> anchor = findAnchor(pages_, url.mid(1)))
+            ShowPosition(anchor->page + 1, anchor->top);
         return;
     }
     // Report files and prepared-report files can come from anywhere: only

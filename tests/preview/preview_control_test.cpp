@@ -2,6 +2,7 @@
 // navigation, search, links, saving and loading, and page removal.
 #include "preview_fixture.h"
 
+#include "core/xml/xml_document.h"
 #include "preview/preview.h"
 #include "preview/preview_workspace.h"
 
@@ -172,6 +173,58 @@ TEST(PreviewControl, PageLinksAndUnsafeLinksOfLoadedFiles)
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_TRUE(f.asked[0].startsWith(QStringLiteral("confirm: Открыть «/usr/bin/xterm»")))
         << "a path in a loaded file is asked about before it is opened";
+}
+
+TEST(PreviewControl, AnchorLinksShowTheAnchorsLineOrLeaveTheViewAlone)
+{
+    ShownPreview f;
+    f.pages->Clear();
+    f.pages->Initialize();
+    f.pages->AddSourcePage(f.page);
+    for (const char* url : {"#Итог", "#нет такого", "#ИТОГ"}) {
+        f.memo1->URL = QString::fromUtf8(url);
+        f.addPage(QStringLiteral("ссылка"));
+    }
+    f.memo1->URL.clear();
+    f.addPage(QStringLiteral("итог"));
+    // Two anchors of one name: the later one is where links lead.
+    f.pages->CurPage = 1;
+    f.pages->AddAnchor(QStringLiteral("итог"));
+    f.pages->CurPage = 3;
+    f.pages->AddAnchor(QStringLiteral("итог"));
+    TfrxXMLItem& root = f.pages->XMLDocument().Root();
+    root.Items(root.Find("anchors")).Items(1).SetProp("top", "300");
+    f.preview.UpdatePages();
+
+    TfrxPreviewWorkspace* view = f.preview.Workspace();
+    const double zoom = f.preview.Zoom();
+    const auto anchorLine = [&] {
+        return int(view->PageRect(3).Top + std::nearbyint((f.page->TopMargin * 3.77953 + 300) * zoom) - 10);
+    };
+    struct Case {
+        int linkPage;
+        int page;
+        bool moves;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 4, true, "the anchor's page, scrolled to its line"},
+        {1, 2, false, "a name without an anchor leaves the view where it is"},
+        {2, 4, true, "anchor names are compared without letter case"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        f.preview.GotoPage(c.linkPage + 1);
+        const int before = view->Offset().y();
+        const TfrxPageRect rect = view->PageRect(c.linkPage);
+        const QPoint offset = view->Offset();
+        const int x = int(rect.Left - offset.x() + (f.page->LeftMargin * 3.77953 + 20) * zoom);
+        const int y = int(rect.Top - offset.y() + (f.page->TopMargin * 3.77953 + 10) * zoom);
+        f.preview.ObjectOver(c.linkPage, x, y, Qt::LeftButton, zoom, double(rect.Left - offset.x()),
+                             double(rect.Top - offset.y()), true, false);
+        EXPECT_EQ(f.preview.PageNo(), c.page);
+        EXPECT_EQ(view->Offset().y(), c.moves ? anchorLine() : before);
+    }
 }
 
 TEST(PreviewControl, SavingAsksBeforeReplacingAndLoadingKeepsPagesOnFailure)
