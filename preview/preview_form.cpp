@@ -233,8 +233,10 @@ QAction* TfrxPreviewForm::addCommand(const char* name, int image, int caption, i
     QAction* action = toolBar_->addAction(PreviewIcon(image), caption ? Resources().GetById(caption) : QString());
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(Resources().GetById(hint));
-    if (!caption)
+    if (!caption) {
         action->setText(Resources().GetById(hint));
+        action->setProperty("iconOnly", true);
+    }
     return action;
 }
 
@@ -427,6 +429,13 @@ void TfrxPreviewForm::InitWindow()
     separators_[1]->setVisible((buttons & pbPageSetup) || (buttons & pbEdit));
     separators_[2]->setVisible(buttons & pbNavigator);
     toolBar_->setToolButtonStyle(options.ShowCaptions ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    // The quick-export and full-screen buttons have no caption of their own:
+    // their text is only the hint (and the right-click menu's caption), and
+    // shown beside the icon it would push the page commands off the bar.
+    for (QAction* action : toolBar_->actions())
+        if (action->property("iconOnly").toBool())
+            if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     updateCaption();
 
     // The right-click menu repeats the file, export and search commands and,

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -164,6 +165,37 @@ TEST(PreviewForm, ButtonsFollowTheButtonSet)
         for (const QString& name : c.shown)
             EXPECT_TRUE(f.form.Command(name)->isVisible()) << name.toStdString();
         EXPECT_FALSE(f.form.Command(QStringLiteral("PdfB"))->isVisible()) << "no PDF filter is registered here";
+    }
+}
+
+TEST(PreviewForm, CaptionsShowOnlyWhenAskedForAndOnlyOnButtonsThatHaveOne)
+{
+    struct Case {
+        bool showCaptions;
+        const char* command;
+        Qt::ToolButtonStyle style;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, "PrintB", Qt::ToolButtonIconOnly, "without ShowCaptions every button is an icon"},
+        {true, "PrintB", Qt::ToolButtonTextBesideIcon, "a button with a caption shows it"},
+        {true, "ZoomPlusB", Qt::ToolButtonTextBesideIcon, "a zoom button has one too"},
+        {true, "FullScreenBtn", Qt::ToolButtonIconOnly, "full screen has only a hint"},
+        {true, "PdfB", Qt::ToolButtonIconOnly, "a quick export has only a hint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PreviewFixture f;
+        f.addPage(QStringLiteral("Протокол"));
+        f.report.PreviewOptions().Maximized = false;
+        f.report.PreviewOptions().ShowCaptions = c.showCaptions;
+        TfrxPreviewForm form;
+        form.SetReport(&f.report);
+        form.InitWindow();
+        auto* button = qobject_cast<QToolButton*>(
+            form.ToolBar()->widgetForAction(form.Command(QString::fromLatin1(c.command))));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), c.style);
     }
 }
 
