@@ -262,12 +262,10 @@ void TfrxPreview::changePage(int pageNo, TfrxPreviewWorkspace* from)
     pageNo = std::clamp(pageNo, 1, std::max(PageCount(), 1));
     const bool changed = pageNo != pageNo_;
     pageNo_ = pageNo;
-    for (TfrxPreviewWorkspace* view : {workspace_, thumbnails_}) {
-        // The page view follows only explicit moves; a thumbnail strip
-        // follows the page view too, so that it shows where the reader is.
-        const bool scroll = view != from && (from == nullptr || view == thumbnails_);
-        view->SetPageNo(pageNo, scroll);
-    }
+    // The view that reports the change (scrolled or clicked in) stays where
+    // the operator put it; the other one brings the page into view.
+    for (TfrxPreviewWorkspace* view : {workspace_, thumbnails_})
+        view->SetPageNo(pageNo, view != from);
     if (changed || from == nullptr)
         emit PageChanged(pageNo_);
 }

@@ -253,7 +253,7 @@ void TfrxPreviewWorkspace::releaseAt(QPoint point, Qt::MouseButton button, bool 
     if (index < 0)
         return;
     // The view clicked in stays where it is; the other view follows.
-    preview_->PageScrolled(index + 1, thumbnail_ ? nullptr : this);
+    preview_->PageScrolled(index + 1, this);
     if (thumbnail_ || button == Qt::RightButton)
         return;
     const TfrxPageRect rect = PageRect(index);

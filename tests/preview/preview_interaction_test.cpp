@@ -94,16 +94,22 @@ TEST(PreviewInteraction, OutlineTreeListsTheItemsAndLeadsToThem)
 
 TEST(PreviewInteraction, ThumbnailClickMakesThePageCurrent)
 {
-    Shown f(3);
+    // More pages than the strip shows at once, so that it can scroll.
+    Shown f(20);
     f.preview.SetThumbnailVisible(true);
     TfrxPreviewWorkspace* strip = f.preview.Thumbnails();
-    const TfrxPageRect second = strip->PageRect(1);
-    const QPoint at(int(second.Left + 5 - strip->Offset().x()), int(second.Top + 5 - strip->Offset().y()));
+    strip->verticalScrollBar()->setValue(200);
+    const TfrxPageRect fifth = strip->PageRect(4);
+    const QPoint at(int(fifth.Left + 5 - strip->Offset().x()), int(fifth.Top + 5 - strip->Offset().y()));
     mouse(strip->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
     mouse(strip->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
-    EXPECT_EQ(f.preview.PageNo(), 2);
-    EXPECT_EQ(f.preview.Workspace()->Offset().y(), int(f.preview.Workspace()->PageRect(1).Top - 10))
+    EXPECT_EQ(f.preview.PageNo(), 5);
+    EXPECT_EQ(f.preview.Workspace()->Offset().y(), int(f.preview.Workspace()->PageRect(4).Top - 10))
         << "the page view scrolls to the page";
+    EXPECT_EQ(strip->Offset().y(), 200) << "the strip stays where it was clicked";
+
+    f.preview.GotoPage(12);
+    EXPECT_EQ(strip->Offset().y(), int(strip->PageRect(11).Top - 10)) << "a page chosen elsewhere scrolls the strip";
 }
 
 TEST(PreviewInteraction, DraggingPansTheView)
