@@ -113,6 +113,23 @@ TEST(PreviewDrillDown, AClickOnAGroupHeaderOpensAndClosesThatGroup)
     EXPECT_EQ(f.preview.PageCount(), 1) << "closed again";
 }
 
+// The events of a double click: press, release, then the second press comes
+// as a double click, then its release.
+TEST(PreviewDrillDown, ADoubleClickOnAGroupHeaderOpensItOnce)
+{
+    ShownDrill f;
+    int doubleClicks = 0;
+    QObject::connect(&f.preview, &TfrxPreview::DoubleClicked, [&] { ++doubleClicks; });
+    const QString key = QStringLiteral("GroupHeader1.2");
+    const QPoint at = f.pointOn(key);
+    f.click(at);
+    f.send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    EXPECT_EQ(f.r.report.ExpandedGroups.Items(), QStringList{key}) << "the second release does not close it again";
+    EXPECT_EQ(f.preview.PageCount(), 2);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
 TEST(PreviewDrillDown, ARebuildKeepsThePageAndScrollPosition)
 {
     ShownDrill f(true);
