@@ -597,7 +597,7 @@ void TfrxPreview::PageSetup()
     if (form.exec() != QDialog::Accepted)
         return;
     if (form.ApplyToAll()) {
-        applyPageSetupToReport(*page);
+        applyPageSetupToAll(*page);
         return;
     }
     Lock();
@@ -608,29 +608,48 @@ void TfrxPreview::PageSetup()
     pages_->ModifyPage(pageNo_ - 1, page);
 }
 
-void TfrxPreview::applyPageSetupToReport(const TfrxReportPage& edited)
+void TfrxPreview::applyPageSetupToAll(const TfrxReportPage& edited)
 {
     // Copy the values first: the edited page belongs to the store's cache,
-    // which the new preparation empties.
+    // which changing a page or preparing again empties.
     const TPrinterOrientation orientation = edited.Orientation();
     const double paperWidth = edited.PaperWidth();
     const double paperHeight = edited.PaperHeight();
     const int paperSize = edited.PaperSize();
     const double left = edited.LeftMargin, right = edited.RightMargin;
     const double top = edited.TopMargin, bottom = edited.BottomMargin;
-    for (TfrxComponent* child : report_->Objects()) {
-        auto* page = dynamic_cast<TfrxReportPage*>(child);
-        if (!page)
-            continue;
-        page->SetOrientation(orientation);
-        page->SetPaperWidth(paperWidth);
-        page->SetPaperHeight(paperHeight);
-        page->SetPaperSize(paperSize);
-        page->LeftMargin = left;
-        page->RightMargin = right;
-        page->TopMargin = top;
-        page->BottomMargin = bottom;
+    const auto apply = [&](TfrxReportPage& page) {
+        page.SetOrientation(orientation);
+        page.SetPaperWidth(paperWidth);
+        page.SetPaperHeight(paperHeight);
+        page.SetPaperSize(paperSize);
+        page.LeftMargin = left;
+        page.RightMargin = right;
+        page.TopMargin = top;
+        page.BottomMargin = bottom;
+    };
+    if (PagesFromFile()) {
+        // Pages loaded from a file have no run behind them: preparing the
+        // report again would show the design's pages in place of the loaded
+        // ones. Each loaded page takes the settings instead.
+        Lock();
+        struct Done {
+            TfrxPreview* self;
+            ~Done() { self->Unlock(); }
+        } done{this};
+        for (int i = 0; i < PageCount(); ++i) {
+            TfrxReportPage* page = pages_->Page(i);
+            if (!page)
+                continue;
+            apply(*page);
+            page->AlignChildren();
+            pages_->ModifyPage(i, page);
+        }
+        return;
     }
+    for (TfrxComponent* child : report_->Objects())
+        if (auto* page = dynamic_cast<TfrxReportPage*>(child))
+            apply(*page);
     RebuildReport();
 }
 

@@ -151,7 +151,9 @@ private:
     void refillViews();
     void followUrl(const QString& url);
     TfrxReportPage* currentPageObject();
-    void applyPageSetupToReport(const TfrxReportPage& edited);
+    // The page settings chosen for every page: the report's pages, prepared
+    // again, or the pages of a loaded file as they are.
+    void applyPageSetupToAll(const TfrxReportPage& edited);
 
     TfrxReport* report_ = nullptr;
     TfrxCustomPreviewPages* pages_ = nullptr;

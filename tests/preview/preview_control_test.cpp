@@ -3,14 +3,20 @@
 #include "preview_fixture.h"
 
 #include "core/xml/xml_document.h"
+#include "engine/engine_services.h"
+#include "preview/page_settings_form.h"
 #include "preview/preview.h"
 #include "preview/preview_workspace.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QStyle>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -271,6 +277,37 @@ TEST(PreviewControl, SavingAsksBeforeReplacingAndLoadingKeepsPagesOnFailure)
     }
     f.preview.LoadPreparedFrom(file);
     EXPECT_EQ(f.preview.PageCount(), 2);
+}
+
+TEST(PreviewControl, PageSettingsForAllPagesOfALoadedFileKeepItsPages)
+{
+    // With an engine at hand, preparing the report again would be possible,
+    // and would show the design's one page instead of the file's three.
+    RegisterEngineServices();
+    ShownPreview f(3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("loaded.fp3"));
+    f.pages->SaveToFile(file);
+    f.preview.LoadPreparedFrom(file);
+    f.preview.GotoPage(2);
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TfrxPageSettingsForm*>(widget)) {
+                form->SizeCB()->setCurrentIndex(form->SizeCB()->findData(11)); // A5
+                form->LandscapeRB()->setChecked(true);
+                form->ApplyToAllRB()->setChecked(true);
+                form->accept();
+            }
+    });
+    f.preview.PageSetup();
+    ASSERT_EQ(f.preview.PageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.pages->PageSize(i), QSizeF(794, 559)) << "every page is A5 landscape";
+    }
+    EXPECT_TRUE(f.preview.PagesFromFile());
+    EXPECT_FALSE(f.preview.Locked());
+    EXPECT_TRUE(f.preview.Find(QStringLiteral("Протокол 3"), true, 0)) << "the file's own pages are shown";
 }
 
 TEST(PreviewControl, RemovingTheLastPageMakesTheNewLastCurrentAndOnePageStays)
