@@ -470,7 +470,9 @@ void TfrxPreviewForm::InitWindow()
 
 void TfrxPreviewForm::setDrillDown(bool expanded)
 {
-    if (!report_ || preview_->Running())
+    // Pages loaded from a file have no run behind them: preparing the report
+    // again would show the design's pages in place of the loaded ones.
+    if (!report_ || preview_->Running() || preview_->PagesFromFile())
         return;
     for (TfrxComponent* c : report_->AllObjects())
         if (auto* group = dynamic_cast<TfrxGroupHeader*>(c); group && group->DrillDown)
@@ -530,7 +532,7 @@ void TfrxPreviewForm::UpdateControls()
     Command(QStringLiteral("OpenB"))->setEnabled(!running);
     // No report designer is part of this program: page editing stays off.
     Command(QStringLiteral("DesignerB"))->setEnabled(false);
-    const bool drill = !running && reportHasDrillDown(report_);
+    const bool drill = !running && !preview_->PagesFromFile() && reportHasDrillDown(report_);
     for (const char* name : {"CollapseAll", "ExpandAll", "DrillSeparator"})
         for (QAction* action : rightMenu_->actions())
             if (action->objectName() == QLatin1String(name))

@@ -171,6 +171,31 @@ TEST(PreviewDrillDown, HeadersOfALoadedFileDoNotPrepareTheDesignAgain)
     EXPECT_EQ(f.r.report.ExpandedGroups.Items(), QStringList{key});
 }
 
+TEST(PreviewDrillDown, CollapseAndExpandAllLeaveTheLoadedPagesAlone)
+{
+    ShownDrill f;
+    TfrxPreviewForm form;
+    form.SetReport(&f.r.report);
+    form.InitWindow();
+    f.r.report.ExpandedGroups.Toggle(QStringLiteral("GroupHeader1.2"));
+    form.Preview()->RebuildReport();
+    ASSERT_EQ(form.Preview()->PageCount(), 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drill.fp3"));
+    f.r.report.PreviewPages()->SaveToFile(file);
+    form.Preview()->LoadPreparedFrom(file);
+
+    for (const char* name : {"CollapseAll", "ExpandAll"}) {
+        SCOPED_TRACE(name);
+        QAction* action = form.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->isVisible()) << "the loaded pages have no run to prepare again";
+        action->trigger();
+        EXPECT_EQ(form.Preview()->PageCount(), 2) << "the loaded pages stay";
+        EXPECT_TRUE(form.Preview()->PagesFromFile());
+    }
+}
+
 TEST(PreviewDrillDown, AFreshPreparationAndCollapseAllForgetTheOpenedGroups)
 {
     ShownDrill f;
