@@ -449,6 +449,29 @@ TEST_F(PreviewUnderX, SpreadsheetFromTheExportMenuThroughItsDialogs)
     closeWithEscape();
 }
 
+TEST_F(PreviewUnderX, F11FillsTheScreenAndADoubleClickOnThePageEndsIt)
+{
+    const QRect screen = [&] {
+        refresh();
+        return screen_.rect();
+    }();
+    const QRect before = windowRect();
+    x_.Key(QStringLiteral("F11"), 300);
+    EXPECT_TRUE(XSession::waitUntil([&] { return windowRect() == screen; }, 6000))
+        << "F11 left the window at " << windowRect().width() << "x" << windowRect().height();
+    x_.Screenshot(keep(QStringLiteral("full-screen")));
+
+    // Two clicks in quick succession on the page, as a hand gives them.
+    const QPoint page = workspace().center();
+    x_.xdotool({QStringLiteral("mousemove"), QString::number(page.x()), QString::number(page.y())});
+    x_.xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                QStringLiteral("60"), QStringLiteral("1")});
+    EXPECT_TRUE(XSession::waitUntil([&] { return windowRect() == before; }, 6000))
+        << "the double click left the window at " << windowRect().width() << "x" << windowRect().height();
+    x_.Screenshot(keep(QStringLiteral("full-screen-ended")));
+    closeWithEscape();
+}
+
 TEST_F(PreviewUnderX, KeysThePreviewHasNoUseForChangeNothingAnywhere)
 {
     const QStringList sweep = {
