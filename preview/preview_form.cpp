@@ -131,6 +131,9 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QDialog(parent)
     zoomCB_->view()->setMinimumWidth(zoomCB_->view()->sizeHintForColumn(0) + 2 * zoomCB_->view()->frameWidth()
                                      + zoomCB_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     toolBar_->addWidget(zoomCB_)->setObjectName(QStringLiteral("ZoomCB"));
+    // The wheel over the zoom box scrolls the page like anywhere else in the
+    // window; the box itself would step through its list and jump the zoom.
+    zoomCB_->installEventFilter(this);
     addCommand("ZoomMinusB", 16, 126, 127);
     addCommand("FullScreenBtn", 22, 0, 150);
     separators_ << toolBar_->addSeparator();
@@ -722,6 +725,15 @@ void TfrxPreviewForm::resizeEvent(QResizeEvent* event)
 void TfrxPreviewForm::wheelEvent(QWheelEvent* event)
 {
     preview_->WheelScroll(event->angleDelta().y(), false, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+bool TfrxPreviewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == zoomCB_ && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrxPreviewForm::contextMenuEvent(QContextMenuEvent* event)
