@@ -112,6 +112,26 @@ TEST(PreviewForm, StatusBarAndPageBoxFollowThePage)
     EXPECT_EQ(f.form.Preview()->PageNo(), 3);
 }
 
+TEST(PreviewForm, DuringTheFirstPassThePanelCountsThePagesSoFar)
+{
+    RegisterEngineServices();
+    PreviewFixture f;
+    f.report.EngineOptions().DoublePass = true;
+    f.report.PreviewOptions().Maximized = false;
+    TfrxPreviewForm form;
+    form.SetReport(&f.report);
+    form.InitWindow();
+    QStringList shown;
+    QObject::connect(form.Preview(), &TfrxPreview::PageChanged, [&] {
+        if (form.Preview()->PageCount() > 0)
+            shown << form.StatusText(0);
+    });
+    ASSERT_TRUE(f.report.PrepareReport(true));
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.first(), QStringLiteral("Первый проход: страница  1")) << "two blanks before the number";
+    EXPECT_EQ(shown.last(), QStringLiteral("Страница 1 из 1")) << "the final pass shows the position";
+}
+
 // The status bar hides its panels for a message only while they are on
 // screen: a notice that came before the window (a data file not found, say)
 // was drawn over the page number.
