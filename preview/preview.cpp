@@ -552,6 +552,12 @@ void TfrxPreview::LoadPreparedFrom(const QString& fileName)
     allowFindNext_ = false;
 }
 
+void TfrxPreview::SetLoadedFile(const QString& fileName)
+{
+    loadedFile_ = fileName;
+    emit PagesLoaded();
+}
+
 void TfrxPreview::ExportTo(TfrxCustomExportFilter* filter)
 {
     if (running_ || !report_ || !pages_ || !filter)

@@ -122,6 +122,9 @@ public:
     bool PagesFromFile() const { return !loadedFile_.isEmpty(); }
     // The prepared-report file the pages were loaded from, if they were.
     const QString& LoadedFile() const { return loadedFile_; }
+    // The pages shown were loaded from that file by the program itself, not
+    // by this control: they are the file's, not a run of the report's.
+    void SetLoadedFile(const QString& fileName);
 
     // Called by the views when they scroll, to keep the current page in step.
     void PageScrolled(int pageNo, TfrxPreviewWorkspace* from);
