@@ -336,9 +336,26 @@ TEST_F(PreviewUnderX, ArrowsPagesAndWheelScrollThePage)
         EXPECT_EQ(moved(before, s.vertical, 320, s.moved), s.moved);
     }
     refresh();
-    const QImage before = screen_;
-    x_.Click(area.center(), 5);
-    EXPECT_EQ(moved(before, true, 60, 20), 20) << "a wheel step scrolls 20 pixels";
+    const QList<QRect> boxes = toolBarBoxes(screen_, windowRect());
+    ASSERT_GE(boxes.size(), 2) << "the zoom and page boxes were not found in the tool bar";
+    struct Wheel {
+        QPoint at;
+        const char* why;
+    };
+    // Anywhere in the window the wheel scrolls the page; the zoom box does
+    // not step its zoom through the list.
+    const Wheel wheels[] = {
+        {area.center(), "a wheel step scrolls 20 pixels"},
+        {boxes[0].center(), "over the zoom box as well"},
+        {boxes[1].center(), "and over the page box"},
+    };
+    for (const Wheel& w : wheels) {
+        SCOPED_TRACE(w.why);
+        refresh();
+        const QImage before = screen_;
+        x_.Click(w.at, 5);
+        EXPECT_EQ(moved(before, true, 60, 20), 20);
+    }
     closeWithEscape();
 }
 
