@@ -239,6 +239,12 @@ void TfrxPreview::InitPreview()
         SetThumbnailVisible(options.ThumbnailVisible);
         workspace_->SetRightToLeft(options.RTLPreview);
         thumbnails_->SetRightToLeft(options.RTLPreview);
+        // Right to left, the outline and the thumbnails stand at the right edge.
+        QWidget* pages = workspace_;
+        QWidget* outline = tree_;
+        splitter_->insertWidget(0, options.RTLPreview ? pages : outline);
+        splitter_->insertWidget(1, thumbnails_);
+        splitter_->insertWidget(2, options.RTLPreview ? outline : pages);
         zoomMode_ = options.ZoomMode;
         zoom_ = std::clamp(options.Zoom, MinZoom, MaxZoom);
     }
@@ -400,7 +406,7 @@ void TfrxPreview::SetOutlineVisible(bool visible)
         thumbnails_->hide();
     tree_->setVisible(visible);
     if (visible)
-        splitter_->setSizes({outlineWidth_, 0, std::max(width() - outlineWidth_, 1)});
+        showPane(tree_);
     UpdatePages();
     emit OutlineStateChanged();
 }
@@ -418,12 +424,20 @@ void TfrxPreview::SetThumbnailVisible(bool visible)
         tree_->hide();
     thumbnails_->setVisible(visible);
     if (visible) {
-        splitter_->setSizes({0, outlineWidth_, std::max(width() - outlineWidth_, 1)});
+        showPane(thumbnails_);
         thumbnails_->LayoutPages();
         thumbnails_->ScrollToPage(pageNo_);
     }
     UpdatePages();
     emit OutlineStateChanged();
+}
+
+void TfrxPreview::showPane(QWidget* pane)
+{
+    QList<int> sizes(splitter_->count(), 0);
+    sizes[splitter_->indexOf(pane)] = outlineWidth_;
+    sizes[splitter_->indexOf(workspace_)] = std::max(width() - outlineWidth_, 1);
+    splitter_->setSizes(sizes);
 }
 
 void TfrxPreview::SetOutlineWidth(int width)

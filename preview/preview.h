@@ -153,6 +153,8 @@ private:
     void changePage(int pageNo, TfrxPreviewWorkspace* from);
     void refillViews();
     void followUrl(const QString& url);
+    // Gives the outline tree or the thumbnail view its width beside the pages.
+    void showPane(QWidget* pane);
     TfrxReportPage* currentPageObject();
     // The page settings chosen for every page: the report's pages, prepared
     // again, or the pages of a loaded file as they are.

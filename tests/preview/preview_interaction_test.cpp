@@ -92,6 +92,40 @@ TEST(PreviewInteraction, OutlineTreeListsTheItemsAndLeadsToThem)
     EXPECT_FALSE(f.preview.ThumbnailVisible());
 }
 
+TEST(PreviewInteraction, RightToLeftTheOutlineAndThumbnailsStandAtTheRightEdge)
+{
+    struct Case {
+        bool rightToLeft;
+        bool thumbnails;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, false, "the outline left of the pages"},
+        {false, true, "the thumbnails left of the pages"},
+        {true, false, "right to left, the outline at the right edge"},
+        {true, true, "right to left, the thumbnails at the right edge"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Shown f(2);
+        f.report.PreviewOptions().RTLPreview = c.rightToLeft;
+        f.preview.InitPreview();
+        if (c.thumbnails)
+            f.preview.SetThumbnailVisible(true);
+        else
+            f.preview.SetOutlineVisible(true);
+        QApplication::processEvents();
+        QWidget* pane = c.thumbnails ? static_cast<QWidget*>(f.preview.Thumbnails()) : f.preview.OutlineTree();
+        const QRect paneRect = pane->geometry();
+        const QRect pagesRect = f.preview.Workspace()->geometry();
+        EXPECT_EQ(paneRect.width(), f.preview.OutlineWidth());
+        if (c.rightToLeft)
+            EXPECT_GT(paneRect.left(), pagesRect.right());
+        else
+            EXPECT_LT(paneRect.right(), pagesRect.left());
+    }
+}
+
 TEST(PreviewInteraction, ThumbnailClickMakesThePageCurrent)
 {
     // More pages than the strip shows at once, so that it can scroll.
