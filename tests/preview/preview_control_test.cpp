@@ -69,14 +69,34 @@ TEST(PreviewControl, ZoomStaysWithinItsBounds)
 
 TEST(PreviewControl, ZoomModesFitThePageToTheView)
 {
-    ShownPreview f;
-    TfrxPreviewWorkspace* view = f.preview.Workspace();
-    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    f.preview.SetZoomMode(zmPageWidth);
-    EXPECT_DOUBLE_EQ(f.preview.Zoom(), (view->width() - scrollBar - 26) / 794.0);
-    f.preview.SetZoomMode(zmWholePage);
-    EXPECT_DOUBLE_EQ(f.preview.Zoom(), (view->height() - 26) / 1123.0)
-        << "a portrait page in a wide window is limited by the height";
+    struct Case {
+        QSize window;
+        bool landscape;
+        TfrxZoomMode mode;
+        bool byWidth;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{1000, 700}, false, zmPageWidth, true, "page width fits the width"},
+        {{1000, 700}, false, zmWholePage, false, "a portrait page in a wide window is limited by the height"},
+        {{500, 900}, true, zmWholePage, true, "a landscape page in a tall window is limited by the width"},
+        {{500, 200}, true, zmPageWidth, true, "page width ignores the height"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ShownPreview f;
+        if (c.landscape) {
+            f.page->SetOrientation(poLandscape);
+            f.pages->ModifyPage(0, f.page);
+        }
+        f.preview.resize(c.window);
+        TfrxPreviewWorkspace* view = f.preview.Workspace();
+        const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSizeF page = f.pages->PageSize(0);
+        f.preview.SetZoomMode(c.mode);
+        EXPECT_DOUBLE_EQ(f.preview.Zoom(), c.byWidth ? (view->width() - scrollBar - 26) / page.width()
+                                                     : (view->height() - 26) / page.height());
+    }
 }
 
 TEST(PreviewControl, NavigationClampsAndFollowsScrolling)
