@@ -447,6 +447,7 @@ void TfrxPreviewForm::InitWindow()
     for (QAction* action : rightMenu_->actions())
         if (!keep.contains(action))
             rightMenu_->removeAction(action);
+    rightExport_ = nullptr;
     int separatorsSeen = 0;
     for (QAction* action : toolBar_->actions()) {
         if (action->isSeparator()) {
@@ -462,6 +463,7 @@ void TfrxPreviewForm::InitWindow()
         if (action->objectName() == u"ExportB") {
             QMenu* sub = rightMenu_->addMenu(PreviewIcon(3), action->text());
             sub->addActions(exportMenu_->actions());
+            rightExport_ = sub->menuAction();
             continue;
         }
         rightMenu_->addAction(action);
@@ -530,6 +532,9 @@ void TfrxPreviewForm::UpdateControls()
         if (QAction* action = Command(QString::fromLatin1(name)))
             action->setEnabled(!running && havePages);
     exportButton_->setEnabled(!running && havePages);
+    // The right-click menu's copy of the export menu goes with the button.
+    if (rightExport_)
+        rightExport_->setEnabled(!running && havePages);
     // Opening a prepared report is what an empty preview is good for, so it
     // does not wait for pages.
     Command(QStringLiteral("OpenB"))->setEnabled(!running);

@@ -96,6 +96,7 @@ private:
     QToolButton* exportButton_;
     QMenu* exportMenu_;
     QMenu* rightMenu_;
+    QAction* rightExport_ = nullptr;
     QList<QAction*> separators_;
     std::unique_ptr<TfrxProgress> progress_;
     TfrxCustomExportFilter* pdfFilter_ = nullptr;

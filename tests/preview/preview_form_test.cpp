@@ -244,6 +244,50 @@ TEST(PreviewForm, CommandsNeedPagesExceptOpening)
     EXPECT_EQ(f.form.CancelB()->text(), QStringLiteral("Закрыть"));
 }
 
+namespace {
+
+// A registered filter, so that the window offers the export menu.
+class ListedFilter : public TfrxCustomExportFilter {
+public:
+    ListedFilter() { ShowDialog = false; }
+    QString ExportDescription() const override { return QStringLiteral("Проба"); }
+    bool StartExport() override { return true; }
+    void ExportComponent(TfrxComponent*) override {}
+};
+
+} // namespace
+
+TEST(PreviewForm, TheRightClickExportMenuIsEnabledWithTheExportButton)
+{
+    ListedFilter filter;
+    struct Case {
+        int pages;
+        bool preparing;
+        bool enabled;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, false, true, "pages shown: export"},
+        {0, false, false, "no pages: nothing to export"},
+        {1, true, false, "not while preparing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ShownForm f(c.pages);
+        if (c.preparing)
+            f.form.Preview()->PreparationStarted();
+        QAction* exportItem = nullptr;
+        for (QAction* action : f.form.RightClickMenu()->actions())
+            if (action->menu() && action->text() == QStringLiteral("Экспорт"))
+                exportItem = action;
+        ASSERT_NE(exportItem, nullptr);
+        EXPECT_EQ(f.form.Command(QStringLiteral("ExportB"))->isEnabled(), c.enabled);
+        EXPECT_EQ(exportItem->isEnabled(), c.enabled);
+        if (c.preparing)
+            f.form.Preview()->PreparationStopped();
+    }
+}
+
 TEST(PreviewForm, EscapeCancelsWhilePreparingAndClosesWhenIdle)
 {
     ShownForm f;
