@@ -234,9 +234,6 @@ void TfrxPreview::InitPreview()
     allowFindNext_ = false;
     if (report_) {
         const TfrxPreviewOptions& options = report_->PreviewOptions();
-        SetOutlineWidth(options.OutlineWidth);
-        SetOutlineVisible(options.OutlineVisible);
-        SetThumbnailVisible(options.ThumbnailVisible);
         workspace_->SetRightToLeft(options.RTLPreview);
         thumbnails_->SetRightToLeft(options.RTLPreview);
         // Right to left, the outline and the thumbnails stand at the right edge.
@@ -245,6 +242,9 @@ void TfrxPreview::InitPreview()
         splitter_->insertWidget(0, options.RTLPreview ? pages : outline);
         splitter_->insertWidget(1, thumbnails_);
         splitter_->insertWidget(2, options.RTLPreview ? outline : pages);
+        SetOutlineWidth(options.OutlineWidth);
+        SetOutlineVisible(options.OutlineVisible);
+        SetThumbnailVisible(options.ThumbnailVisible);
         zoomMode_ = options.ZoomMode;
         zoom_ = std::clamp(options.Zoom, MinZoom, MaxZoom);
     }

@@ -97,22 +97,25 @@ TEST(PreviewInteraction, RightToLeftTheOutlineAndThumbnailsStandAtTheRightEdge)
     struct Case {
         bool rightToLeft;
         bool thumbnails;
+        bool fromOptions;
         const char* why;
     };
     const Case cases[] = {
-        {false, false, "the outline left of the pages"},
-        {false, true, "the thumbnails left of the pages"},
-        {true, false, "right to left, the outline at the right edge"},
-        {true, true, "right to left, the thumbnails at the right edge"},
+        {false, false, false, "the outline left of the pages"},
+        {false, true, false, "the thumbnails left of the pages"},
+        {true, false, false, "right to left, the outline at the right edge"},
+        {true, true, false, "right to left, the thumbnails at the right edge"},
+        {true, false, true, "right to left, the outline the report's options show"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         Shown f(2);
         f.report.PreviewOptions().RTLPreview = c.rightToLeft;
+        f.report.PreviewOptions().OutlineVisible = c.fromOptions;
         f.preview.InitPreview();
         if (c.thumbnails)
             f.preview.SetThumbnailVisible(true);
-        else
+        else if (!c.fromOptions)
             f.preview.SetOutlineVisible(true);
         QApplication::processEvents();
         QWidget* pane = c.thumbnails ? static_cast<QWidget*>(f.preview.Thumbnails()) : f.preview.OutlineTree();
