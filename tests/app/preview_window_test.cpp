@@ -312,6 +312,10 @@ TEST(PreviewWindow, ScreenshotMatchesTheReference)
     Prompts prompts;
     TReportForm window(kExample, QString());
     window.frxReport1().PreviewOptions().Maximized = false;
+    // The reference shows the filters registered here. A test run before in
+    // the same process may have registered the mail export, whose quick
+    // button would then stand in the tool bar.
+    window.frxReport1().PreviewOptions().Buttons |= pbNoEmail;
     QImage image;
     const auto waiting = when(prepared, [&] {
         TfrxPreviewForm* form = shown<TfrxPreviewForm>();
