@@ -992,8 +992,10 @@ Qt::CursorShape TfrxPreview::ObjectOver(int pageIndex, int x, int y, Qt::MouseBu
     if (!click || !hit)
         return cursor;
 
+    // The click before a double click followed the link already; following
+    // it again would open the page or document a second time.
     const QString url = hit->URL;
-    if (!url.isEmpty())
+    if (!url.isEmpty() && !doubleClick)
         followUrl(url);
     if (report_) {
         bool modified = false;

@@ -189,6 +189,14 @@ TEST(PreviewControl, PageLinksAndUnsafeLinksOfLoadedFiles)
     EXPECT_TRUE(f.asked[0].startsWith(QStringLiteral("confirm: Открыть «/usr/bin/xterm»")))
         << "a path in a prepared report is asked about before it is opened";
     f.asked.clear();
+    clickMemo(1);
+    const TfrxPageRect second = view->PageRect(1);
+    const QPoint at(int(second.Left - view->Offset().x() + (f.page->LeftMargin * 3.77953 + 20) * f.preview.Zoom()),
+                    int(second.Top - view->Offset().y() + (f.page->TopMargin * 3.77953 + 10) * f.preview.Zoom()));
+    f.preview.ObjectOver(1, at.x(), at.y(), Qt::LeftButton, f.preview.Zoom(), double(second.Left - view->Offset().x()),
+                         double(second.Top - view->Offset().y()), true, true);
+    EXPECT_EQ(f.asked.size(), 1) << "a double click follows the link once, with its first click";
+    f.asked.clear();
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("links.fp3"));
