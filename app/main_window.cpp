@@ -3,6 +3,7 @@
 #include "app/document_kind.h"
 #include "app/protocol_template.h"
 
+#include "preview/preview.h"
 #include "preview/preview_form.h"
 #include "resources/resources.h"
 
@@ -26,6 +27,10 @@ TReportForm::TReportForm(const QString& dataFilePath, const QString& templateFil
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (auto* form = qobject_cast<TfrxPreviewForm*>(widget); form && form->Report() == &report_) {
                 form->SetDocumentFile(preparedFile_.isEmpty() ? values_.DataFilePath() : preparedFile_);
+                // An opened prepared report is no run of the protocol: what
+                // would prepare the protocol again leaves its pages alone.
+                if (!preparedFile_.isEmpty())
+                    form->Preview()->SetLoadedFile(preparedFile_);
                 if (!startNotice_.isEmpty())
                     form->ShowNotice(startNotice_);
             }

@@ -45,9 +45,12 @@ TfrxPageSettingsForm::TfrxPageSettingsForm(TfrxReportPage& page, TfrxReport& rep
     auto* paper = new QGroupBox(res.GetById(403), this);
     auto* paperLayout = new QGridLayout(paper);
     sizeCB_ = new QComboBox(paper);
+    // The list a printer offers: the size of the page's own first, under the
+    // printers' name for it, then the papers; typing a width or height
+    // selects that first entry.
+    sizeCB_->addItem(res.Get(QStringLiteral("prCustom")), PaperCustom);
     for (const PaperSize& size : PaperSizes())
         sizeCB_->addItem(size.Name(), size.number);
-    sizeCB_->addItem(res.Get(QStringLiteral("clPaperCustom")), PaperCustom);
     paperLayout->addWidget(sizeCB_, 0, 0, 1, 3);
     widthE_ = numberBox(paper);
     heightE_ = numberBox(paper);

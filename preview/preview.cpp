@@ -1,6 +1,8 @@
 #include "preview/preview.h"
 
 #include "core/units.h"
+#include "core/xml/xml_document.h"
+#include "engine/preview_pages.h"
 #include "platform/open_document.h"
 #include "preview/error_boundary.h"
 #include "preview/file_dialog_paths.h"
@@ -121,6 +123,31 @@ QString longHint(const QString& hint)
     return bar < 0 ? hint : hint.mid(bar + 1);
 }
 
+struct AnchorPosition {
+    int page = 0; // 0-based
+    int top = 0;  // report pixels below the page's top margin
+};
+
+// The latest anchor of that name (letter case ignored), as the store's own
+// page lookup takes it; none when the prepared report has no such anchor.
+std::optional<AnchorPosition> findAnchor(TfrxCustomPreviewPages* pages, const QString& name)
+{
+    auto* store = dynamic_cast<TfrxPreviewPages*>(pages);
+    if (!store)
+        return std::nullopt;
+    const TfrxXMLItem& root = store->XMLDocument().Root();
+    const int at = root.Find("anchors");
+    if (at < 0)
+        return std::nullopt;
+    const TfrxXMLItem& anchors = root.Items(at);
+    for (int i = anchors.Count() - 1; i >= 0; --i) {
+        const TfrxXMLItem& item = anchors.Items(i);
+        if (QString::fromUtf8(item.Prop("text")).compare(name, Qt::CaseInsensitive) == 0)
+            return AnchorPosition{item.Prop("page").toInt(), item.Prop("top").toInt()};
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 TfrxPreview::TfrxPreview(QWidget* parent) : QWidget(parent)
@@ -207,11 +234,17 @@ void TfrxPreview::InitPreview()
     allowFindNext_ = false;
     if (report_) {
         const TfrxPreviewOptions& options = report_->PreviewOptions();
+        workspace_->SetRightToLeft(options.RTLPreview);
+        thumbnails_->SetRightToLeft(options.RTLPreview);
+        // Right to left, the outline and the thumbnails stand at the right edge.
+        QWidget* pages = workspace_;
+        QWidget* outline = tree_;
+        splitter_->insertWidget(0, options.RTLPreview ? pages : outline);
+        splitter_->insertWidget(1, thumbnails_);
+        splitter_->insertWidget(2, options.RTLPreview ? outline : pages);
         SetOutlineWidth(options.OutlineWidth);
         SetOutlineVisible(options.OutlineVisible);
         SetThumbnailVisible(options.ThumbnailVisible);
-        workspace_->SetRightToLeft(options.RTLPreview);
-        thumbnails_->SetRightToLeft(options.RTLPreview);
         zoomMode_ = options.ZoomMode;
         zoom_ = std::clamp(options.Zoom, MinZoom, MaxZoom);
     }
@@ -235,12 +268,10 @@ void TfrxPreview::changePage(int pageNo, TfrxPreviewWorkspace* from)
     pageNo = std::clamp(pageNo, 1, std::max(PageCount(), 1));
     const bool changed = pageNo != pageNo_;
     pageNo_ = pageNo;
-    for (TfrxPreviewWorkspace* view : {workspace_, thumbnails_}) {
-        // The page view follows only explicit moves; a thumbnail strip
-        // follows the page view too, so that it shows where the reader is.
-        const bool scroll = view != from && (from == nullptr || view == thumbnails_);
-        view->SetPageNo(pageNo, scroll);
-    }
+    // The view that reports the change (scrolled or clicked in) stays where
+    // the operator put it; the other one brings the page into view.
+    for (TfrxPreviewWorkspace* view : {workspace_, thumbnails_})
+        view->SetPageNo(pageNo, view != from);
     if (changed || from == nullptr)
         emit PageChanged(pageNo_);
 }
@@ -375,7 +406,7 @@ void TfrxPreview::SetOutlineVisible(bool visible)
         thumbnails_->hide();
     tree_->setVisible(visible);
     if (visible)
-        splitter_->setSizes({outlineWidth_, 0, std::max(width() - outlineWidth_, 1)});
+        showPane(tree_);
     UpdatePages();
     emit OutlineStateChanged();
 }
@@ -393,12 +424,20 @@ void TfrxPreview::SetThumbnailVisible(bool visible)
         tree_->hide();
     thumbnails_->setVisible(visible);
     if (visible) {
-        splitter_->setSizes({0, outlineWidth_, std::max(width() - outlineWidth_, 1)});
+        showPane(thumbnails_);
         thumbnails_->LayoutPages();
         thumbnails_->ScrollToPage(pageNo_);
     }
     UpdatePages();
     emit OutlineStateChanged();
+}
+
+void TfrxPreview::showPane(QWidget* pane)
+{
+    QList<int> sizes(splitter_->count(), 0);
+    sizes[splitter_->indexOf(pane)] = outlineWidth_;
+    sizes[splitter_->indexOf(workspace_)] = std::max(width() - outlineWidth_, 1);
+    splitter_->setSizes(sizes);
 }
 
 void TfrxPreview::SetOutlineWidth(int width)
@@ -527,6 +566,12 @@ void TfrxPreview::LoadPreparedFrom(const QString& fileName)
     allowFindNext_ = false;
 }
 
+void TfrxPreview::SetLoadedFile(const QString& fileName)
+{
+    loadedFile_ = fileName;
+    emit PagesLoaded();
+}
+
 void TfrxPreview::ExportTo(TfrxCustomExportFilter* filter)
 {
     if (running_ || !report_ || !pages_ || !filter)
@@ -572,7 +617,7 @@ void TfrxPreview::PageSetup()
     if (form.exec() != QDialog::Accepted)
         return;
     if (form.ApplyToAll()) {
-        applyPageSetupToReport(*page);
+        applyPageSetupToAll(*page);
         return;
     }
     Lock();
@@ -583,29 +628,48 @@ void TfrxPreview::PageSetup()
     pages_->ModifyPage(pageNo_ - 1, page);
 }
 
-void TfrxPreview::applyPageSetupToReport(const TfrxReportPage& edited)
+void TfrxPreview::applyPageSetupToAll(const TfrxReportPage& edited)
 {
     // Copy the values first: the edited page belongs to the store's cache,
-    // which the new preparation empties.
+    // which changing a page or preparing again empties.
     const TPrinterOrientation orientation = edited.Orientation();
     const double paperWidth = edited.PaperWidth();
     const double paperHeight = edited.PaperHeight();
     const int paperSize = edited.PaperSize();
     const double left = edited.LeftMargin, right = edited.RightMargin;
     const double top = edited.TopMargin, bottom = edited.BottomMargin;
-    for (TfrxComponent* child : report_->Objects()) {
-        auto* page = dynamic_cast<TfrxReportPage*>(child);
-        if (!page)
-            continue;
-        page->SetOrientation(orientation);
-        page->SetPaperWidth(paperWidth);
-        page->SetPaperHeight(paperHeight);
-        page->SetPaperSize(paperSize);
-        page->LeftMargin = left;
-        page->RightMargin = right;
-        page->TopMargin = top;
-        page->BottomMargin = bottom;
+    const auto apply = [&](TfrxReportPage& page) {
+        page.SetOrientation(orientation);
+        page.SetPaperWidth(paperWidth);
+        page.SetPaperHeight(paperHeight);
+        page.SetPaperSize(paperSize);
+        page.LeftMargin = left;
+        page.RightMargin = right;
+        page.TopMargin = top;
+        page.BottomMargin = bottom;
+    };
+    if (PagesFromFile()) {
+        // Pages loaded from a file have no run behind them: preparing the
+        // report again would show the design's pages in place of the loaded
+        // ones. Each loaded page takes the settings instead.
+        Lock();
+        struct Done {
+            TfrxPreview* self;
+            ~Done() { self->Unlock(); }
+        } done{this};
+        for (int i = 0; i < PageCount(); ++i) {
+            TfrxReportPage* page = pages_->Page(i);
+            if (!page)
+                continue;
+            apply(*page);
+            page->AlignChildren();
+            pages_->ModifyPage(i, page);
+        }
+        return;
     }
+    for (TfrxComponent* child : report_->Objects())
+        if (auto* page = dynamic_cast<TfrxReportPage*>(child))
+            apply(*page);
     RebuildReport();
 }
 
@@ -928,8 +992,10 @@ Qt::CursorShape TfrxPreview::ObjectOver(int pageIndex, int x, int y, Qt::MouseBu
     if (!click || !hit)
         return cursor;
 
+    // The click before a double click followed the link already; following
+    // it again would open the page or document a second time.
     const QString url = hit->URL;
-    if (!url.isEmpty())
+    if (!url.isEmpty() && !doubleClick)
         followUrl(url);
     if (report_) {
         bool modified = false;
@@ -953,7 +1019,11 @@ void TfrxPreview::followUrl(const QString& url)
         return;
     }
     if (url.startsWith(u'#')) {
-        ShowPosition(pages_->GetAnchorPage(url.mid(1)), 0);
+        // The store's page lookup answers page 1 for a name it does not know,
+        // which would move the reader away for a broken link; the anchor's
+        // own top brings its line into view, not just its page.
+        if (const std::optional<AnchorPosition> anchor = findAnchor(pages_, url.mid(1)))
+            ShowPosition(anchor->page + 1, anchor->top);
         return;
     }
     // Report files and prepared-report files can come from anywhere: only

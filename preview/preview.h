@@ -122,6 +122,9 @@ public:
     bool PagesFromFile() const { return !loadedFile_.isEmpty(); }
     // The prepared-report file the pages were loaded from, if they were.
     const QString& LoadedFile() const { return loadedFile_; }
+    // The pages shown were loaded from that file by the program itself, not
+    // by this control: they are the file's, not a run of the report's.
+    void SetLoadedFile(const QString& fileName);
 
     // Called by the views when they scroll, to keep the current page in step.
     void PageScrolled(int pageNo, TfrxPreviewWorkspace* from);
@@ -150,8 +153,12 @@ private:
     void changePage(int pageNo, TfrxPreviewWorkspace* from);
     void refillViews();
     void followUrl(const QString& url);
+    // Gives the outline tree or the thumbnail view its width beside the pages.
+    void showPane(QWidget* pane);
     TfrxReportPage* currentPageObject();
-    void applyPageSetupToReport(const TfrxReportPage& edited);
+    // The page settings chosen for every page: the report's pages, prepared
+    // again, or the pages of a loaded file as they are.
+    void applyPageSetupToAll(const TfrxReportPage& edited);
 
     TfrxReport* report_ = nullptr;
     TfrxCustomPreviewPages* pages_ = nullptr;

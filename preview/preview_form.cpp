@@ -131,6 +131,9 @@ TfrxPreviewForm::TfrxPreviewForm(QWidget* parent) : QDialog(parent)
     zoomCB_->view()->setMinimumWidth(zoomCB_->view()->sizeHintForColumn(0) + 2 * zoomCB_->view()->frameWidth()
                                      + zoomCB_->style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     toolBar_->addWidget(zoomCB_)->setObjectName(QStringLiteral("ZoomCB"));
+    // The wheel over the zoom box scrolls the page like anywhere else in the
+    // window; the box itself would step through its list and jump the zoom.
+    zoomCB_->installEventFilter(this);
     addCommand("ZoomMinusB", 16, 126, 127);
     addCommand("FullScreenBtn", 22, 0, 150);
     separators_ << toolBar_->addSeparator();
@@ -233,8 +236,10 @@ QAction* TfrxPreviewForm::addCommand(const char* name, int image, int caption, i
     QAction* action = toolBar_->addAction(PreviewIcon(image), caption ? Resources().GetById(caption) : QString());
     action->setObjectName(QString::fromLatin1(name));
     action->setToolTip(Resources().GetById(hint));
-    if (!caption)
+    if (!caption) {
         action->setText(Resources().GetById(hint));
+        action->setProperty("iconOnly", true);
+    }
     return action;
 }
 
@@ -427,6 +432,13 @@ void TfrxPreviewForm::InitWindow()
     separators_[1]->setVisible((buttons & pbPageSetup) || (buttons & pbEdit));
     separators_[2]->setVisible(buttons & pbNavigator);
     toolBar_->setToolButtonStyle(options.ShowCaptions ? Qt::ToolButtonTextBesideIcon : Qt::ToolButtonIconOnly);
+    // The quick-export and full-screen buttons have no caption of their own:
+    // their text is only the hint (and the right-click menu's caption), and
+    // shown beside the icon it would push the page commands off the bar.
+    for (QAction* action : toolBar_->actions())
+        if (action->property("iconOnly").toBool())
+            if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(action)))
+                button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     updateCaption();
 
     // The right-click menu repeats the file, export and search commands and,
@@ -435,6 +447,7 @@ void TfrxPreviewForm::InitWindow()
     for (QAction* action : rightMenu_->actions())
         if (!keep.contains(action))
             rightMenu_->removeAction(action);
+    rightExport_ = nullptr;
     int separatorsSeen = 0;
     for (QAction* action : toolBar_->actions()) {
         if (action->isSeparator()) {
@@ -450,6 +463,7 @@ void TfrxPreviewForm::InitWindow()
         if (action->objectName() == u"ExportB") {
             QMenu* sub = rightMenu_->addMenu(PreviewIcon(3), action->text());
             sub->addActions(exportMenu_->actions());
+            rightExport_ = sub->menuAction();
             continue;
         }
         rightMenu_->addAction(action);
@@ -461,7 +475,9 @@ void TfrxPreviewForm::InitWindow()
 
 void TfrxPreviewForm::setDrillDown(bool expanded)
 {
-    if (!report_ || preview_->Running())
+    // Pages loaded from a file have no run behind them: preparing the report
+    // again would show the design's pages in place of the loaded ones.
+    if (!report_ || preview_->Running() || preview_->PagesFromFile())
         return;
     for (TfrxComponent* c : report_->AllObjects())
         if (auto* group = dynamic_cast<TfrxGroupHeader*>(c); group && group->DrillDown)
@@ -516,12 +532,15 @@ void TfrxPreviewForm::UpdateControls()
         if (QAction* action = Command(QString::fromLatin1(name)))
             action->setEnabled(!running && havePages);
     exportButton_->setEnabled(!running && havePages);
+    // The right-click menu's copy of the export menu goes with the button.
+    if (rightExport_)
+        rightExport_->setEnabled(!running && havePages);
     // Opening a prepared report is what an empty preview is good for, so it
     // does not wait for pages.
     Command(QStringLiteral("OpenB"))->setEnabled(!running);
     // No report designer is part of this program: page editing stays off.
     Command(QStringLiteral("DesignerB"))->setEnabled(false);
-    const bool drill = !running && reportHasDrillDown(report_);
+    const bool drill = !running && !preview_->PagesFromFile() && reportHasDrillDown(report_);
     for (const char* name : {"CollapseAll", "ExpandAll", "DrillSeparator"})
         for (QAction* action : rightMenu_->actions())
             if (action->objectName() == QLatin1String(name))
@@ -711,6 +730,15 @@ void TfrxPreviewForm::resizeEvent(QResizeEvent* event)
 void TfrxPreviewForm::wheelEvent(QWheelEvent* event)
 {
     preview_->WheelScroll(event->angleDelta().y(), false, event->modifiers().testFlag(Qt::ControlModifier));
+}
+
+bool TfrxPreviewForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == zoomCB_ && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent*>(event));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrxPreviewForm::contextMenuEvent(QContextMenuEvent* event)

@@ -71,6 +71,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
@@ -95,6 +96,7 @@ private:
     QToolButton* exportButton_;
     QMenu* exportMenu_;
     QMenu* rightMenu_;
+    QAction* rightExport_ = nullptr;
     QList<QAction*> separators_;
     std::unique_ptr<TfrxProgress> progress_;
     TfrxCustomExportFilter* pdfFilter_ = nullptr;

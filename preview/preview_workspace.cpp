@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -189,6 +190,12 @@ void TfrxPreviewWorkspace::scrollContentsBy(int, int dy)
 
 void TfrxPreviewWorkspace::mousePressEvent(QMouseEvent* event)
 {
+    doubleClick_ = false;
+    pressAt(event);
+}
+
+void TfrxPreviewWorkspace::pressAt(QMouseEvent* event)
+{
     if (!thumbnail_)
         emit preview_->MousePressed();
     if (pageList_.Count() > 0 && !locked_ && event->button() == Qt::LeftButton) {
@@ -227,22 +234,25 @@ void TfrxPreviewWorkspace::mouseReleaseEvent(QMouseEvent* event)
 {
     if (!thumbnail_)
         emit preview_->Clicked();
+    const bool doubleClick = std::exchange(doubleClick_, false);
     if (pageList_.Count() == 0 || locked_)
         return;
     dragging_ = false;
     if (!thumbnail_)
         viewport()->setCursor(Qt::OpenHandCursor);
-    releaseAt(event->position().toPoint(), event->button(), false);
+    releaseAt(event->position().toPoint(), event->button(), doubleClick);
+    if (doubleClick && !thumbnail_)
+        emit preview_->DoubleClicked();
 }
 
 void TfrxPreviewWorkspace::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (pageList_.Count() == 0 || locked_)
-        return;
-    if (!thumbnail_) {
-        releaseAt(event->position().toPoint(), event->button(), true);
-        emit preview_->DoubleClicked();
-    }
+    // This comes in place of the second press. The first release was the
+    // click; the release that follows is the double click, and only that:
+    // acting here as well would click once more (a drill-down group opened
+    // by the click would close again).
+    pressAt(event);
+    doubleClick_ = true;
 }
 
 void TfrxPreviewWorkspace::releaseAt(QPoint point, Qt::MouseButton button, bool doubleClick)
@@ -253,7 +263,7 @@ void TfrxPreviewWorkspace::releaseAt(QPoint point, Qt::MouseButton button, bool 
     if (index < 0)
         return;
     // The view clicked in stays where it is; the other view follows.
-    preview_->PageScrolled(index + 1, thumbnail_ ? nullptr : this);
+    preview_->PageScrolled(index + 1, this);
     if (thumbnail_ || button == Qt::RightButton)
         return;
     const TfrxPageRect rect = PageRect(index);

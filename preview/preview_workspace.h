@@ -57,6 +57,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void pressAt(QMouseEvent* event);
     void releaseAt(QPoint point, Qt::MouseButton button, bool doubleClick);
 
     TfrxPreview* preview_;
@@ -67,6 +68,8 @@ private:
     bool locked_ = false;
     bool rightToLeft_ = false;
     bool dragging_ = false;
+    // The press was the second of a double click: its release is the double click.
+    bool doubleClick_ = false;
     bool noScrollBack_ = false;
     QPoint lastPoint_;
 };

@@ -336,9 +336,26 @@ TEST_F(PreviewUnderX, ArrowsPagesAndWheelScrollThePage)
         EXPECT_EQ(moved(before, s.vertical, 320, s.moved), s.moved);
     }
     refresh();
-    const QImage before = screen_;
-    x_.Click(area.center(), 5);
-    EXPECT_EQ(moved(before, true, 60, 20), 20) << "a wheel step scrolls 20 pixels";
+    const QList<QRect> boxes = toolBarBoxes(screen_, windowRect());
+    ASSERT_GE(boxes.size(), 2) << "the zoom and page boxes were not found in the tool bar";
+    struct Wheel {
+        QPoint at;
+        const char* why;
+    };
+    // Anywhere in the window the wheel scrolls the page; the zoom box does
+    // not step its zoom through the list.
+    const Wheel wheels[] = {
+        {area.center(), "a wheel step scrolls 20 pixels"},
+        {boxes[0].center(), "over the zoom box as well"},
+        {boxes[1].center(), "and over the page box"},
+    };
+    for (const Wheel& w : wheels) {
+        SCOPED_TRACE(w.why);
+        refresh();
+        const QImage before = screen_;
+        x_.Click(w.at, 5);
+        EXPECT_EQ(moved(before, true, 60, 20), 20);
+    }
     closeWithEscape();
 }
 
@@ -446,6 +463,29 @@ TEST_F(PreviewUnderX, SpreadsheetFromTheExportMenuThroughItsDialogs)
         << "nothing was written as " << written.toStdString();
     EXPECT_EQ(office::ZipMember(written, QStringLiteral("mimetype")),
               QByteArray("application/vnd.oasis.opendocument.spreadsheet"));
+    closeWithEscape();
+}
+
+TEST_F(PreviewUnderX, F11FillsTheScreenAndADoubleClickOnThePageEndsIt)
+{
+    const QRect screen = [&] {
+        refresh();
+        return screen_.rect();
+    }();
+    const QRect before = windowRect();
+    x_.Key(QStringLiteral("F11"), 300);
+    EXPECT_TRUE(XSession::waitUntil([&] { return windowRect() == screen; }, 6000))
+        << "F11 left the window at " << windowRect().width() << "x" << windowRect().height();
+    x_.Screenshot(keep(QStringLiteral("full-screen")));
+
+    // Two clicks in quick succession on the page, as a hand gives them.
+    const QPoint page = workspace().center();
+    x_.xdotool({QStringLiteral("mousemove"), QString::number(page.x()), QString::number(page.y())});
+    x_.xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QStringLiteral("2"), QStringLiteral("--delay"),
+                QStringLiteral("60"), QStringLiteral("1")});
+    EXPECT_TRUE(XSession::waitUntil([&] { return windowRect() == before; }, 6000))
+        << "the double click left the window at " << windowRect().width() << "x" << windowRect().height();
+    x_.Screenshot(keep(QStringLiteral("full-screen-ended")));
     closeWithEscape();
 }
 

@@ -239,6 +239,47 @@ TEST(PreviewWindow, ProtocolIsShownWorkedOnAndClosed)
     EXPECT_TRUE(window.Closed());
 }
 
+// A prepared report opened by the program is what the window shows; the
+// built-in protocol behind it must not be prepared in its place.
+TEST(PreviewWindow, AnOpenedPreparedReportKeepsItsPagesUnderPageSettingsForAll)
+{
+    registerServices();
+    Prompts prompts;
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("three.fp3"));
+    {
+        // The protocol and two empty pages before it: what no preparation gives.
+        TReportForm source(kExample, QString());
+        TfrxReport& report = source.frxReport1();
+        ASSERT_TRUE(report.PrepareReport());
+        report.PreviewPages()->AddEmptyPage(0);
+        report.PreviewPages()->AddEmptyPage(0);
+        ASSERT_EQ(report.PreviewPages()->Count(), 3);
+        report.PreviewPages()->SaveToFile(file);
+    }
+    TReportForm window(kExample, QString(), file);
+    int pages = 0;
+    QSizeF size;
+    const auto waiting = when(prepared, [&] {
+        TfrxPreviewForm* form = shown<TfrxPreviewForm>();
+        const auto settingUp = when([] { return shown<TfrxPageSettingsForm>() != nullptr; }, [] {
+            TfrxPageSettingsForm* settings = shown<TfrxPageSettingsForm>();
+            settings->SizeCB()->setCurrentIndex(settings->SizeCB()->findData(11));
+            settings->LandscapeRB()->setChecked(true);
+            settings->ApplyToAllRB()->setChecked(true);
+            settings->accept();
+        });
+        form->Command(QStringLiteral("PageSettingsB"))->trigger();
+        pages = form->Preview()->PageCount();
+        size = window.frxReport1().PreviewPages()->PageSize(2);
+        form->close();
+    });
+    window.FormCreate();
+    EXPECT_EQ(pages, 3) << "the opened report's pages stay";
+    EXPECT_NEAR(size.width(), 210 * 3.77953, 1) << "and are A5 landscape";
+    EXPECT_NEAR(size.height(), 148 * 3.77953, 1);
+}
+
 TEST(PreviewWindow, EscapeWhilePreparingStopsTheRun)
 {
     registerServices();
@@ -271,6 +312,10 @@ TEST(PreviewWindow, ScreenshotMatchesTheReference)
     Prompts prompts;
     TReportForm window(kExample, QString());
     window.frxReport1().PreviewOptions().Maximized = false;
+    // The reference shows the filters registered here. A test run before in
+    // the same process may have registered the mail export, whose quick
+    // button would then stand in the tool bar.
+    window.frxReport1().PreviewOptions().Buttons |= pbNoEmail;
     QImage image;
     const auto waiting = when(prepared, [&] {
         TfrxPreviewForm* form = shown<TfrxPreviewForm>();

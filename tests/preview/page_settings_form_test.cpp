@@ -25,6 +25,24 @@ TEST(PageSettingsForm, ShowsCentimetresWithTwoDecimalsOnlyWhenNeeded)
     EXPECT_TRUE(form.ApplyToCurRB()->isChecked());
 }
 
+TEST(PageSettingsForm, TheSizeListStartsWithTheCustomSizeThatTypingSelects)
+{
+    PreviewFixture f;
+    f.page->SetPaperWidth(200);
+    TfrxPageSettingsForm custom(*f.page, f.report);
+    EXPECT_EQ(custom.SizeCB()->itemText(0), QStringLiteral("Пользовательский"));
+    EXPECT_EQ(custom.SizeCB()->currentIndex(), 0) << "a page of its own size shows the first entry";
+
+    f.page->SetPaperSize(9);
+    TfrxPageSettingsForm a4(*f.page, f.report);
+    EXPECT_EQ(a4.SizeCB()->currentData().toInt(), 9);
+    a4.HeightE()->setText(QStringLiteral("30"));
+    emit a4.HeightE()->textEdited(QStringLiteral("30"));
+    EXPECT_EQ(a4.SizeCB()->currentIndex(), 0) << "a typed height is a size of the page's own";
+    EXPECT_EQ(a4.WidthE()->text(), QStringLiteral("21")) << "the typed sizes stay as typed";
+    EXPECT_EQ(a4.HeightE()->text(), QStringLiteral("30"));
+}
+
 TEST(PageSettingsForm, ReadsNumbersWithCommaOrPointAndBlanks)
 {
     struct Case {

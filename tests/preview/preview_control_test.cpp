@@ -2,14 +2,21 @@
 // navigation, search, links, saving and loading, and page removal.
 #include "preview_fixture.h"
 
+#include "core/xml/xml_document.h"
+#include "engine/engine_services.h"
+#include "preview/page_settings_form.h"
 #include "preview/preview.h"
 #include "preview/preview_workspace.h"
 
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QScrollBar>
 #include <QStyle>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -62,14 +69,34 @@ TEST(PreviewControl, ZoomStaysWithinItsBounds)
 
 TEST(PreviewControl, ZoomModesFitThePageToTheView)
 {
-    ShownPreview f;
-    TfrxPreviewWorkspace* view = f.preview.Workspace();
-    const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
-    f.preview.SetZoomMode(zmPageWidth);
-    EXPECT_DOUBLE_EQ(f.preview.Zoom(), (view->width() - scrollBar - 26) / 794.0);
-    f.preview.SetZoomMode(zmWholePage);
-    EXPECT_DOUBLE_EQ(f.preview.Zoom(), (view->height() - 26) / 1123.0)
-        << "a portrait page in a wide window is limited by the height";
+    struct Case {
+        QSize window;
+        bool landscape;
+        TfrxZoomMode mode;
+        bool byWidth;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{1000, 700}, false, zmPageWidth, true, "page width fits the width"},
+        {{1000, 700}, false, zmWholePage, false, "a portrait page in a wide window is limited by the height"},
+        {{500, 900}, true, zmWholePage, true, "a landscape page in a tall window is limited by the width"},
+        {{500, 200}, true, zmPageWidth, true, "page width ignores the height"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ShownPreview f;
+        if (c.landscape) {
+            f.page->SetOrientation(poLandscape);
+            f.pages->ModifyPage(0, f.page);
+        }
+        f.preview.resize(c.window);
+        TfrxPreviewWorkspace* view = f.preview.Workspace();
+        const int scrollBar = view->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const QSizeF page = f.pages->PageSize(0);
+        f.preview.SetZoomMode(c.mode);
+        EXPECT_DOUBLE_EQ(f.preview.Zoom(), c.byWidth ? (view->width() - scrollBar - 26) / page.width()
+                                                     : (view->height() - 26) / page.height());
+    }
 }
 
 TEST(PreviewControl, NavigationClampsAndFollowsScrolling)
@@ -162,6 +189,14 @@ TEST(PreviewControl, PageLinksAndUnsafeLinksOfLoadedFiles)
     EXPECT_TRUE(f.asked[0].startsWith(QStringLiteral("confirm: Открыть «/usr/bin/xterm»")))
         << "a path in a prepared report is asked about before it is opened";
     f.asked.clear();
+    clickMemo(1);
+    const TfrxPageRect second = view->PageRect(1);
+    const QPoint at(int(second.Left - view->Offset().x() + (f.page->LeftMargin * 3.77953 + 20) * f.preview.Zoom()),
+                    int(second.Top - view->Offset().y() + (f.page->TopMargin * 3.77953 + 10) * f.preview.Zoom()));
+    f.preview.ObjectOver(1, at.x(), at.y(), Qt::LeftButton, f.preview.Zoom(), double(second.Left - view->Offset().x()),
+                         double(second.Top - view->Offset().y()), true, true);
+    EXPECT_EQ(f.asked.size(), 1) << "a double click follows the link once, with its first click";
+    f.asked.clear();
 
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("links.fp3"));
@@ -172,6 +207,58 @@ TEST(PreviewControl, PageLinksAndUnsafeLinksOfLoadedFiles)
     ASSERT_EQ(f.asked.size(), 1);
     EXPECT_TRUE(f.asked[0].startsWith(QStringLiteral("confirm: Открыть «/usr/bin/xterm»")))
         << "a path in a loaded file is asked about before it is opened";
+}
+
+TEST(PreviewControl, AnchorLinksShowTheAnchorsLineOrLeaveTheViewAlone)
+{
+    ShownPreview f;
+    f.pages->Clear();
+    f.pages->Initialize();
+    f.pages->AddSourcePage(f.page);
+    for (const char* url : {"#Итог", "#нет такого", "#ИТОГ"}) {
+        f.memo1->URL = QString::fromUtf8(url);
+        f.addPage(QStringLiteral("ссылка"));
+    }
+    f.memo1->URL.clear();
+    f.addPage(QStringLiteral("итог"));
+    // Two anchors of one name: the later one is where links lead.
+    f.pages->CurPage = 1;
+    f.pages->AddAnchor(QStringLiteral("итог"));
+    f.pages->CurPage = 3;
+    f.pages->AddAnchor(QStringLiteral("итог"));
+    TfrxXMLItem& root = f.pages->XMLDocument().Root();
+    root.Items(root.Find("anchors")).Items(1).SetProp("top", "300");
+    f.preview.UpdatePages();
+
+    TfrxPreviewWorkspace* view = f.preview.Workspace();
+    const double zoom = f.preview.Zoom();
+    const auto anchorLine = [&] {
+        return int(view->PageRect(3).Top + std::nearbyint((f.page->TopMargin * 3.77953 + 300) * zoom) - 10);
+    };
+    struct Case {
+        int linkPage;
+        int page;
+        bool moves;
+        const char* why;
+    };
+    const Case cases[] = {
+        {0, 4, true, "the anchor's page, scrolled to its line"},
+        {1, 2, false, "a name without an anchor leaves the view where it is"},
+        {2, 4, true, "anchor names are compared without letter case"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        f.preview.GotoPage(c.linkPage + 1);
+        const int before = view->Offset().y();
+        const TfrxPageRect rect = view->PageRect(c.linkPage);
+        const QPoint offset = view->Offset();
+        const int x = int(rect.Left - offset.x() + (f.page->LeftMargin * 3.77953 + 20) * zoom);
+        const int y = int(rect.Top - offset.y() + (f.page->TopMargin * 3.77953 + 10) * zoom);
+        f.preview.ObjectOver(c.linkPage, x, y, Qt::LeftButton, zoom, double(rect.Left - offset.x()),
+                             double(rect.Top - offset.y()), true, false);
+        EXPECT_EQ(f.preview.PageNo(), c.page);
+        EXPECT_EQ(view->Offset().y(), c.moves ? anchorLine() : before);
+    }
 }
 
 TEST(PreviewControl, SavingAsksBeforeReplacingAndLoadingKeepsPagesOnFailure)
@@ -218,6 +305,37 @@ TEST(PreviewControl, SavingAsksBeforeReplacingAndLoadingKeepsPagesOnFailure)
     }
     f.preview.LoadPreparedFrom(file);
     EXPECT_EQ(f.preview.PageCount(), 2);
+}
+
+TEST(PreviewControl, PageSettingsForAllPagesOfALoadedFileKeepItsPages)
+{
+    // With an engine at hand, preparing the report again would be possible,
+    // and would show the design's one page instead of the file's three.
+    RegisterEngineServices();
+    ShownPreview f(3);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("loaded.fp3"));
+    f.pages->SaveToFile(file);
+    f.preview.LoadPreparedFrom(file);
+    f.preview.GotoPage(2);
+    QTimer::singleShot(0, [] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* form = qobject_cast<TfrxPageSettingsForm*>(widget)) {
+                form->SizeCB()->setCurrentIndex(form->SizeCB()->findData(11)); // A5
+                form->LandscapeRB()->setChecked(true);
+                form->ApplyToAllRB()->setChecked(true);
+                form->accept();
+            }
+    });
+    f.preview.PageSetup();
+    ASSERT_EQ(f.preview.PageCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(f.pages->PageSize(i), QSizeF(794, 559)) << "every page is A5 landscape";
+    }
+    EXPECT_TRUE(f.preview.PagesFromFile());
+    EXPECT_FALSE(f.preview.Locked());
+    EXPECT_TRUE(f.preview.Find(QStringLiteral("Протокол 3"), true, 0)) << "the file's own pages are shown";
 }
 
 TEST(PreviewControl, RemovingTheLastPageMakesTheNewLastCurrentAndOnePageStays)

@@ -113,6 +113,23 @@ TEST(PreviewDrillDown, AClickOnAGroupHeaderOpensAndClosesThatGroup)
     EXPECT_EQ(f.preview.PageCount(), 1) << "closed again";
 }
 
+// The events of a double click: press, release, then the second press comes
+// as a double click, then its release.
+TEST(PreviewDrillDown, ADoubleClickOnAGroupHeaderOpensItOnce)
+{
+    ShownDrill f;
+    int doubleClicks = 0;
+    QObject::connect(&f.preview, &TfrxPreview::DoubleClicked, [&] { ++doubleClicks; });
+    const QString key = QStringLiteral("GroupHeader1.2");
+    const QPoint at = f.pointOn(key);
+    f.click(at);
+    f.send(QEvent::MouseButtonDblClick, at, Qt::LeftButton);
+    f.send(QEvent::MouseButtonRelease, at, Qt::LeftButton);
+    EXPECT_EQ(f.r.report.ExpandedGroups.Items(), QStringList{key}) << "the second release does not close it again";
+    EXPECT_EQ(f.preview.PageCount(), 2);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
 TEST(PreviewDrillDown, ARebuildKeepsThePageAndScrollPosition)
 {
     ShownDrill f(true);
@@ -152,6 +169,31 @@ TEST(PreviewDrillDown, HeadersOfALoadedFileDoNotPrepareTheDesignAgain)
     f.click(f.pointOn(key));
     EXPECT_EQ(f.preview.PageCount(), 2) << "the loaded pages stay";
     EXPECT_EQ(f.r.report.ExpandedGroups.Items(), QStringList{key});
+}
+
+TEST(PreviewDrillDown, CollapseAndExpandAllLeaveTheLoadedPagesAlone)
+{
+    ShownDrill f;
+    TfrxPreviewForm form;
+    form.SetReport(&f.r.report);
+    form.InitWindow();
+    f.r.report.ExpandedGroups.Toggle(QStringLiteral("GroupHeader1.2"));
+    form.Preview()->RebuildReport();
+    ASSERT_EQ(form.Preview()->PageCount(), 2);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("drill.fp3"));
+    f.r.report.PreviewPages()->SaveToFile(file);
+    form.Preview()->LoadPreparedFrom(file);
+
+    for (const char* name : {"CollapseAll", "ExpandAll"}) {
+        SCOPED_TRACE(name);
+        QAction* action = form.findChild<QAction*>(QString::fromLatin1(name));
+        ASSERT_NE(action, nullptr);
+        EXPECT_FALSE(action->isVisible()) << "the loaded pages have no run to prepare again";
+        action->trigger();
+        EXPECT_EQ(form.Preview()->PageCount(), 2) << "the loaded pages stay";
+        EXPECT_TRUE(form.Preview()->PagesFromFile());
+    }
 }
 
 TEST(PreviewDrillDown, AFreshPreparationAndCollapseAllForgetTheOpenedGroups)

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QStatusBar>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -111,6 +112,26 @@ TEST(PreviewForm, StatusBarAndPageBoxFollowThePage)
     EXPECT_EQ(f.form.Preview()->PageNo(), 3);
 }
 
+TEST(PreviewForm, DuringTheFirstPassThePanelCountsThePagesSoFar)
+{
+    RegisterEngineServices();
+    PreviewFixture f;
+    f.report.EngineOptions().DoublePass = true;
+    f.report.PreviewOptions().Maximized = false;
+    TfrxPreviewForm form;
+    form.SetReport(&f.report);
+    form.InitWindow();
+    QStringList shown;
+    QObject::connect(form.Preview(), &TfrxPreview::PageChanged, [&] {
+        if (form.Preview()->PageCount() > 0)
+            shown << form.StatusText(0);
+    });
+    ASSERT_TRUE(f.report.PrepareReport(true));
+    ASSERT_GE(shown.size(), 2);
+    EXPECT_EQ(shown.first(), QStringLiteral("Первый проход: страница  1")) << "two blanks before the number";
+    EXPECT_EQ(shown.last(), QStringLiteral("Страница 1 из 1")) << "the final pass shows the position";
+}
+
 // The status bar hides its panels for a message only while they are on
 // screen: a notice that came before the window (a data file not found, say)
 // was drawn over the page number.
@@ -167,6 +188,37 @@ TEST(PreviewForm, ButtonsFollowTheButtonSet)
     }
 }
 
+TEST(PreviewForm, CaptionsShowOnlyWhenAskedForAndOnlyOnButtonsThatHaveOne)
+{
+    struct Case {
+        bool showCaptions;
+        const char* command;
+        Qt::ToolButtonStyle style;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, "PrintB", Qt::ToolButtonIconOnly, "without ShowCaptions every button is an icon"},
+        {true, "PrintB", Qt::ToolButtonTextBesideIcon, "a button with a caption shows it"},
+        {true, "ZoomPlusB", Qt::ToolButtonTextBesideIcon, "a zoom button has one too"},
+        {true, "FullScreenBtn", Qt::ToolButtonIconOnly, "full screen has only a hint"},
+        {true, "PdfB", Qt::ToolButtonIconOnly, "a quick export has only a hint"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        PreviewFixture f;
+        f.addPage(QStringLiteral("Протокол"));
+        f.report.PreviewOptions().Maximized = false;
+        f.report.PreviewOptions().ShowCaptions = c.showCaptions;
+        TfrxPreviewForm form;
+        form.SetReport(&f.report);
+        form.InitWindow();
+        auto* button = qobject_cast<QToolButton*>(
+            form.ToolBar()->widgetForAction(form.Command(QString::fromLatin1(c.command))));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), c.style);
+    }
+}
+
 TEST(PreviewForm, RightClickMenuHoldsFileAndZoomCommandsOnly)
 {
     ShownForm f;
@@ -190,6 +242,50 @@ TEST(PreviewForm, CommandsNeedPagesExceptOpening)
     EXPECT_EQ(f.form.CancelB()->text(), QStringLiteral("Отмена"));
     f.form.Preview()->PreparationStopped();
     EXPECT_EQ(f.form.CancelB()->text(), QStringLiteral("Закрыть"));
+}
+
+namespace {
+
+// A registered filter, so that the window offers the export menu.
+class ListedFilter : public TfrxCustomExportFilter {
+public:
+    ListedFilter() { ShowDialog = false; }
+    QString ExportDescription() const override { return QStringLiteral("Проба"); }
+    bool StartExport() override { return true; }
+    void ExportComponent(TfrxComponent*) override {}
+};
+
+} // namespace
+
+TEST(PreviewForm, TheRightClickExportMenuIsEnabledWithTheExportButton)
+{
+    ListedFilter filter;
+    struct Case {
+        int pages;
+        bool preparing;
+        bool enabled;
+        const char* why;
+    };
+    const Case cases[] = {
+        {1, false, true, "pages shown: export"},
+        {0, false, false, "no pages: nothing to export"},
+        {1, true, false, "not while preparing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ShownForm f(c.pages);
+        if (c.preparing)
+            f.form.Preview()->PreparationStarted();
+        QAction* exportItem = nullptr;
+        for (QAction* action : f.form.RightClickMenu()->actions())
+            if (action->menu() && action->text() == QStringLiteral("Экспорт"))
+                exportItem = action;
+        ASSERT_NE(exportItem, nullptr);
+        EXPECT_EQ(f.form.Command(QStringLiteral("ExportB"))->isEnabled(), c.enabled);
+        EXPECT_EQ(exportItem->isEnabled(), c.enabled);
+        if (c.preparing)
+            f.form.Preview()->PreparationStopped();
+    }
 }
 
 TEST(PreviewForm, EscapeCancelsWhilePreparingAndClosesWhenIdle)

@@ -92,18 +92,61 @@ TEST(PreviewInteraction, OutlineTreeListsTheItemsAndLeadsToThem)
     EXPECT_FALSE(f.preview.ThumbnailVisible());
 }
 
+TEST(PreviewInteraction, RightToLeftTheOutlineAndThumbnailsStandAtTheRightEdge)
+{
+    struct Case {
+        bool rightToLeft;
+        bool thumbnails;
+        bool fromOptions;
+        const char* why;
+    };
+    const Case cases[] = {
+        {false, false, false, "the outline left of the pages"},
+        {false, true, false, "the thumbnails left of the pages"},
+        {true, false, false, "right to left, the outline at the right edge"},
+        {true, true, false, "right to left, the thumbnails at the right edge"},
+        {true, false, true, "right to left, the outline the report's options show"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Shown f(2);
+        f.report.PreviewOptions().RTLPreview = c.rightToLeft;
+        f.report.PreviewOptions().OutlineVisible = c.fromOptions;
+        f.preview.InitPreview();
+        if (c.thumbnails)
+            f.preview.SetThumbnailVisible(true);
+        else if (!c.fromOptions)
+            f.preview.SetOutlineVisible(true);
+        QApplication::processEvents();
+        QWidget* pane = c.thumbnails ? static_cast<QWidget*>(f.preview.Thumbnails()) : f.preview.OutlineTree();
+        const QRect paneRect = pane->geometry();
+        const QRect pagesRect = f.preview.Workspace()->geometry();
+        EXPECT_EQ(paneRect.width(), f.preview.OutlineWidth());
+        if (c.rightToLeft)
+            EXPECT_GT(paneRect.left(), pagesRect.right());
+        else
+            EXPECT_LT(paneRect.right(), pagesRect.left());
+    }
+}
+
 TEST(PreviewInteraction, ThumbnailClickMakesThePageCurrent)
 {
-    Shown f(3);
+    // More pages than the strip shows at once, so that it can scroll.
+    Shown f(20);
     f.preview.SetThumbnailVisible(true);
     TfrxPreviewWorkspace* strip = f.preview.Thumbnails();
-    const TfrxPageRect second = strip->PageRect(1);
-    const QPoint at(int(second.Left + 5 - strip->Offset().x()), int(second.Top + 5 - strip->Offset().y()));
+    strip->verticalScrollBar()->setValue(200);
+    const TfrxPageRect fifth = strip->PageRect(4);
+    const QPoint at(int(fifth.Left + 5 - strip->Offset().x()), int(fifth.Top + 5 - strip->Offset().y()));
     mouse(strip->viewport(), QEvent::MouseButtonPress, at, Qt::LeftButton);
     mouse(strip->viewport(), QEvent::MouseButtonRelease, at, Qt::NoButton);
-    EXPECT_EQ(f.preview.PageNo(), 2);
-    EXPECT_EQ(f.preview.Workspace()->Offset().y(), int(f.preview.Workspace()->PageRect(1).Top - 10))
+    EXPECT_EQ(f.preview.PageNo(), 5);
+    EXPECT_EQ(f.preview.Workspace()->Offset().y(), int(f.preview.Workspace()->PageRect(4).Top - 10))
         << "the page view scrolls to the page";
+    EXPECT_EQ(strip->Offset().y(), 200) << "the strip stays where it was clicked";
+
+    f.preview.GotoPage(12);
+    EXPECT_EQ(strip->Offset().y(), int(strip->PageRect(11).Top - 10)) << "a page chosen elsewhere scrolls the strip";
 }
 
 TEST(PreviewInteraction, DraggingPansTheView)

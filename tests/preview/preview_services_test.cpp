@@ -9,6 +9,7 @@
 #include "script/message_presenter.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QTimer>
 #include <QWheelEvent>
@@ -85,15 +86,32 @@ TEST(PreviewServices, CtrlWheelZoomsAndThePlainWheelScrolls)
     form.InitWindow();
     form.resize(800, 600);
     form.show();
-    QWidget* viewport = form.Preview()->Workspace()->viewport();
-    const auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(QPointF(100, 100), viewport->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, delta),
+    QApplication::processEvents();
+    const auto wheel = [&](QWidget* target, int delta, Qt::KeyboardModifiers modifiers) {
+        QWheelEvent event(QPointF(5, 5), target->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, delta),
                           Qt::NoButton, modifiers, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(viewport, &event);
+        QApplication::sendEvent(target, &event);
     };
-    wheel(120, Qt::ControlModifier);
+    QWidget* viewport = form.Preview()->Workspace()->viewport();
+    wheel(viewport, 120, Qt::ControlModifier);
     EXPECT_NEAR(form.Preview()->Zoom(), 1.1, 1e-9);
-    const int before = form.Preview()->Workspace()->Offset().y();
-    wheel(-120, Qt::NoModifier);
-    EXPECT_EQ(form.Preview()->Workspace()->Offset().y(), before + 20);
+
+    // The wheel scrolls the page over the zoom box too, which does not step
+    // through its list. (Over other controls the wheel reaches the window by
+    // itself; a sent event is not passed on to the parents.)
+    struct Case {
+        QWidget* target;
+        const char* why;
+    };
+    const Case cases[] = {
+        {viewport, "over the page"},
+        {form.ZoomCB(), "over the zoom box"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const int before = form.Preview()->Workspace()->Offset().y();
+        wheel(c.target, -120, Qt::NoModifier);
+        EXPECT_EQ(form.Preview()->Workspace()->Offset().y(), before + 20);
+        EXPECT_NEAR(form.Preview()->Zoom(), 1.1, 1e-9);
+    }
 }
