@@ -96,6 +96,20 @@ struct SpreadsheetReport {
         delete band;
     }
 
+    // The protocol's column heading, with the fill given, lying over the
+    // flow rate it names ("3,0 м3/ч").
+    void addRateUnderHeading(TColor headingFill)
+    {
+        addPage({{50, 20, 100, 20, QStringLiteral("3,0 м3/ч")}}, QStringLiteral("Page1"), poPortrait,
+                [&](TfrxComponent* band) {
+                    auto* heading = new TfrxMemoView(band);
+                    heading->SetName(QStringLiteral("Heading"));
+                    heading->SetBounds(0, 0, 200, 40);
+                    heading->Color = headingFill;
+                    heading->SetText(QStringLiteral("Расход Qmax"));
+                });
+    }
+
 private:
     std::map<QString, TfrxReportPage*> designs_;
     int bands_ = 0;

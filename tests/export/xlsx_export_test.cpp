@@ -249,15 +249,7 @@ TEST_F(XlsxExportTest, TextUnderAClearObjectShowsThroughIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         SpreadsheetReport report;
-        // The protocol's column heading lies over the flow rate it names.
-        report.addPage({{50, 20, 100, 20, QStringLiteral("3,0 м3/ч")}}, QStringLiteral("Page1"), poPortrait,
-                       [&](TfrxComponent* band) {
-                           auto* heading = new TfrxMemoView(band);
-                           heading->SetName(QStringLiteral("Heading"));
-                           heading->SetBounds(0, 0, 200, 40);
-                           heading->Color = c.coverFill;
-                           heading->SetText(QStringLiteral("Расход Qmax"));
-                       });
+        report.addRateUnderHeading(c.coverFill);
         ASSERT_TRUE(report.report.Export(&filter));
         const workbook::Reading reading = workbook::Read(filter.FileName);
         EXPECT_EQ(cell(reading.book, "A1")[QStringLiteral("value")].toString(), QString::fromUtf8(c.value))

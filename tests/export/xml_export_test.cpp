@@ -146,15 +146,7 @@ TEST(XmlExport, TextUnderAClearObjectShowsThroughIt)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
         SpreadsheetReport r;
-        // The protocol's column heading lies over the flow rate it names.
-        r.addPage({{50, 20, 100, 20, QStringLiteral("3,0 м3/ч")}}, QStringLiteral("Page1"), poPortrait,
-                  [&](TfrxComponent* band) {
-                      auto* heading = new TfrxMemoView(band);
-                      heading->SetName(QStringLiteral("Heading"));
-                      heading->SetBounds(0, 0, 200, 40);
-                      heading->Color = c.coverFill;
-                      heading->SetText(QStringLiteral("Расход Qmax"));
-                  });
+        r.addRateUnderHeading(c.coverFill);
         QTemporaryDir dir;
         TfrxXMLExport filter(nullptr, true);
         filter.ShowDialog = false;
