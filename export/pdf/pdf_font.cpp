@@ -87,6 +87,10 @@ bool TfrxPDFFont::HasOnlyPlainFaces(const QString& name)
     // The question marks are part of the names: they stand for the letters
     // that the ANSI code page lacks.
     static const char* const names[] = {"MS ????", "MS P????", "MS ??", "MS P??", "MS UI Gothic"};
+    // Asked for every text drawn: most names are told apart by their length
+    // and first letters before any comparison of the whole.
+    if (name.size() < 5 || name.size() > 12 || (name[0] != u'M' && name[0] != u'm'))
+        return false;
     for (const char* plain : names) {
         if (name.compare(QLatin1String(plain), Qt::CaseInsensitive) == 0)
             return true;
