@@ -130,7 +130,9 @@ bool TfrxDataSet::HasField(const QString& name)
 {
     QStringList fields;
     GetFieldList(fields);
-    return fields.contains(name);
+    // Field names are looked up as the text list looks up its lines: without
+    // regard to letter case, as data-set and object names are.
+    return fields.contains(name, Qt::CaseInsensitive);
 }
 
 const ClassInfo& TfrxDataSet::staticClassInfo()

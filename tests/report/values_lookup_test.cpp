@@ -128,6 +128,21 @@ TEST(DataSet, WalksItsRange)
     EXPECT_THROW(dataSet.SetUserName(QStringLiteral("  ")), Exception);
 }
 
+TEST(DataSet, HasFieldIgnoresLetterCase)
+{
+    TfrxUserDataSet dataSet;
+    dataSet.Fields = QStringList{QStringLiteral("Counter"), QStringLiteral("Поверка")};
+    struct Case {
+        const char* name;
+        bool has;
+    };
+    for (const Case c : {Case{"Counter", true}, Case{"COUNTER", true}, Case{"поверка", true}, Case{"Count", false},
+                         Case{"", false}}) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(dataSet.HasField(QString::fromUtf8(c.name)), c.has);
+    }
+}
+
 TEST(DataSet, ProcessWideListFindsDataSetsOfNoOtherReport)
 {
     TfrxReport mine;
