@@ -117,8 +117,9 @@ void AddDataSetProperties(ClassInfo& info, std::function<TfrxDataSetBinding&(con
     PropertyInfo dataSet;
     dataSet.name = QStringLiteral("DataSet");
     dataSet.kind = PropertyKind::Component;
-    // The data-set classes derive from the dialog components.
-    dataSet.objectClass = &TfrxDialogComponent::staticClassInfo();
+    // Typed as a data set, so that scripts reach its members through it
+    // (MasterData1.DataSet.RecNo).
+    dataSet.objectClass = &TfrxDataSet::staticClassInfo();
     dataSet.getObject = [binding](const Persistent& o) -> Persistent* { return binding(o).DataSet(); };
     dataSet.setObject = [binding](Persistent& o, Persistent* target) {
         binding(o).SetDataSet(dynamic_cast<TfrxComponent*>(target));

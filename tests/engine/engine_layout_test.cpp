@@ -133,6 +133,28 @@ TEST(EngineLayout, ScriptEventsRunForEveryBand)
     EXPECT_EQ(r.bands(0, QStringLiteral("Summary1")).at(0).text, QStringLiteral("3"));
 }
 
+TEST(EngineLayout, ScriptsReachTheDataSetOfABand)
+{
+    BandedReport r;
+    RowData rows(QStringLiteral("Rows"), 3);
+    r.use(rows);
+    auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+    r.memo(data, QStringLiteral("Row"), QString())->OnBeforePrint = QStringLiteral("ShowRow");
+    r.report.ScriptText = QStringList{
+        QStringLiteral("procedure ShowRow(Sender: TfrxComponent);"),
+        QStringLiteral("begin"),
+        QStringLiteral("  Row.Lines.Text := IntToStr(MasterData1.DataSet.RecNo) + ' of ' +"),
+        QStringLiteral("    IntToStr(MasterData1.DataSet.RecordCount);"),
+        QStringLiteral("end;"),
+        QStringLiteral("begin"),
+        QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    const auto texts = r.bands(0, QStringLiteral("MasterData1"));
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0].text, QStringLiteral("0 of 3"));
+    EXPECT_EQ(texts[2].text, QStringLiteral("2 of 3"));
+}
+
 TEST(EngineLayout, EndlessPageGrowsToItsContent)
 {
     BandedReport r;
