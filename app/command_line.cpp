@@ -226,10 +226,10 @@ CommandLine ParseCommandLine(const QStringList& arguments)
     } else if (result.jobs != 0) {
         return usageError(QStringLiteral("option \"--jobs\" needs \"--output-dir\""));
     }
-    if (result.arguments.size() > 1 && result.outputDir.isEmpty())
-        return usageError(QStringLiteral("only one data file can be given, not %1: \"%2\"")
-                              .arg(result.arguments.size())
-                              .arg(result.arguments.join(QStringLiteral("\", \""))));
+    if (result.outputDir.isEmpty() && result.arguments.size() > 1) {
+        result.ignoredArguments = result.arguments.mid(1);
+        result.arguments.resize(1);
+    }
     if (!result.outputFile.isEmpty() && result.exportFormat.isEmpty())
         return usageError(QStringLiteral("option \"--output\" needs \"--export\""));
     if (result.dpi != 0 && result.exportFormat.isEmpty())
@@ -311,7 +311,8 @@ QString UsageText()
         "a preview window, or, with --save, --export, --print or --mail, prepares\n"
         "it without a window. A first argument whose XML root is a prepared report\n"
         "is opened as with --open, one that is a report file is laid out with the\n"
-        "default data file as with --template, whatever their names.\n"
+        "default data file as with --template, whatever their names. Names after\n"
+        "the first are ignored (with --output-dir each is a data file).\n"
         "\n"
         "Options:\n"
         "  -h, --help     show this help and exit\n"

@@ -21,8 +21,11 @@ struct CommandLine {
     enum class Action { Run, Help, Version, UsageError };
 
     Action action = Action::Run;
-    // The arguments that are not options, in order; the first names the data file.
+    // The arguments that are not options, in order; the first names the data
+    // file. Only a batch (--output-dir) has more than one.
     QStringList arguments;
+    // Names after the first outside a batch: they name nothing and are left alone.
+    QStringList ignoredArguments;
     // The others, options with their values, as given (for worker processes
     // that run the same options on a share of the data files).
     QStringList optionArguments;
@@ -97,8 +100,10 @@ struct CommandLine {
 // standard output, --open without an output, --max-memory without a headless
 // run), a count of copies that is not a whole number from 1 to 999, a
 // resolution or a memory budget that is not a whole number above 0, a page
-// range that cannot be read, --open together
-// with a data file, and more than one data file. The mail options need
+// range that cannot be read, and --open together with a data file. Names
+// after the first go to `ignoredArguments`, not refused: the measuring
+// software may pass more, and the protocol is still shown (only
+// --output-dir takes them all). The mail options need
 // --mail, --mail needs --to; a port must be from 1 to 65535, the security
 // none, starttls or tls, the format one the program exports or fp3.
 CommandLine ParseCommandLine(const QStringList& arguments);

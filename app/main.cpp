@@ -204,6 +204,11 @@ int runHeadless(char* program, const CommandLine& commandLine)
 
 int run(char* program, const CommandLine& commandLine)
 {
+    // Left alone, not refused: the program that starts this one may pass more
+    // than the data file. Said on standard error so that a typing mistake shows.
+    if (!commandLine.ignoredArguments.isEmpty())
+        printError(QStringLiteral("warning: only the first name is used; ignored: \"%1\"")
+                       .arg(commandLine.ignoredArguments.join(QStringLiteral("\", \""))));
     // Temporary files of runs that were killed before they could remove them.
     RemoveTempFileLeftovers();
     if (!commandLine.saveTemplateFile.isEmpty())

@@ -18,13 +18,13 @@ TEST(CommandLineTest, Parsing)
     const ParseCase cases[] = {
         {{}, Action::Run, {}, "no arguments runs with the default data file"},
         {{"data.ini"}, Action::Run, {"data.ini"}, "the data file is kept"},
-        {{"data.ini", "extra"}, Action::UsageError, {}, "a second data file is a mistake, not something to drop"},
+        {{"data.ini", "extra"}, Action::Run, {"data.ini"}, "names after the data file are ignored"},
         {{"--help"}, Action::Help, {}, "long help"},
         {{"data.ini", "-h"}, Action::Help, {}, "options may follow the data file"},
         {{"--version", "--help"}, Action::Version, {}, "the first of help and version wins"},
         {{"-x"}, Action::UsageError, {}, "unknown short option"},
         {{"--", "--help"}, Action::Run, {"--help"}, "after -- everything is a name"},
-        {{"--", "--help", "-x"}, Action::UsageError, {}, "so two of them are two data files"},
+        {{"--", "--help", "-x"}, Action::Run, {"--help"}, "so the second of them is ignored"},
         {{"-"}, Action::Run, {"-"}, "a lone dash is a name"},
         {{"d.ini", "--export", "pdf"}, Action::UsageError, {}, "an export needs an output file"},
         {{"--output", "p.pdf"}, Action::UsageError, {}, "an output file needs a format"},
@@ -67,6 +67,25 @@ TEST(CommandLineTest, Parsing)
             EXPECT_FALSE(line.error.isEmpty());
         }
     }
+}
+
+// The program that starts this one may pass more than the data file: the rest
+// is set aside (for a warning), except in a batch, where every name is a file.
+TEST(CommandLineTest, NamesAfterTheDataFileAreSetAside)
+{
+    const CommandLine line = ParseCommandLine({"run.ini", "--save", "s.fp3", "extra", "-"});
+    ASSERT_EQ(line.action, Action::Run) << line.error.toStdString();
+    EXPECT_EQ(line.arguments, QStringList({"run.ini"}));
+    EXPECT_EQ(line.ignoredArguments, QStringList({"extra", "-"}));
+    EXPECT_EQ(line.saveFile, "s.fp3") << "options among the names still count";
+
+    const CommandLine batch = ParseCommandLine({"--export", "pdf", "--output-dir", "out", "a.ini", "b.ini"});
+    ASSERT_EQ(batch.action, Action::Run) << batch.error.toStdString();
+    EXPECT_EQ(batch.arguments, QStringList({"a.ini", "b.ini"}));
+    EXPECT_TRUE(batch.ignoredArguments.isEmpty());
+
+    EXPECT_EQ(ParseCommandLine({"d.ini", "e.ini", "--open", "r.fp3", "--save", "s.fp3"}).action, Action::UsageError)
+        << "a prepared report still takes the place of the data file";
 }
 
 TEST(CommandLineTest, HeadlessOptionsReachTheirFields)

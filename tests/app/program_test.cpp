@@ -112,8 +112,12 @@ TEST(ProgramTest, ExitCodesAndOutput)
          "choose a lower resolution", "a resolution no page can be drawn at says why, and writes nothing"},
         {{kExample, "--export", "png", "--output", "/dev/full"}, Setting::NoDisplay, 1, "", "No space left on device",
          "a picture into a full device is a failed export"},
-        {{"--", "-data.ini", "--export", "pdf", "--output", "x.pdf"}, Setting::NoDisplay, 2, "", "only one data file",
-         "after \"--\" everything is a name, and two names are one too many"},
+        {{"--", "-data.ini", "--export", "pdf", "--output", "x.pdf"}, Setting::NoDisplay, 2, "",
+         "ignored: \"--export\", \"pdf\", \"--output\", \"x.pdf\"",
+         "after \"--\" everything is a name: the names after the first are ignored, so this asks for the preview"},
+        {{kExample, dir.filePath("second.ini"), "--export", "txt", "--output", dir.filePath("two.txt")},
+         Setting::NoDisplay, 0, "", "ignored: \"" + dir.filePath("second.ini") + "\"",
+         "a name after the data file is passed over with a warning, and the protocol is written"},
         {{kExample}, Setting::Offscreen, 2, "", "QT_QPA_PLATFORM=offscreen",
          "a preview nobody can see is not opened: it would wait for ever"},
         {{kExample, "--print", "--pages", "abc"}, Setting::NoDisplay, 2, "", "option \"--pages\" needs a page range",
@@ -147,6 +151,7 @@ TEST(ProgramTest, ExitCodesAndOutput)
         }
         EXPECT_TRUE(result.err.contains(c.err)) << result.err.toStdString();
     }
+    EXPECT_TRUE(QFile::exists(dir.filePath("two.txt")));
     EXPECT_FALSE(QFile::exists(dir.filePath("s.fp3"))) << "nothing is written after a failed load";
     EXPECT_FALSE(QFile::exists(dir.filePath("big.1.bmp")));
     EXPECT_FALSE(QFile::exists(dir.filePath("r.pdf"))) << "bad usage exports nothing";
