@@ -3,6 +3,7 @@
 #include "report/memo_view.h"
 #include "report/report.h"
 #include "report/report_page.h"
+#include "report/variables.h"
 
 #include <QBuffer>
 
@@ -44,6 +45,60 @@ TEST(ProtocolTemplate, HasTheReportSettings)
     EXPECT_DOUBLE_EQ(t.report.PreviewOptions().Zoom, 1.0);
     EXPECT_DOUBLE_EQ(t.report.ReportOptions().CreateDate, 39675.5618592593);
     EXPECT_DOUBLE_EQ(t.report.ReportOptions().LastChange, 40521.8439633912);
+}
+
+TEST(ProtocolTemplate, KeepsTheDefaultsItDoesNotSet)
+{
+    Loaded t;
+    EXPECT_EQ(t.report.Version(), QStringLiteral("4.15"));
+    EXPECT_FALSE(t.report.DotMatrixReport);
+    EXPECT_EQ(t.report.IniFile, QStringLiteral("\\Software\\Dudu Reduduz"));
+    EXPECT_EQ(t.report.PreviewOptions().Buttons,
+              pbPrint | pbLoad | pbSave | pbExport | pbZoom | pbFind | pbOutline | pbPageSetup | pbTools | pbEdit
+                  | pbNavigator | pbExportQuick);
+    EXPECT_TRUE(t.report.PreviewOptions().Modal) << "the preview opens modally";
+    EXPECT_FALSE(t.report.OldStyleProgress) << "and the pages are built while it is on screen";
+    EXPECT_EQ(t.report.PrintOptions().PrintOnSheet, 0);
+}
+
+// The declared variables: category headings (a leading blank) and the names
+// under them, with the irregular spellings and orders of the measuring
+// software's own list. None holds a value: the data file answers every name.
+TEST(ProtocolTemplate, DeclaresTheVariablesInTheirCategories)
+{
+    QStringList expected;
+    const auto meter = [&](int n, const QStringList& order) {
+        expected += QStringLiteral(" Счетчик %1").arg(n);
+        for (const QString& name : order)
+            expected += QString(name).replace(u'#', QString::number(n));
+    };
+    meter(1, {"Counter#", "Start#Qmid", "End#Qmid", "Res#Qmid", "Start#Qmin", "End#Qmin", "Res#Qmin", "Start#Qmax",
+              "End#Qmax", "Res#Qmax", "T#min", "T#mid", "T#max", "V#min", "V#mid", "v#max", "RT#", "K#min", "K#mid",
+              "K#max"});
+    meter(2, {"Start#Qmid", "End#Qmid", "Res#Qmid", "Counter#", "Start#Qmin", "End#Qmin", "Res#Qmin", "Start#Qmax",
+              "End#Qmax", "Res#Qmax", "T#min", "T#mid", "T#max", "V#min", "V#mid", "V#max", "RT#", "K#min", "K#mid",
+              "K#max"});
+    expected += {QStringLiteral(" Рампы"), QStringLiteral("Rampa")};
+    for (int r = 1; r <= 7; ++r)
+        for (const char* flow : {"mid", "min", "max"})
+            expected += QStringLiteral("Rampa%1%2").arg(r).arg(QLatin1String(flow));
+    for (int n = 3; n <= 7; ++n)
+        meter(n, {"Start#Qmid", "End#Qmid", "Res#Qmid", "Start#Qmin", "End#Qmin", "Res#Qmin", "Start#Qmax",
+                  "End#Qmax", "Res#Qmax", "Counter#", "T#min", "T#mid", "T#max", "V#min", "V#mid", "V#max", "RT#",
+                  "K#min", "K#mid", "K#max"});
+    expected += {QStringLiteral(" Другие переменные"), "Nomer", "Surname", "Press", "Temper", "Qmax", "Qmid", "Qmin",
+                 "Humidity", "Good", "FileName", "QminStart", "QmidStart", "QmaxStart", "Header", "HeaderTop",
+                 "RepDate", "DopProc", "DopProcMin", "VetMax", "VetMid", "VetMin", "QMidVal"};
+    ASSERT_EQ(expected.size(), 193);
+
+    Loaded t;
+    QStringList names;
+    for (int i = 0; i < t.report.Variables().Count(); ++i) {
+        const TfrxVariable* variable = t.report.Variables().Items(i);
+        names += variable->Name;
+        EXPECT_TRUE(variable->Value.toString().isEmpty()) << variable->Name.toStdString();
+    }
+    EXPECT_EQ(names, expected);
 }
 
 TEST(ProtocolTemplate, PageIsA4PortraitWithTenMillimetreMargins)
