@@ -145,13 +145,31 @@ TEST(ProtocolTemplate, TextObjectsAreAsTabled)
     const Case cases[] = {
         {"Memo42", 39.98344895, 244.07806895, 639.53626053, 362.83464567, "", 10, false, all, 2, haLeft, vaTop},
         {"Memo125", 0, 0, 162.51979, 18.89765, "АО \"Metrovex\"", 12, false, all, 1, haCenter, vaCenter},
+        {"HeaderTop", 162.51979, 0, 555.59091, 18.89765, "[HeaderTop]", 10, false, all, 1, haCenter, vaCenter},
         {"Memo296", 241.88992, 30.23624, 94.48825, 18.89765, "Протокол", 12, true, 0, 1, haCenter, vaCenter},
+        {"Header1", 0, 56.69295, 563.14997, 41.57483, "[HeaderBottom]", 12, true, 0, 1, haCenter, vaCenter},
+        {"Memo297", 510.23655, 94.48825, 56.69295, 18.89765, "Дата", 10, false, 0, 1, haRight, vaCenter},
+        {"Memo298", 510.23655, 113.3859, 56.69295, 18.89765, "Рампа", 10, false, 0, 1, haRight, vaCenter},
         {"Memo299", 498.89796, 132.28355, 68.03154, 18.89765, "Оператор", 10, false, 0, 1, haRight, vaCenter},
         {"RepDate", 566.9295, 94.48825, 113.3859, 18.89765, "[RepDate]", 10, false, ftBottom, 1, haCenter, vaCenter},
+        {"Rampa1", 566.9295, 113.3859, 113.3859, 18.89765, "[Rampa]", 10, false, ftBottom, 1, haCenter, vaCenter},
+        {"Surname1", 566.9295, 132.28355, 113.3859, 18.89765, "[Surname]", 10, false, ftBottom, 1, haCenter, vaCenter},
+        {"Temper1", 604.7248, 170.07885, 75.5906, 18.89765, "[Temper]", 10, false, all, 1, haCenter, vaCenter},
         {"Memo300", 578.26809, 170.07885, 22.67718, 18.89765, " \u00BA\u0421", 9, false, 0, 1, haRight, vaCenter},
         {"Memo301", 559.37044, 177.63791, 22.67718, 11.33859, "окр", 6, false, 0, 1, haCenter, vaCenter},
+        {"Memo295", 540.47279, 170.07885, 22.67718, 18.89765, "\u0422", 10, false, 0, 1, haRight, vaCenter},
         {"Memo315", 94.48825, 245.66945, 132.28355, 56.69295, "№ счётчика", 12, false, all, 1, haCenter, vaCenter},
+        {"Memo575", 491.3389, 661.41775, 151.1812, 18.89765, "", 9, false, ftBottom, 1, haCenter, vaCenter},
+        {"Memo576", 498.89796, 672.75634, 136.06308, 37.7953, "подпись оператора", 9, false, 0, 1, haCenter, vaCenter},
         {"Memo577", 279.68522, 759.68553, 124.72449, 18.89765, "Особые отметки", 9, false, 0, 1, haCenter, vaCenter},
+        {"Memo578", 15.11812, 737.00835, 699.21305, 18.89765, "", 9, false, ftBottom, 1, haCenter, vaCenter},
+        {"VetMax", 264.5671, 283.46475, 71.81107, 18.89765, "[Qmax]", 9, false, 0, 1, haCenter, vaCenter},
+        {"Memo583", 396.85065, 283.46475, 113.3859, 18.89765, "[Qmid]", 9, false, 0, 1, haCenter, vaCenter},
+        {"Memo586", 544.25232, 283.46475, 113.3859, 18.89765, "[Qmin]", 9, false, 0, 1, haCenter, vaCenter},
+        {"Memo2", 226.7718, 245.66945, 151.1812, 56.69295, "Расход Qmax", 12, false, all, 1, haCenter, vaCenter},
+        {"Memo3", 377.953, 245.66945, 151.1812, 56.69295, "Расход 0,2 Qmax", 12, false, all, 1, haCenter, vaCenter},
+        {"Memo4", 529.1342, 245.66945, 151.1812, 56.69295, "Расход Qmin", 12, false, all, 1, haCenter, vaCenter},
+        {"Memo5", 37.7953, 245.66945, 56.69295, 56.69295, "№пп", 12, false, all, 1, haCenter, vaCenter},
         {"Counter1", 94.48825, 302.3624, 132.28355, 37.7953, "[Counter1]", 10, true, all, 1, haCenter, vaCenter},
         {"Memo1", 37.7953, 302.3624, 56.69295, 37.7953, "1.", 12, false, all, 1, haCenter, vaCenter},
         {"Res1Qmin", 529.1342, 302.3624, 151.1812, 37.7953, "[K1min]", 10, true, all, 1, haCenter, vaCenter},
@@ -184,6 +202,44 @@ TEST(ProtocolTemplate, TextObjectsAreAsTabled)
         EXPECT_EQ(m->Color, clNone);
         EXPECT_TRUE(m->WordWrap);
         EXPECT_TRUE(m->AllowExpressions);
+    }
+}
+
+// Objects 28 to 67: per meter N a row of five cells, one row height apart;
+// row 1 carries names of its own, the others Memo(5N-4) to Memo(5N).
+TEST(ProtocolTemplate, MeterRowsFollowTheirPattern)
+{
+    struct Cell { double left, width; const char* text; int points; bool bold; const char* firstName; };
+    const Cell cells[] = {
+        {94.48825, 132.28355, "[Counter%1]", 10, true, "Counter1"},
+        {37.7953, 56.69295, "%1.", 12, false, "Memo1"},
+        {226.7718, 151.1812, "[K%1max]", 10, true, "Res1Qmax"},
+        {377.953, 151.1812, "[K%1mid]", 10, true, "Res1Qmid"},
+        {529.1342, 151.1812, "[K%1min]", 10, true, "Res1Qmin"},
+    };
+    Loaded t;
+    ASSERT_NE(t.page, nullptr);
+    ASSERT_EQ(t.page->Objects().size(), 69);
+    for (int n = 1; n <= 8; ++n) {
+        for (int column = 0; column < 5; ++column) {
+            const Cell& c = cells[column];
+            const int index = 27 + 5 * (n - 1) + column;
+            const auto* m = dynamic_cast<const TfrxMemoView*>(t.page->Objects().at(index));
+            const QString name = n == 1 ? QString::fromLatin1(c.firstName) : QStringLiteral("Memo%1").arg(5 * n - 4 + column);
+            SCOPED_TRACE(name.toStdString());
+            ASSERT_NE(m, nullptr);
+            EXPECT_EQ(m->Name(), name);
+            EXPECT_NEAR(m->Top(), 302.3624 + (n - 1) * 37.7953, 1e-9);
+            EXPECT_DOUBLE_EQ(m->Left(), c.left);
+            EXPECT_DOUBLE_EQ(m->Width(), c.width);
+            EXPECT_DOUBLE_EQ(m->Height(), 37.7953);
+            EXPECT_EQ(m->Memo(), QStringList{QString::fromLatin1(c.text).arg(n)});
+            EXPECT_EQ(m->Font().Size(), c.points);
+            EXPECT_EQ(m->Font().Style(), c.bold ? fsBold : 0);
+            EXPECT_EQ(m->Frame().Typ, ftLeft | ftRight | ftTop | ftBottom);
+            EXPECT_EQ(m->HAlign, haCenter);
+            EXPECT_EQ(m->VAlign, vaCenter);
+        }
     }
 }
 
