@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <cmath>
 
 namespace {
@@ -133,26 +135,65 @@ TEST(EngineLayout, ScriptEventsRunForEveryBand)
     EXPECT_EQ(r.bands(0, QStringLiteral("Summary1")).at(0).text, QStringLiteral("3"));
 }
 
+// A band printed RowCount times walks a data set of its own, which scripts
+// reach as they reach a real one; the design keeps no data set.
 TEST(EngineLayout, ScriptsReachTheDataSetOfABand)
 {
-    BandedReport r;
-    RowData rows(QStringLiteral("Rows"), 3);
-    r.use(rows);
-    auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
-    r.memo(data, QStringLiteral("Row"), QString())->OnBeforePrint = QStringLiteral("ShowRow");
-    r.report.ScriptText = QStringList{
-        QStringLiteral("procedure ShowRow(Sender: TfrxComponent);"),
-        QStringLiteral("begin"),
-        QStringLiteral("  Row.Lines.Text := IntToStr(MasterData1.DataSet.RecNo) + ' of ' +"),
-        QStringLiteral("    IntToStr(MasterData1.DataSet.RecordCount);"),
-        QStringLiteral("end;"),
-        QStringLiteral("begin"),
-        QStringLiteral("end.")};
-    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
-    const auto texts = r.bands(0, QStringLiteral("MasterData1"));
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0].text, QStringLiteral("0 of 3"));
-    EXPECT_EQ(texts[2].text, QStringLiteral("2 of 3"));
+    struct Case {
+        bool realData;  // bound to a data set of three rows, else RowCount 3
+        const char* startScript; // run at the report's start, after the band tree is built
+        QStringList texts;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, "", {"0 of 3", "1 of 3", "2 of 3"}, "a band with a data set"},
+        {false, "", {"0 of 3", "1 of 3", "2 of 3"}, "a band printed RowCount times"},
+        {false, "MasterData1.RowCount := 5;", {"0 of 5", "1 of 5", "2 of 5", "3 of 5", "4 of 5"},
+         "RowCount set by a script before the band runs"},
+        {false, "MasterData1.RowCount := 2;", {"0 of 2", "1 of 2"}, "a smaller RowCount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 3);
+        TfrxDataBand* data;
+        if (c.realData) {
+            r.use(rows);
+            data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+        } else {
+            data = r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 20);
+            data->SetRowCount(3);
+        }
+        r.memo(data, QStringLiteral("Row"), QString())->OnBeforePrint = QStringLiteral("ShowRow");
+        r.report.OnStartReport = QStringLiteral("Start");
+        r.report.ScriptText = QStringList{
+            QStringLiteral("procedure ShowRow(Sender: TfrxComponent);"),
+            QStringLiteral("begin"),
+            QStringLiteral("  Row.Lines.Text := IntToStr(MasterData1.DataSet.RecNo) + ' of ' +"),
+            QStringLiteral("    IntToStr(MasterData1.DataSet.RecordCount);"),
+            QStringLiteral("end;"),
+            QStringLiteral("procedure Start(Sender: TfrxComponent);"),
+            QStringLiteral("begin"),
+            QString::fromLatin1(c.startScript),
+            QStringLiteral("end;"),
+            QStringLiteral("begin"),
+            QStringLiteral("end.")};
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        QStringList texts;
+        for (const auto& placed : r.bands(0, QStringLiteral("MasterData1")))
+            texts << placed.text;
+        EXPECT_EQ(texts, c.texts);
+        if (!c.realData) {
+            EXPECT_EQ(data->DataSetBinding().DataSet(), nullptr) << "the run gives the band's data set back";
+            QBuffer saved;
+            saved.open(QIODevice::WriteOnly);
+            r.report.SaveToStream(saved);
+            EXPECT_FALSE(saved.data().contains(" DataSet=") || saved.data().contains(" DataSetName="))
+                << saved.data().toStdString();
+        } else {
+            EXPECT_EQ(data->DataSetBinding().DataSet(), &rows.set);
+        }
+    }
 }
 
 TEST(EngineLayout, EndlessPageGrowsToItsContent)
