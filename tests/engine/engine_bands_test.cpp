@@ -747,6 +747,65 @@ TEST(EngineSubreports, InBandsShownAtThePageStartEveryRowIsPlaced)
     }
 }
 
+// Page and column footers are placed where nothing may break: a subreport in
+// one prints its rows into the footer, on every page, whether or not it is
+// marked to print on its parent.
+TEST(EngineSubreports, InPageAndColumnFootersTheyPrintIntoTheFooter)
+{
+    const struct {
+        bool columnFooter, onParent;
+        const char* why;
+    } cases[] = {
+        {false, false, "a page footer"},
+        {false, true, "a page footer, printing on its parent"},
+        {true, false, "a column footer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        r.page->SetPageCount(2);
+        if (c.columnFooter)
+            r.page->SetColumns(2);
+        r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 0, 20)->SetRowCount(1);
+        const QString footerName = c.columnFooter ? QStringLiteral("ColumnFooter1") : QStringLiteral("PageFooter1");
+        TfrxBand* footer = c.columnFooter ? static_cast<TfrxBand*>(r.band<TfrxColumnFooter>(footerName, 200, 80))
+                                          : r.band<TfrxPageFooter>(footerName, 200, 80);
+        r.memo(footer, QStringLiteral("Caption"), QStringLiteral("Signed"));
+        TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+        auto* sub = new TfrxSubreport(footer);
+        sub->SetName(QStringLiteral("Subreport1"));
+        sub->SetBounds(10, 20, 300, 20);
+        sub->SetReportPage(inner);
+        sub->PrintOnParent = c.onParent;
+        auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 15, inner);
+        rows->SetRowCount(3);
+        r.memo(rows, QStringLiteral("Row"), QStringLiteral("[Line]"));
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 2);
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            int footers = 0;
+            for (TfrxComponent* band : r.report.PreviewPages()->Page(page)->Objects()) {
+                if (band->Name() != footerName)
+                    continue;
+                ++footers;
+                QStringList texts;
+                std::vector<double> tops;
+                for (TfrxComponent* object : band->Objects())
+                    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
+                        texts << memo->Memo().join(QString());
+                        tops.push_back(memo->Top());
+                    }
+                EXPECT_EQ(texts, (QStringList{"Signed", "1", "2", "3"}));
+                EXPECT_EQ(tops, (std::vector<double>{0, 20, 35, 50}));
+            }
+            EXPECT_EQ(footers, 1);
+            EXPECT_TRUE(r.bands(page, QStringLiteral("Rows")).empty()) << "no rows of their own below the footer";
+        }
+        EXPECT_EQ(footer->Objects().size(), 2) << "the captured objects leave the design band";
+    }
+}
+
 TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
 {
     BandedReport r;
