@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <set>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -200,8 +201,15 @@ void TfrxEngine::placePrepared(TfrxBand* band)
     unprepareBand(band);
     if (isFooterBand(band) || footerChildren_.count(band))
         aggregates_.ResetBand(band);
-    if (band->Visible() && !redirect_)
-        showSubreports(band);
+    if (band->Visible() && !redirect_) {
+        if (holdTitle_ && ClassCast<TfrxReportTitle>(band)) {
+            heldTitle_ = band;
+            heldTitleTop_ = curY_ - s.stretched;
+            heldTitleBottom_ = curY_;
+        } else {
+            showSubreports(band, curY_ - s.stretched, std::numeric_limits<double>::lowest());
+        }
+    }
 }
 
 void TfrxEngine::placeBand(TfrxBand* band)
@@ -650,7 +658,7 @@ void TfrxEngine::splitBand(TfrxBand* band)
     }
 }
 
-void TfrxEngine::showSubreports(TfrxBand* band)
+void TfrxEngine::showSubreports(TfrxBand* band, double bandTop, double floor)
 {
     std::vector<TfrxSubreport*> subreports;
     for (TfrxComponent* c : band->Objects())
@@ -660,7 +668,6 @@ void TfrxEngine::showSubreports(TfrxBand* band)
     if (subreports.empty())
         return;
     const double bandX = band->Left();
-    const double bandTop = curY_ - state_[band].stretched;
     const int startPage = pages_->CurPage;
     const int startColumn = curColumn_;
     const double startY = curY_, startX = curX_;
@@ -670,7 +677,7 @@ void TfrxEngine::showSubreports(TfrxBand* band)
         pages_->CurPage = startPage;
         curColumn_ = startColumn;
         curX_ = startX;
-        runSubreport(s, bandX + s->Left(), bandTop + s->Top());
+        runSubreport(s, bandX + s->Left(), std::max(bandTop + s->Top(), floor));
         if (pages_->CurPage > endPage || (pages_->CurPage == endPage && curColumn_ > endColumn) ||
             (pages_->CurPage == endPage && curColumn_ == endColumn && curY_ > endY)) {
             endPage = pages_->CurPage;
