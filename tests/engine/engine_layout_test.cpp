@@ -331,6 +331,49 @@ TEST(EngineLayout, APageSharedByTwoPageRunsHasItsOverlayAndFooterOnce)
     }
 }
 
+// The first and last page flags of the page header and footer, over a run
+// of two pages; a page header left off the first page may leave its child.
+TEST(EngineLayout, PageHeaderAndFooterKeepToTheirPages)
+{
+    struct Case {
+        bool headerOnFirst, childIfInvisible, footerOnFirst, footerOnLast;
+        std::vector<QStringList> pages; // the page bands on each page, top down
+        const char* why;
+    };
+    const QStringList both{"PageHeader1", "HeaderChild", "PageFooter1"};
+    const Case cases[] = {
+        {true, false, true, true, {both, both}, "every page"},
+        {false, false, true, true, {{"PageFooter1"}, both}, "no header on the first page, nor its child"},
+        {false, true, true, true, {{"HeaderChild", "PageFooter1"}, both},
+         "the child of a header left off the first page"},
+        {true, false, false, true, {{"PageHeader1", "HeaderChild"}, both}, "no footer on the first page"},
+        {true, false, true, false, {both, {"PageHeader1", "HeaderChild"}}, "no footer on the last page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        auto* header = r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+        header->PrintOnFirstPage = c.headerOnFirst;
+        header->PrintChildIfInvisible = c.childIfInvisible;
+        auto* child = r.band<TfrxChild>(QStringLiteral("HeaderChild"), 30, 20);
+        header->SetChild(child);
+        auto* footer = r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 20);
+        footer->PrintOnFirstPage = c.footerOnFirst;
+        footer->PrintOnLastPage = c.footerOnLast;
+        r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 600)->SetRowCount(2);
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 2);
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            QStringList names;
+            for (const auto& placed : r.bands(page))
+                if (placed.name != QLatin1String("MasterData1"))
+                    names << placed.name;
+            EXPECT_EQ(names, c.pages[size_t(page)]);
+        }
+    }
+}
+
 TEST(EngineLayout, AScriptSetsTheRunsDateAndTime)
 {
     BandedReport r;
