@@ -196,6 +196,31 @@ TEST(EngineLayout, ScriptsReachTheDataSetOfABand)
     }
 }
 
+// A detail printed RowCount times takes the count a script gives it for each
+// master record: no records leave the master out, as an empty data set does.
+TEST(EngineLayout, ADetailsRowCountSetForEachMasterRecord)
+{
+    BandedReport r;
+    auto* master = r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 20);
+    master->SetRowCount(3);
+    r.memo(master, QStringLiteral("Master"), QStringLiteral("M[Line]"));
+    auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 140, 20);
+    detail->SetRowCount(5);
+    detail->OnMasterDetail = QStringLiteral("CountDetails");
+    r.memo(detail, QStringLiteral("Detail"), QStringLiteral("D[Line]"));
+    r.report.ScriptText = QStringList{QStringLiteral("procedure CountDetails(Sender: TfrxComponent);"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  DetailData1.RowCount := MasterData1.DataSet.RecNo;"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
+    ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+    QStringList texts;
+    for (const auto& placed : r.bands(0))
+        texts << placed.text;
+    EXPECT_EQ(texts, (QStringList{"M1", "D1", "M2", "D1", "D2"}));
+}
+
 TEST(EngineLayout, EndlessPageGrowsToItsContent)
 {
     BandedReport r;
