@@ -441,7 +441,8 @@ void TfrxEngine::releaseVirtualDataSets()
     // The design is left as it was loaded: a band printed RowCount times has
     // no data set to save.
     for (TfrxComponent* c : report_->AllObjects())
-        if (auto* data = ClassCast<TfrxDataBand>(c); data && data->IsVirtualDataSet(data->DataSetBinding().DataSet()))
+        if (auto* data = ClassCast<TfrxDataBand>(c);
+            data && data->IsVirtualDataSet(data->DataSetBinding().DataSet()))
             data->DataSetBinding().SetDataSet(nullptr);
 }
 

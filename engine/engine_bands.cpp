@@ -662,8 +662,8 @@ void TfrxEngine::showSubreports(TfrxBand* band, double bandTop, double floor)
 {
     std::vector<TfrxSubreport*> subreports;
     for (TfrxComponent* c : band->Objects())
-        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !printsOnParent(s, band) && s->ReportPage() &&
-                                                   !subreportPages_.count(s->ReportPage()))
+        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !printsOnParent(s, band) &&
+                                                   s->ReportPage() && !subreportPages_.count(s->ReportPage()))
             subreports.push_back(s);
     if (subreports.empty())
         return;
@@ -725,7 +725,8 @@ void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
 {
     for (TfrxComponent* c : QList<TfrxComponent*>(band->Objects())) {
         auto* s = ClassCast<TfrxSubreport>(c);
-        if (!s || !s->Visible() || !printsOnParent(s, band) || !s->ReportPage() || subreportPages_.count(s->ReportPage()))
+        if (!s || !s->Visible() || !printsOnParent(s, band) || !s->ReportPage() ||
+            subreportPages_.count(s->ReportPage()))
             continue;
         TfrxNullBand capture(nullptr);
         TfrxNullBand* savedRedirect = redirect_;

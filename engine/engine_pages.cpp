@@ -169,9 +169,10 @@ void TfrxEngine::openNewPage()
         // A title above the page header holds its subreports until the
         // header is out (startPage runs them).
         const bool savedHold = holdTitle_;
-        holdTitle_ = title && std::any_of(items.begin() + long(i) + 1, items.end(), [](const TfrxHeaderList::Item& next) {
-                         return dynamic_cast<TfrxPageHeader*>(next.Band) != nullptr;
-                     });
+        const auto isPageHeader = [](const TfrxHeaderList::Item& next) {
+            return dynamic_cast<TfrxPageHeader*>(next.Band) != nullptr;
+        };
+        holdTitle_ = title && std::any_of(items.begin() + long(i) + 1, items.end(), isPageHeader);
         ShowBand(band);
         holdTitle_ = savedHold;
         fromPageStart_ = savedStart;

@@ -255,7 +255,8 @@ TEST(ReportPage, BackgroundFillsThePrintableArea)
         {true, false, true, 1, {}, "not printable, printed"},
         {false, true, false, 1, {}, "hidden"},
         {true, true, false, 2,
-         {QStringLiteral("fill 81,234,1441,1950 brush=0000FF/solid"), QStringLiteral("picture 81,234,1441,1950 1360x1716"),
+         {QStringLiteral("fill 81,234,1441,1950 brush=0000FF/solid"),
+          QStringLiteral("picture 81,234,1441,1950 1360x1716"),
           QStringLiteral("line 82,234-1440,234 pen=000000/2/solid/square")},
          "the margins scale with the page"},
     };
