@@ -59,13 +59,15 @@ bool stretches(const TfrxComponent* c)
     return s && s->Visible() && s->StretchMode != smDontStretch;
 }
 
-// Page and column footers are placed by the end of a page or column, where
-// nothing may break: their subreports print into them, as subreports that
-// print on their parent do, or they would print nowhere.
+// Page and column footers and an overlay over the content are placed by the
+// end of a page or column, where nothing may break: their subreports print
+// into them, as subreports that print on their parent do, or they would
+// print nowhere.
 bool printsOnParent(const TfrxSubreport* subreport, const TfrxBand* band)
 {
+    const auto* overlay = ClassCast<const TfrxOverlay>(band);
     return subreport->PrintOnParent || ClassCast<const TfrxPageFooter>(band) ||
-           ClassCast<const TfrxColumnFooter>(band);
+           ClassCast<const TfrxColumnFooter>(band) || (overlay && overlay->PrintOnTop);
 }
 
 QString beforePrintHandler(TfrxComponent* c)

@@ -747,32 +747,42 @@ TEST(EngineSubreports, InBandsShownAtThePageStartEveryRowIsPlaced)
     }
 }
 
-// Page and column footers are placed where nothing may break: a subreport in
-// one prints its rows into the footer, on every page, whether or not it is
-// marked to print on its parent.
-TEST(EngineSubreports, InPageAndColumnFootersTheyPrintIntoTheFooter)
+// Page and column footers and an overlay over the content are placed where
+// nothing may break: a subreport in one prints its rows into the band, on
+// every page, whether or not it is marked to print on its parent.
+TEST(EngineSubreports, InBandsPlacedByThePageEndTheyPrintIntoTheBand)
 {
+    enum Kind { PageFooter, ColumnFooter, Overlay };
     const struct {
-        bool columnFooter, onParent;
+        Kind kind;
+        bool onParent;
         const char* why;
     } cases[] = {
-        {false, false, "a page footer"},
-        {false, true, "a page footer, printing on its parent"},
-        {true, false, "a column footer"},
+        {PageFooter, false, "a page footer"},
+        {PageFooter, true, "a page footer, printing on its parent"},
+        {ColumnFooter, false, "a column footer"},
+        {Overlay, false, "an overlay over the content"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         BandedReport r;
         r.page->SetPageCount(2);
-        if (c.columnFooter)
+        if (c.kind == ColumnFooter)
             r.page->SetColumns(2);
         r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 0, 20)->SetRowCount(1);
-        const QString footerName = c.columnFooter ? QStringLiteral("ColumnFooter1") : QStringLiteral("PageFooter1");
-        TfrxBand* footer = c.columnFooter ? static_cast<TfrxBand*>(r.band<TfrxColumnFooter>(footerName, 200, 80))
-                                          : r.band<TfrxPageFooter>(footerName, 200, 80);
-        r.memo(footer, QStringLiteral("Caption"), QStringLiteral("Signed"));
+        const QString holderName = QStringLiteral("Holder");
+        TfrxBand* holder = nullptr;
+        if (c.kind == PageFooter)
+            holder = r.band<TfrxPageFooter>(holderName, 200, 80);
+        else if (c.kind == ColumnFooter)
+            holder = r.band<TfrxColumnFooter>(holderName, 200, 80);
+        else
+            holder = r.band<TfrxOverlay>(holderName, 200, 80);
+        if (auto* overlay = dynamic_cast<TfrxOverlay*>(holder))
+            overlay->PrintOnTop = true;
+        r.memo(holder, QStringLiteral("Caption"), QStringLiteral("Signed"));
         TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
-        auto* sub = new TfrxSubreport(footer);
+        auto* sub = new TfrxSubreport(holder);
         sub->SetName(QStringLiteral("Subreport1"));
         sub->SetBounds(10, 20, 300, 20);
         sub->SetReportPage(inner);
@@ -784,11 +794,11 @@ TEST(EngineSubreports, InPageAndColumnFootersTheyPrintIntoTheFooter)
         ASSERT_EQ(r.pageCount(), 2);
         for (int page = 0; page < 2; ++page) {
             SCOPED_TRACE(page);
-            int footers = 0;
+            int holders = 0;
             for (TfrxComponent* band : r.report.PreviewPages()->Page(page)->Objects()) {
-                if (band->Name() != footerName)
+                if (band->Name() != holderName)
                     continue;
-                ++footers;
+                ++holders;
                 QStringList texts;
                 std::vector<double> tops;
                 for (TfrxComponent* object : band->Objects())
@@ -799,10 +809,10 @@ TEST(EngineSubreports, InPageAndColumnFootersTheyPrintIntoTheFooter)
                 EXPECT_EQ(texts, (QStringList{"Signed", "1", "2", "3"}));
                 EXPECT_EQ(tops, (std::vector<double>{0, 20, 35, 50}));
             }
-            EXPECT_EQ(footers, 1);
-            EXPECT_TRUE(r.bands(page, QStringLiteral("Rows")).empty()) << "no rows of their own below the footer";
+            EXPECT_EQ(holders, 1);
+            EXPECT_TRUE(r.bands(page, QStringLiteral("Rows")).empty()) << "no rows of their own outside the band";
         }
-        EXPECT_EQ(footer->Objects().size(), 2) << "the captured objects leave the design band";
+        EXPECT_EQ(holder->Objects().size(), 2) << "the captured objects leave the design band";
     }
 }
 
