@@ -111,9 +111,7 @@ private:
     void applyShifts(TfrxBand* band);
     bool checkSuppressed(TfrxBand* band);
     void splitBand(TfrxBand* band);
-    // Runs the band's subreports at their places in the band, whose top is
-    // bandTop, but not above floor.
-    void showSubreports(TfrxBand* band, double bandTop, double floor);
+    void showSubreports(TfrxBand* band);
     void runSubreport(TfrxSubreport* subreport, double x, double y);
     void runSubreportsOnParent(TfrxBand* band);
     // Runs the bands of a subreport's page unless that page is already running
@@ -294,12 +292,6 @@ private:
     TfrxNullBand* redirect_ = nullptr;
     bool firstReportPage_ = false, firstPage_ = false, lastPage_ = false, firstBand_ = false;
     bool titleShown_ = false;
-    // A report title shown at the start of a page runs its subreports once the
-    // page's headers are out: they are the page's first content, and a page
-    // they fill must still have its header.
-    bool holdTitle_ = false;
-    TfrxBand* heldTitle_ = nullptr;
-    double heldTitleTop_ = 0, heldTitleBottom_ = 0;
     bool fromPageStart_ = false, fromPageEnd_ = false, fromPageHeader_ = false;
     bool inEndPage_ = false;
     // A new column repeats its headers: they go onto the page though the page

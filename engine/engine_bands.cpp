@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <set>
 #include <cmath>
-#include <limits>
 
 namespace {
 
@@ -203,15 +202,8 @@ void TfrxEngine::placePrepared(TfrxBand* band)
     unprepareBand(band);
     if (isFooterBand(band) || footerChildren_.count(band))
         aggregates_.ResetBand(band);
-    if (band->Visible() && !redirect_) {
-        if (holdTitle_ && ClassCast<TfrxReportTitle>(band)) {
-            heldTitle_ = band;
-            heldTitleTop_ = curY_ - s.stretched;
-            heldTitleBottom_ = curY_;
-        } else {
-            showSubreports(band, curY_ - s.stretched, std::numeric_limits<double>::lowest());
-        }
-    }
+    if (band->Visible() && !redirect_)
+        showSubreports(band);
 }
 
 void TfrxEngine::placeBand(TfrxBand* band)
@@ -660,7 +652,7 @@ void TfrxEngine::splitBand(TfrxBand* band)
     }
 }
 
-void TfrxEngine::showSubreports(TfrxBand* band, double bandTop, double floor)
+void TfrxEngine::showSubreports(TfrxBand* band)
 {
     std::vector<TfrxSubreport*> subreports;
     for (TfrxComponent* c : band->Objects())
@@ -670,6 +662,7 @@ void TfrxEngine::showSubreports(TfrxBand* band, double bandTop, double floor)
     if (subreports.empty())
         return;
     const double bandX = band->Left();
+    const double bandTop = curY_ - state_[band].stretched;
     const int startPage = pages_->CurPage;
     const int startColumn = curColumn_;
     const double startY = curY_, startX = curX_;
@@ -679,7 +672,7 @@ void TfrxEngine::showSubreports(TfrxBand* band, double bandTop, double floor)
         pages_->CurPage = startPage;
         curColumn_ = startColumn;
         curX_ = startX;
-        runSubreport(s, bandX + s->Left(), std::max(bandTop + s->Top(), floor));
+        runSubreport(s, bandX + s->Left(), bandTop + s->Top());
         if (pages_->CurPage > endPage || (pages_->CurPage == endPage && curColumn_ > endColumn) ||
             (pages_->CurPage == endPage && curColumn_ == endColumn && curY_ > endY)) {
             endPage = pages_->CurPage;

@@ -11,11 +11,6 @@
 #include "report/report.h"
 #include "report/report_page.h"
 
-#include <algorithm>
-#include <limits>
-#include <utility>
-#include <vector>
-
 namespace {
 
 template <class T>
@@ -73,8 +68,6 @@ void TfrxEngine::startPage(TfrxReportPage* page)
     firstPage_ = true;
     lastPage_ = false;
     titleShown_ = false;
-    holdTitle_ = false;
-    heldTitle_ = nullptr;
     pages_->Outline().LevelRoot();
     if (page->ResetPageNumbers)
         pages_->ResetLogicalPageNumber();
@@ -89,12 +82,6 @@ void TfrxEngine::startPage(TfrxReportPage* page)
     }
     if (firstReportPage_)
         pages_->FirstPage = pages_->CurPage;
-    // The title's subreports start at their places in the title, or below the
-    // page header when it was shown after the title and stands there.
-    if (TfrxBand* title = std::exchange(heldTitle_, nullptr)) {
-        const bool below = curY_ > heldTitleBottom_ + 0.0001;
-        showSubreports(title, heldTitleTop_, below ? curY_ : std::numeric_limits<double>::lowest());
-    }
     firstColumnY_ = curY_;
     auto* columnHeader = findBand<TfrxColumnHeader>(page);
     ShowBand(columnHeader);
@@ -133,9 +120,7 @@ void TfrxEngine::openNewPage()
     curY_ = 0;
     firstColumnY_ = 0;
     const double savedX = curX_;
-    const std::vector<TfrxHeaderList::Item> items = headers_.Items();
-    for (size_t i = 0; i < items.size(); ++i) {
-        const TfrxHeaderList::Item& item = items[i];
+    for (const TfrxHeaderList::Item& item : headers_.Items()) {
         TfrxBand* band = item.Band;
         if (band == startNewPageBand_ || band == lastBandOnPage_)
             continue;
@@ -166,15 +151,7 @@ void TfrxEngine::openNewPage()
             if (firstBand_)
                 titleShown_ = true;
         }
-        // A title above the page header holds its subreports until the
-        // header is out (startPage runs them).
-        const bool savedHold = holdTitle_;
-        const auto isPageHeader = [](const TfrxHeaderList::Item& next) {
-            return dynamic_cast<TfrxPageHeader*>(next.Band) != nullptr;
-        };
-        holdTitle_ = title && std::any_of(items.begin() + long(i) + 1, items.end(), isPageHeader);
         ShowBand(band);
-        holdTitle_ = savedHold;
         fromPageStart_ = savedStart;
         fromPageHeader_ = savedHeader;
         if (title || dynamic_cast<TfrxPageHeader*>(band))

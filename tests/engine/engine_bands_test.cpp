@@ -816,60 +816,6 @@ TEST(EngineSubreports, InBandsPlacedByThePageEndTheyPrintIntoTheBand)
     }
 }
 
-// A report title's subreport is the first page's first content: the page
-// header shown after the title stands above its rows, on the first page too
-// when the rows fill it and go on to the next.
-TEST(EngineSubreports, InTheReportTitleTheyFollowThePageHeader)
-{
-    const struct {
-        int rows;
-        bool titleBeforeHeader;
-        int pages;
-        double titleTop, headerTop, firstRowTop;
-        const char* why;
-    } cases[] = {
-        {3, true, 1, 0, 60, 80, "rows that fit on the first page"},
-        {60, true, 2, 0, 60, 80, "rows that fill the first page"},
-        {60, false, 2, 20, 0, 40, "the header above the title: the rows start at the subreport's place"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.why);
-        BandedReport r;
-        r.page->TitleBeforeHeader = c.titleBeforeHeader;
-        auto* title = r.band<TfrxReportTitle>(QStringLiteral("ReportTitle1"), 0, 60);
-        r.memo(title, QStringLiteral("Caption"), QStringLiteral("Title"));
-        r.memo(r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 80, 20), QStringLiteral("Head"),
-               QStringLiteral("Header"));
-        TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
-        auto* sub = new TfrxSubreport(title);
-        sub->SetName(QStringLiteral("Subreport1"));
-        sub->SetBounds(0, 20, 300, 20);
-        sub->SetReportPage(inner);
-        auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 20, inner);
-        rows->SetRowCount(c.rows);
-        r.memo(rows, QStringLiteral("Row"), QStringLiteral("[Line]"));
-        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
-        ASSERT_EQ(r.pageCount(), c.pages);
-        size_t printed = 0;
-        for (int page = 0; page < c.pages; ++page) {
-            SCOPED_TRACE(page);
-            const auto headers = r.bands(page, QStringLiteral("PageHeader1"));
-            ASSERT_EQ(headers.size(), 1u) << "every page has its header";
-            const auto placed = r.bands(page, QStringLiteral("Rows"));
-            ASSERT_FALSE(placed.empty());
-            printed += placed.size();
-            if (page == 0) {
-                EXPECT_NEAR(r.bands(0, QStringLiteral("ReportTitle1")).at(0).top, c.titleTop, kEps);
-                EXPECT_NEAR(headers[0].top, c.headerTop, kEps);
-                EXPECT_NEAR(placed[0].top, c.firstRowTop, kEps);
-            } else {
-                EXPECT_NEAR(placed[0].top, headers[0].top + headers[0].height, kEps);
-            }
-        }
-        EXPECT_EQ(printed, size_t(c.rows));
-    }
-}
-
 TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
 {
     BandedReport r;
