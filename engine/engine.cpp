@@ -144,7 +144,7 @@ bool TfrxEngine::Run()
             e.state_.clear();
             e.topBands_.clear();
             e.shiftAmount_.clear();
-            e.rowCountSets_.clear();
+            e.releaseVirtualDataSets();
             e.bandNames_.clear();
             e.footerChildren_.clear();
             for (auto& [component, visible] : e.drillVisible_)
@@ -171,7 +171,6 @@ bool TfrxEngine::Run()
     footerChildren_.clear();
     state_.clear();
     topBands_.clear();
-    rowCountSets_.clear();
     syncSystemValues();
 
     std::vector<TfrxReportPage*> reportPages;
@@ -329,9 +328,6 @@ TfrxDataSet* TfrxEngine::dataSetOf(TfrxBand* band)
     auto* data = dynamic_cast<TfrxDataBand*>(band);
     if (!data)
         return nullptr;
-    auto it = rowCountSets_.find(data);
-    if (it != rowCountSets_.end())
-        return it->second.get();
     auto* dataSet = dynamic_cast<TfrxDataSet*>(data->DataSetBinding().DataSet());
     if (!dataSet && !data->DataSetBinding().DataSetName().isEmpty())
         dataSet = report_->FindDataSet(nullptr, data->DataSetBinding().DataSetName());
@@ -429,17 +425,25 @@ void TfrxEngine::resetTreeBand(TfrxBand* band)
     band->SubBands.clear();
     if (auto* data = dynamic_cast<TfrxDataBand*>(band)) {
         data->Header = data->Footer = data->Group = nullptr;
+        // For the run the band walks its own data set of RowCount records,
+        // where scripts reach it as the band's DataSet.
         if (!data->DataSetBinding().DataSet() && data->DataSetBinding().DataSetName().isEmpty() &&
-            data->RowCount() > 0) {
-            auto set = std::make_unique<TfrxDataSet>(nullptr);
-            set->RangeEnd = reCount;
-            set->RangeEndCount = data->RowCount();
-            rowCountSets_[data] = std::move(set);
-        }
+            data->RowCount() > 0)
+            data->DataSetBinding().SetDataSet(data->VirtualDataSet());
     }
     BandState& s = state_[band];
     s = BandState();
     s.originalCount = int(band->Objects().size());
+}
+
+void TfrxEngine::releaseVirtualDataSets()
+{
+    // The design is left as it was loaded: a band printed RowCount times has
+    // no data set to save.
+    for (TfrxComponent* c : report_->AllObjects())
+        if (auto* data = ClassCast<TfrxDataBand>(c);
+            data && data->IsVirtualDataSet(data->DataSetBinding().DataSet()))
+            data->DataSetBinding().SetDataSet(nullptr);
 }
 
 // The bands come sorted in the direction they print: by Top for the

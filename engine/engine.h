@@ -77,6 +77,8 @@ private:
     void buildPageSequence(TfrxReportPage* page);
     void buildBandTree(TfrxReportPage* page);
     void resetTreeBand(TfrxBand* band);
+    // Gives the data bands back the data sets they were designed with.
+    void releaseVirtualDataSets();
     void linkBands(const std::vector<TfrxBand*>& sorted, std::vector<TfrxDataBand*>& top);
     void validate();
     void collectAggregates(TfrxReportPage* page);
@@ -194,7 +196,6 @@ private:
     TfrxHeaderList headers_;
     std::map<TfrxBand*, BandState> state_;
     std::map<TfrxReportPage*, std::vector<TfrxDataBand*>> topBands_;
-    std::map<TfrxDataBand*, std::unique_ptr<TfrxDataSet>> rowCountSets_;
     std::map<TfrxReportComponent*, double> shiftAmount_;
     std::vector<std::pair<QString, int>> bandNames_;
     // Child bands printed after a footer: their totals start again with the footer's.

@@ -58,6 +58,17 @@ bool stretches(const TfrxComponent* c)
     return s && s->Visible() && s->StretchMode != smDontStretch;
 }
 
+// Page and column footers and an overlay over the content are placed by the
+// end of a page or column, where nothing may break: their subreports print
+// into them, as subreports that print on their parent do, or they would
+// print nowhere.
+bool printsOnParent(const TfrxSubreport* subreport, const TfrxBand* band)
+{
+    const auto* overlay = ClassCast<const TfrxOverlay>(band);
+    return subreport->PrintOnParent || ClassCast<const TfrxPageFooter>(band) ||
+           ClassCast<const TfrxColumnFooter>(band) || (overlay && overlay->PrintOnTop);
+}
+
 QString beforePrintHandler(TfrxComponent* c)
 {
     if (auto* band = ClassCast<TfrxBand>(c))
@@ -645,8 +656,8 @@ void TfrxEngine::showSubreports(TfrxBand* band)
 {
     std::vector<TfrxSubreport*> subreports;
     for (TfrxComponent* c : band->Objects())
-        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !s->PrintOnParent && s->ReportPage() &&
-                                                   !subreportPages_.count(s->ReportPage()))
+        if (auto* s = ClassCast<TfrxSubreport>(c); s && s->Visible() && !printsOnParent(s, band) &&
+                                                   s->ReportPage() && !subreportPages_.count(s->ReportPage()))
             subreports.push_back(s);
     if (subreports.empty())
         return;
@@ -709,7 +720,8 @@ void TfrxEngine::runSubreportsOnParent(TfrxBand* band)
 {
     for (TfrxComponent* c : QList<TfrxComponent*>(band->Objects())) {
         auto* s = ClassCast<TfrxSubreport>(c);
-        if (!s || !s->Visible() || !s->PrintOnParent || !s->ReportPage() || subreportPages_.count(s->ReportPage()))
+        if (!s || !s->Visible() || !printsOnParent(s, band) || !s->ReportPage() ||
+            subreportPages_.count(s->ReportPage()))
             continue;
         TfrxNullBand capture(nullptr);
         TfrxNullBand* savedRedirect = redirect_;

@@ -1,5 +1,7 @@
 #include "report/data_band.h"
 
+#include "report/data_set.h"
+
 namespace {
 
 template <class T>
@@ -13,9 +15,28 @@ ClassInfo dataLevelClass(const char* name)
 
 TfrxDataBand::TfrxDataBand(TfrxComponent* owner) : TfrxBand(owner) {}
 
+TfrxDataBand::~TfrxDataBand() = default;
+
+TfrxUserDataSet* TfrxDataBand::VirtualDataSet()
+{
+    if (!virtualDataSet_) {
+        virtualDataSet_ = std::make_unique<TfrxUserDataSet>(nullptr);
+        virtualDataSet_->RangeEnd = reCount;
+        virtualDataSet_->RangeEndCount = rowCount_;
+    }
+    return virtualDataSet_.get();
+}
+
+bool TfrxDataBand::IsVirtualDataSet(const TfrxComponent* dataSet) const
+{
+    return dataSet && static_cast<const TfrxComponent*>(virtualDataSet_.get()) == dataSet;
+}
+
 void TfrxDataBand::SetRowCount(int value)
 {
     rowCount_ = value < 0 ? 0 : value;
+    if (virtualDataSet_)
+        virtualDataSet_->RangeEndCount = rowCount_;
 }
 
 void TfrxDataBand::SetCurColumn(int value)

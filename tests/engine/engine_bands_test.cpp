@@ -747,6 +747,75 @@ TEST(EngineSubreports, InBandsShownAtThePageStartEveryRowIsPlaced)
     }
 }
 
+// Page and column footers and an overlay over the content are placed where
+// nothing may break: a subreport in one prints its rows into the band, on
+// every page, whether or not it is marked to print on its parent.
+TEST(EngineSubreports, InBandsPlacedByThePageEndTheyPrintIntoTheBand)
+{
+    enum Kind { PageFooter, ColumnFooter, Overlay };
+    const struct {
+        Kind kind;
+        bool onParent;
+        const char* why;
+    } cases[] = {
+        {PageFooter, false, "a page footer"},
+        {PageFooter, true, "a page footer, printing on its parent"},
+        {ColumnFooter, false, "a column footer"},
+        {Overlay, false, "an overlay over the content"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        r.page->SetPageCount(2);
+        if (c.kind == ColumnFooter)
+            r.page->SetColumns(2);
+        r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 0, 20)->SetRowCount(1);
+        const QString holderName = QStringLiteral("Holder");
+        TfrxBand* holder = nullptr;
+        if (c.kind == PageFooter)
+            holder = r.band<TfrxPageFooter>(holderName, 200, 80);
+        else if (c.kind == ColumnFooter)
+            holder = r.band<TfrxColumnFooter>(holderName, 200, 80);
+        else
+            holder = r.band<TfrxOverlay>(holderName, 200, 80);
+        if (auto* overlay = dynamic_cast<TfrxOverlay*>(holder))
+            overlay->PrintOnTop = true;
+        r.memo(holder, QStringLiteral("Caption"), QStringLiteral("Signed"));
+        TfrxReportPage* inner = r.addPage(QStringLiteral("Page2"));
+        auto* sub = new TfrxSubreport(holder);
+        sub->SetName(QStringLiteral("Subreport1"));
+        sub->SetBounds(10, 20, 300, 20);
+        sub->SetReportPage(inner);
+        sub->PrintOnParent = c.onParent;
+        auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows"), 0, 15, inner);
+        rows->SetRowCount(3);
+        r.memo(rows, QStringLiteral("Row"), QStringLiteral("[Line]"));
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 2);
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            int holders = 0;
+            for (TfrxComponent* band : r.report.PreviewPages()->Page(page)->Objects()) {
+                if (band->Name() != holderName)
+                    continue;
+                ++holders;
+                QStringList texts;
+                std::vector<double> tops;
+                for (TfrxComponent* object : band->Objects())
+                    if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(object)) {
+                        texts << memo->Memo().join(QString());
+                        tops.push_back(memo->Top());
+                    }
+                EXPECT_EQ(texts, (QStringList{"Signed", "1", "2", "3"}));
+                EXPECT_EQ(tops, (std::vector<double>{0, 20, 35, 50}));
+            }
+            EXPECT_EQ(holders, 1);
+            EXPECT_TRUE(r.bands(page, QStringLiteral("Rows")).empty()) << "no rows of their own outside the band";
+        }
+        EXPECT_EQ(holder->Objects().size(), 2) << "the captured objects leave the design band";
+    }
+}
+
 TEST(EngineRun, BandTreeErrorsStopTheRunBeforeOutput)
 {
     BandedReport r;

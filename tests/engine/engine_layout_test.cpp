@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
+
 #include <cmath>
 
 namespace {
@@ -133,26 +135,90 @@ TEST(EngineLayout, ScriptEventsRunForEveryBand)
     EXPECT_EQ(r.bands(0, QStringLiteral("Summary1")).at(0).text, QStringLiteral("3"));
 }
 
+// A band printed RowCount times walks a data set of its own, which scripts
+// reach as they reach a real one; the design keeps no data set.
 TEST(EngineLayout, ScriptsReachTheDataSetOfABand)
 {
+    struct Case {
+        bool realData;  // bound to a data set of three rows, else RowCount 3
+        const char* startScript; // run at the report's start, after the band tree is built
+        QStringList texts;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, "", {"0 of 3", "1 of 3", "2 of 3"}, "a band with a data set"},
+        {false, "", {"0 of 3", "1 of 3", "2 of 3"}, "a band printed RowCount times"},
+        {false, "MasterData1.RowCount := 5;", {"0 of 5", "1 of 5", "2 of 5", "3 of 5", "4 of 5"},
+         "RowCount set by a script before the band runs"},
+        {false, "MasterData1.RowCount := 2;", {"0 of 2", "1 of 2"}, "a smaller RowCount"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 3);
+        TfrxDataBand* data;
+        if (c.realData) {
+            r.use(rows);
+            data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
+        } else {
+            data = r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 20);
+            data->SetRowCount(3);
+        }
+        r.memo(data, QStringLiteral("Row"), QString())->OnBeforePrint = QStringLiteral("ShowRow");
+        r.report.OnStartReport = QStringLiteral("Start");
+        r.report.ScriptText = QStringList{
+            QStringLiteral("procedure ShowRow(Sender: TfrxComponent);"),
+            QStringLiteral("begin"),
+            QStringLiteral("  Row.Lines.Text := IntToStr(MasterData1.DataSet.RecNo) + ' of ' +"),
+            QStringLiteral("    IntToStr(MasterData1.DataSet.RecordCount);"),
+            QStringLiteral("end;"),
+            QStringLiteral("procedure Start(Sender: TfrxComponent);"),
+            QStringLiteral("begin"),
+            QString::fromLatin1(c.startScript),
+            QStringLiteral("end;"),
+            QStringLiteral("begin"),
+            QStringLiteral("end.")};
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        QStringList texts;
+        for (const auto& placed : r.bands(0, QStringLiteral("MasterData1")))
+            texts << placed.text;
+        EXPECT_EQ(texts, c.texts);
+        if (!c.realData) {
+            EXPECT_EQ(data->DataSetBinding().DataSet(), nullptr) << "the run gives the band's data set back";
+            QBuffer saved;
+            saved.open(QIODevice::WriteOnly);
+            r.report.SaveToStream(saved);
+            EXPECT_FALSE(saved.data().contains(" DataSet=") || saved.data().contains(" DataSetName="))
+                << saved.data().toStdString();
+        } else {
+            EXPECT_EQ(data->DataSetBinding().DataSet(), &rows.set);
+        }
+    }
+}
+
+// A detail printed RowCount times takes the count a script gives it for each
+// master record: no records leave the master out, as an empty data set does.
+TEST(EngineLayout, ADetailsRowCountSetForEachMasterRecord)
+{
     BandedReport r;
-    RowData rows(QStringLiteral("Rows"), 3);
-    r.use(rows);
-    auto* data = r.data(QStringLiteral("MasterData1"), 100, 20, rows);
-    r.memo(data, QStringLiteral("Row"), QString())->OnBeforePrint = QStringLiteral("ShowRow");
-    r.report.ScriptText = QStringList{
-        QStringLiteral("procedure ShowRow(Sender: TfrxComponent);"),
-        QStringLiteral("begin"),
-        QStringLiteral("  Row.Lines.Text := IntToStr(MasterData1.DataSet.RecNo) + ' of ' +"),
-        QStringLiteral("    IntToStr(MasterData1.DataSet.RecordCount);"),
-        QStringLiteral("end;"),
-        QStringLiteral("begin"),
-        QStringLiteral("end.")};
+    auto* master = r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 20);
+    master->SetRowCount(3);
+    r.memo(master, QStringLiteral("Master"), QStringLiteral("M[Line]"));
+    auto* detail = r.band<TfrxDetailData>(QStringLiteral("DetailData1"), 140, 20);
+    detail->SetRowCount(5);
+    detail->OnMasterDetail = QStringLiteral("CountDetails");
+    r.memo(detail, QStringLiteral("Detail"), QStringLiteral("D[Line]"));
+    r.report.ScriptText = QStringList{QStringLiteral("procedure CountDetails(Sender: TfrxComponent);"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("  DetailData1.RowCount := MasterData1.DataSet.RecNo;"),
+                                      QStringLiteral("end;"),
+                                      QStringLiteral("begin"),
+                                      QStringLiteral("end.")};
     ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
-    const auto texts = r.bands(0, QStringLiteral("MasterData1"));
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[0].text, QStringLiteral("0 of 3"));
-    EXPECT_EQ(texts[2].text, QStringLiteral("2 of 3"));
+    QStringList texts;
+    for (const auto& placed : r.bands(0))
+        texts << placed.text;
+    EXPECT_EQ(texts, (QStringList{"M1", "D1", "M2", "D1", "D2"}));
 }
 
 TEST(EngineLayout, EndlessPageGrowsToItsContent)
@@ -287,6 +353,49 @@ TEST(EngineLayout, APageSharedByTwoPageRunsHasItsOverlayAndFooterOnce)
         EXPECT_EQ(r.bands(0, QStringLiteral("MasterData1")).size(), 4u);
         EXPECT_EQ(r.bands(0, QStringLiteral("Overlay1")).size(), 1u);
         EXPECT_EQ(r.bands(0, QStringLiteral("PageFooter1")).size(), 1u);
+    }
+}
+
+// The first and last page flags of the page header and footer, over a run
+// of two pages; a page header left off the first page may leave its child.
+TEST(EngineLayout, PageHeaderAndFooterKeepToTheirPages)
+{
+    struct Case {
+        bool headerOnFirst, childIfInvisible, footerOnFirst, footerOnLast;
+        std::vector<QStringList> pages; // the page bands on each page, top down
+        const char* why;
+    };
+    const QStringList both{"PageHeader1", "HeaderChild", "PageFooter1"};
+    const Case cases[] = {
+        {true, false, true, true, {both, both}, "every page"},
+        {false, false, true, true, {{"PageFooter1"}, both}, "no header on the first page, nor its child"},
+        {false, true, true, true, {{"HeaderChild", "PageFooter1"}, both},
+         "the child of a header left off the first page"},
+        {true, false, false, true, {{"PageHeader1", "HeaderChild"}, both}, "no footer on the first page"},
+        {true, false, true, false, {both, {"PageHeader1", "HeaderChild"}}, "no footer on the last page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        auto* header = r.band<TfrxPageHeader>(QStringLiteral("PageHeader1"), 0, 20);
+        header->PrintOnFirstPage = c.headerOnFirst;
+        header->PrintChildIfInvisible = c.childIfInvisible;
+        auto* child = r.band<TfrxChild>(QStringLiteral("HeaderChild"), 30, 20);
+        header->SetChild(child);
+        auto* footer = r.band<TfrxPageFooter>(QStringLiteral("PageFooter1"), 500, 20);
+        footer->PrintOnFirstPage = c.footerOnFirst;
+        footer->PrintOnLastPage = c.footerOnLast;
+        r.band<TfrxMasterData>(QStringLiteral("MasterData1"), 100, 600)->SetRowCount(2);
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 2);
+        for (int page = 0; page < 2; ++page) {
+            SCOPED_TRACE(page);
+            QStringList names;
+            for (const auto& placed : r.bands(page))
+                if (placed.name != QLatin1String("MasterData1"))
+                    names << placed.name;
+            EXPECT_EQ(names, c.pages[size_t(page)]);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "report/bands.h"
 #include "report/data_band.h"
+#include "report/data_set.h"
 #include "report/report.h"
 #include "report/report_page.h"
 
@@ -171,13 +172,28 @@ TEST(DataBand, CurrentColumnPlacesTheBand)
     }
 }
 
-TEST(DataBand, RowCountIsNeverNegative)
+// RowCount is also the record count of the band's own data set, set before
+// or after that data set is first asked for.
+TEST(DataBand, RowCountIsNeverNegativeAndCountsTheVirtualDataSet)
 {
     TfrxMasterData band;
     band.SetRowCount(5);
     EXPECT_EQ(band.RowCount(), 5);
+    TfrxUserDataSet* rows = band.VirtualDataSet();
+    ASSERT_NE(rows, nullptr);
+    EXPECT_EQ(rows->RangeEnd, reCount);
+    EXPECT_EQ(rows->RecordCount(), 5);
+    EXPECT_TRUE(rows->UserName().isEmpty());
+    EXPECT_EQ(band.DataSetBinding().DataSet(), nullptr) << "only a run gives the band its data set";
     band.SetRowCount(-1);
     EXPECT_EQ(band.RowCount(), 0);
+    EXPECT_EQ(rows->RecordCount(), 0);
+    band.SetRowCount(2);
+    EXPECT_EQ(band.VirtualDataSet(), rows);
+    int records = 0;
+    for (rows->First(); !rows->Eof(); rows->Next())
+        ++records;
+    EXPECT_EQ(records, 2);
 }
 
 } // namespace

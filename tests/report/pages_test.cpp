@@ -4,6 +4,7 @@
 #include "report/dialog_page.h"
 #include "report/report.h"
 #include "report/report_page.h"
+#include "platform/recording_canvas.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -222,6 +223,56 @@ TEST(ReportPage, BackPictureTravelsWithTheReportFile)
 
     TfrxReportPage empty;
     EXPECT_TRUE(empty.BackPicture().IsEmpty());
+}
+
+// The page's colour, back picture and frame fill the printable area, placed
+// at the margins with the scale; a hidden back picture draws nothing, and
+// neither does one that is not printable on a printer.
+TEST(ReportPage, BackgroundFillsThePrintableArea)
+{
+    QImage image(3, 2, QImage::Format_RGB32);
+    image.fill(Qt::green);
+    QByteArray png;
+    QBuffer pngBuffer(&png);
+    pngBuffer.open(QIODevice::WriteOnly);
+    image.save(&pngBuffer, "PNG");
+
+    struct Case {
+        bool visible, printable, printing;
+        double scale;
+        QStringList calls;
+        const char* why;
+    };
+    // Margins 10, 20, 30, 40 mm on A4, the page's corner at (5, 7): the area
+    // starts at 5 + 10 × 3.77953 and 7 + 30 × 3.77953 and is 180 × 227 mm.
+    const QStringList atScale1{QStringLiteral("fill 43,120,723,978 brush=0000FF/solid"),
+                               QStringLiteral("picture 43,120,723,978 680x858"),
+                               QStringLiteral("line 43,120-723,120 pen=000000/1/solid/square")};
+    const Case cases[] = {
+        {true, true, false, 1, atScale1, "on screen"},
+        {true, false, false, 1, atScale1, "on screen a picture that is not printable still shows"},
+        {true, true, true, 1, atScale1, "printed"},
+        {true, false, true, 1, {}, "not printable, printed"},
+        {false, true, false, 1, {}, "hidden"},
+        {true, true, false, 2,
+         {QStringLiteral("fill 81,234,1441,1950 brush=0000FF/solid"),
+          QStringLiteral("picture 81,234,1441,1950 1360x1716"),
+          QStringLiteral("line 82,234-1440,234 pen=000000/2/solid/square")},
+         "the margins scale with the page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrxReportPage page;
+        setMargins(page, {10, 20, 30, 40});
+        page.Color = 0x0000FF;
+        page.Frame().Typ = ftTop;
+        page.BackPicture().LoadFromData(png);
+        page.BackPictureVisible = c.visible;
+        page.BackPicturePrintable = c.printable;
+        RecordingCanvas canvas(96, 96, c.printing);
+        page.DrawBackground(canvas, c.scale, c.scale, 5, 7, c.printing);
+        EXPECT_EQ(canvas.Calls().join(QLatin1Char('\n')), c.calls.join(QLatin1Char('\n')));
+    }
 }
 
 TEST(DataPage, IsAThousandPixelsSquare)
