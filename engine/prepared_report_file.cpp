@@ -2,6 +2,7 @@
 // source pages, templates and pictures, and loading one checked whole.
 #include "engine/preview_pages.h"
 
+#include "core/codepage.h"
 #include "core/exception.h"
 #include "core/xml/xml_document.h"
 #include "core/xml/xml_exception.h"
@@ -68,6 +69,26 @@ void checkPositions(const TfrxXMLItem& parent, int pageCount, const char* where)
             const TfrxXMLItem& child = item->Items(i);
             checkedInt(child, "page", 0, std::max(pageCount - 1, 0), where);
             checkedInt(child, "top", -(1 << 30), 1 << 30, where);
+            stack.push_back(&child);
+        }
+    }
+}
+
+// Outline headings and anchor names are kept as UTF-8, which is what every
+// reader of these items takes; files of older versions carry them in the
+// ANSI code page, and bytes that are not UTF-8 are taken as such rather than
+// shown as replacement characters and missed by the anchor search.
+void takeAnsiTexts(TfrxXMLItem& parent)
+{
+    std::vector<TfrxXMLItem*> stack{&parent};
+    while (!stack.empty()) {
+        TfrxXMLItem* item = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < item->Count(); ++i) {
+            TfrxXMLItem& child = item->Items(i);
+            const QByteArray text = child.Prop("text");
+            if (!IsValidUtf8(text))
+                child.SetProp("text", ToUnicode(text, AnsiCodePage).toUtf8());
             stack.push_back(&child);
         }
     }
@@ -228,6 +249,8 @@ void TfrxPreviewPages::LoadFromStream(QIODevice& stream, bool allowPartialLoadin
                 checkPageName(pages.Items(i), SourcePageCount());
         checkPositions(Element("outline"), pages.Count(), "an outline item");
         checkPositions(Element("anchors"), pages.Count(), "an anchor");
+        takeAnsiTexts(Element("outline"));
+        takeAnsiTexts(Element("anchors"));
         TfrxXMLItem& numbers = Element("logicalpagenumbers");
         c_->LogicalNumbers.reserve(size_t(numbers.Count()));
         for (int i = 0; i < numbers.Count(); ++i) {

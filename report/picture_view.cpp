@@ -205,9 +205,13 @@ QByteArray TfrxPictureView::Diff(const TfrxComponent* reference)
     WriteBaseDiff(writer, *this, *reference);
     WriteClassDiff(writer, *this, *reference);
     writer.Always("ImageIndex", QByteArray::number(ImageIndex));
-    if (transparent_)
-        writer.Always("Transparent", "1");
-    if (TransparentColor != clWhite)
+    // Written at their defaults too when the template departs from them: a
+    // view whose script cleared its transparency would otherwise be rebuilt
+    // transparent again from its template.
+    const auto* base = ClassCast<const TfrxPictureView>(reference);
+    if (transparent_ || (base && base->Transparent()))
+        writer.Always("Transparent", transparent_ ? "1" : "0");
+    if (TransparentColor != clWhite || (base && base->TransparentColor != clWhite))
         writer.Always("TransparentColor", QByteArray::number(qint64(TransparentColor)));
     return writer.Result();
 }

@@ -56,7 +56,8 @@ public:
 
     void Draw(Canvas& canvas, double scaleX, double scaleY, double offsetX, double offsetY) override;
     // What the view adds to the base difference: ImageIndex always, then
-    // Transparent and TransparentColor where they differ from the defaults.
+    // Transparent and TransparentColor where they or the reference's differ
+    // from the defaults.
     QByteArray Diff(const TfrxComponent* reference) override;
 
 private:

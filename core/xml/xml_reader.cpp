@@ -178,7 +178,13 @@ TfrxXMLReader::TagKind TfrxXMLReader::ReadTag(QByteArray& name, QByteArray& text
 
         if (tag.endsWith(' '))
             tag.chop(1);
-        const qsizetype space = tag.indexOf(' ');
+        // A name never holds a blank: one attribute per line puts a line
+        // break, not a space, right after it.
+        qsizetype space = 0;
+        while (space < tag.size() && tag[space] != ' ' && tag[space] != '\t' && tag[space] != '\r' && tag[space] != '\n')
+            ++space;
+        if (space == tag.size())
+            space = -1;
         if (space < 0) {
             name = tag;
             text.clear();

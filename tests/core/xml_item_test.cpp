@@ -23,6 +23,28 @@ TEST(XmlItem, PropReadsByNameIgnoringCase)
     EXPECT_EQ(memo.Prop("Top"), "");
 }
 
+TEST(XmlItem, PropFindsAttributesWhateverBlanksStandBetweenThem)
+{
+    // A file edited by hand may have its attributes wrapped over lines; the
+    // object reader takes them, and so must every look-up by name.
+    struct Case { QByteArray text; QByteArray name; QByteArray value; const char* why; };
+    const Case cases[] = {
+        {"text=\"a1\"\r\n        page=\"1\"\r\n        top=\"0\"", "page", "1", "an attribute on a line of its own"},
+        {"text=\"a1\"\r\n        page=\"1\"\r\n        top=\"0\"", "top", "0", "the last one too"},
+        {"n=\"2\"\n\tt=\"2\"", "t", "2", "after a line feed and a tab"},
+        {"\r\n Name=\"Memo1\"", "Name", "Memo1", "a text that starts with a line break"},
+        {"A=\"1\"  B=\"2\"", "B", "2", "after two spaces"},
+        {"A=\"x\r\n B=\" B=\"2\"", "B", "2", "a line break inside a value is still the value"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrxXMLItem item;
+        item.SetText(c.text);
+        EXPECT_EQ(item.Prop(c.name), c.value);
+        EXPECT_TRUE(item.HasProp(c.name));
+    }
+}
+
 TEST(XmlItem, PropValuesAreUnescaped)
 {
     TfrxXMLItem item;

@@ -48,6 +48,8 @@ TEST(XmlReader, ReadsElementTrees)
         {"<a><!----><b/></a>", "a(b)", "the shortest comment"},
         {"<a x=\"1\" ></a>", "a[x=\"1\"]", "one trailing space of a tag is dropped"},
         {"<a T=\"\xD0\xA0\xD0\xB0\"/>", "a[T=\"\xD0\xA0\xD0\xB0\"]", "multi-byte text passes through as bytes"},
+        {"<a\r\n  x=\"1\"/>", "a[\n  x=\"1\"]", "the name ends at a line break, as with one attribute per line"},
+        {"<a\tx=\"1\"><b\n/></a\r\n>", "a[x=\"1\"](b)", "and at a tab; end tags and empty elements too"},
         {"<a/><b/>", "a", "reading stops after the root element"},
         {"", "", "a document without an element has an empty root"},
     };

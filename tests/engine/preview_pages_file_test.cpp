@@ -2,6 +2,7 @@
 // and damaged files that must leave the store as it was.
 #include "preview_pages_fixture.h"
 
+#include "core/codepage.h"
 #include "core/xml/xml_document.h"
 #include "core/xml/xml_item.h"
 #include "engine/picture_cache.h"
@@ -89,6 +90,36 @@ TEST(PreviewPagesFile, RoundTripKeepsPagesOutlineAnchorsNumbersAndPictures)
         EXPECT_EQ(memo->Memo(), QStringList{QStringLiteral("Серия <1> & \"2\"")});
         EXPECT_DOUBLE_EQ(memo->Left(), 10);
         EXPECT_EQ(saved(loaded), first) << "saving what was loaded gives the same document";
+    }
+}
+
+TEST(PreviewPagesFile, OutlineAndAnchorTextsOfOlderFilesReadInTheAnsiCodePage)
+{
+    PagesFixture source;
+    fill(source);
+    const QByteArray good = saved(source.pages);
+    const QString heading = QStringLiteral("Глава");
+    struct Case { QByteArray text; const char* why; };
+    const Case cases[] = {
+        {heading.toUtf8(), "texts this system writes are UTF-8"},
+        {FromUnicode(heading, AnsiCodePage), "an older file has them in the ANSI code page"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        QByteArray bytes = good;
+        bytes.replace("<item text=\"" + heading.toUtf8() + "\"", "<item text=\"" + c.text + "\"");
+        // The anchor on the second page, so that finding it gives 2 and missing it 1.
+        bytes.replace("<item text=\"start\" page=\"0\"", "<item text=\"" + c.text + "\" page=\"1\"");
+        TfrxReport other;
+        TfrxPreviewPages loaded(&other);
+        load(loaded, bytes);
+        QString text;
+        int page = -1, top = -1;
+        loaded.Outline().LevelRoot();
+        loaded.Outline().GetItem(0, text, page, top);
+        EXPECT_EQ(text, heading);
+        EXPECT_EQ(loaded.GetAnchorPage(heading.toUpper()), 2) << "the anchor is found by its text";
+        EXPECT_EQ(saved(loaded).count("text=\"" + heading.toUtf8() + "\""), 2) << "both are written back as UTF-8";
     }
 }
 

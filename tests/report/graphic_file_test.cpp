@@ -7,6 +7,7 @@
 #include "report/report.h"
 #include "report/report_page.h"
 #include "report/shape_view.h"
+#include "report/serializer/xml_serializer.h"
 #include "report/subreport.h"
 
 #include <QBuffer>
@@ -230,6 +231,48 @@ TEST(GraphicFile, PreparedPageDifferences)
     EXPECT_FALSE(report.FindObject(QStringLiteral("Subreport1"))->InPreparedPages());
     TfrxShapeView shapeReference;
     EXPECT_TRUE(shape->Diff(&shapeReference).contains(" Shape=\"1\""));
+}
+
+// A picture view is rebuilt from its template and its difference; what the
+// difference leaves out comes from the template.
+TEST(GraphicFile, PreparedPictureTakesItsOwnTransparencyOverItsTemplates)
+{
+    struct Case {
+        bool templateTransparent;
+        TColor templateColor;
+        bool transparent;
+        TColor color;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, clRed, false, clWhite, "a copy whose script cleared the transparency is drawn opaque"},
+        {true, clRed, true, clWhite, "a copy whose transparent colour went back to white keeps white"},
+        {false, clWhite, true, clBlue, "a copy made transparent over an opaque template"},
+        {true, clBlue, true, clBlue, "a copy as its template"},
+        {false, clWhite, false, clWhite, "a plain copy of a plain template"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        TfrxPictureView templ;
+        templ.SetTransparent(c.templateTransparent);
+        templ.TransparentColor = c.templateColor;
+        TfrxPictureView printed;
+        printed.SetTransparent(c.transparent);
+        printed.TransparentColor = c.color;
+        const QByteArray diff = printed.Diff(&templ);
+
+        TfrxPictureView rebuilt;
+        rebuilt.SetTransparent(c.templateTransparent);
+        rebuilt.TransparentColor = c.templateColor;
+        TfrxXMLSerializer serializer;
+        serializer.XMLToObj(diff, rebuilt);
+        EXPECT_EQ(rebuilt.Transparent(), c.transparent) << diff.toStdString();
+        EXPECT_EQ(rebuilt.TransparentColor, c.color) << diff.toStdString();
+    }
+
+    // Against a plain template nothing more is written than before.
+    TfrxPictureView plain;
+    EXPECT_EQ(TfrxPictureView().Diff(&plain).trimmed(), QByteArray("ImageIndex=\"0\""));
 }
 
 TEST(GraphicFile, CheckBoxValue)
