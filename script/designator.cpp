@@ -292,8 +292,11 @@ Variant TfsDesignator::ReadValue()
         return callProcedure();
     case VariableKind:
         return Items.front()->Ref->ReadValue();
-    case StringKind:
-        return Variant(CharAt(Items.front()->Ref->ReadValue().toString(), Items.back()->Args[0]->ReadValue().toInt()));
+    case StringKind: {
+        // The text is read before its index, as the chain runs left to right.
+        const QString text = Items.front()->Ref->ReadValue().toString();
+        return Variant(CharAt(text, Items.back()->Args[0]->ReadValue().toInt()));
+    }
     case ArrayKind: {
         auto* helper = static_cast<TfsArrayHelper*>(Items.back()->Ref);
         setIndices(*helper, Items.back()->Args);

@@ -109,10 +109,14 @@ void TfsAssignmentStmt::runCompound(TfsOperatorCode op)
     // Both sides are used in place when reading neither runs anything.
     const Variant* target = Target ? Target->StoredIfPlain() : nullptr;
     const Variant* source = target && Source ? Source->StoredIfPlain() : nullptr;
-    if (source)
+    if (source) {
         writeTarget(VariantOperation(op, *target, *source));
-    else
-        writeTarget(VariantOperation(op, readTarget(), readSource()));
+        return;
+    }
+    // The target is read before the source runs: a function in the source
+    // that changes the target must not change the value it is combined with.
+    const Variant before = readTarget();
+    writeTarget(VariantOperation(op, before, readSource()));
 }
 
 void TfsAssignPlusStmt::Run()

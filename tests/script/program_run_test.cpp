@@ -171,6 +171,33 @@ TEST(ProgramRun, Statements)
     }
 }
 
+// A function on the right that changes the variable on the left: the left
+// side is read first, also where an assignment runs as a compound one.
+TEST(ProgramRun, OperandsAreReadLeftToRight)
+{
+    const char* pascalFunctions = "var x: Integer; s: String;\n"
+                                  "function F: Integer; begin x := 100; Result := 1 end;\n"
+                                  "function G: String; begin s := 'xyz'; Result := '!' end;\n";
+    const ProgramCase cases[] = {
+        {"PascalScript", "begin x := 5; x := x + F; Print(x); x := 5; x := x - F; Print(x) end.", {"6", "4"},
+         "x := x + F runs as x += F and still reads x before F"},
+        {"PascalScript", "begin x := 5; x := (x) * F; Print(x) end.", {"5"}, "brackets around the variable"},
+        {"PascalScript", "begin s := 'abc'; s := s + G; Print(s) end.", {"abc!"}, "a text joined to itself"},
+        {"PascalScript", "begin s := 'abc'; Print(s[F]) end.", {"a"}, "a text is read before its index"},
+        {"D++Ivoror", "int x;\nint F() { x = 100; return 1; }\n{ x = 5; x += F(); Print(x); x = 5; x *= F(); Print(x); }",
+         {"6", "5"}, "a compound assignment reads its target first"},
+    };
+    for (const ProgramCase& c : cases) {
+        SCOPED_TRACE(c.why);
+        QString code = QString::fromUtf8(c.code);
+        if (QString::fromUtf8(c.language) == u"PascalScript")
+            code.prepend(QString::fromUtf8(pascalFunctions));
+        const RunResult r = runScript(QString::fromUtf8(c.language), code);
+        EXPECT_TRUE(r.error.isEmpty()) << r.error.toStdString() << " at " << r.errorPos.toStdString();
+        EXPECT_EQ(r.printed, c.printed);
+    }
+}
+
 TEST(ProgramRun, StrCatJoinsTexts)
 {
     const ProgramCase cases[] = {
