@@ -409,18 +409,22 @@ QString Format(const QString& format, const std::vector<Variant>& args, const Fo
             out += QLatin1Char('%');
             continue;
         }
+        // Widths and precisions stop at 1 Mi characters, written ones and those
+        // taken from the arguments alike: a mistyped '%*d' count must not build
+        // gigabytes of blanks.
+        constexpr int64_t kMaxFieldSize = 1 << 20;
         auto readNumber = [&](int& target) -> bool {
             if (i < n && format.at(i) == QLatin1Char('*')) {
                 if (argIndex >= args.size() || !isIntegerArg(args[argIndex]))
                     formatError(format);
-                target = args[argIndex++].toInt();
+                target = int(std::clamp(args[argIndex++].toInt64(), -kMaxFieldSize, kMaxFieldSize));
                 ++i;
                 return true;
             }
             bool any = false;
             int64_t value = 0;
             while (i < n && format.at(i).isDigit() && format.at(i).unicode() < 128) {
-                value = std::min<int64_t>(value * 10 + (format.at(i).unicode() - '0'), 1 << 20);
+                value = std::min<int64_t>(value * 10 + (format.at(i).unicode() - '0'), kMaxFieldSize);
                 any = true;
                 ++i;
             }
