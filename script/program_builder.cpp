@@ -462,12 +462,14 @@ void TfsProgramBuilder::buildAssignment(const TfrxXMLItem& item, TfsScript* prog
         };
         std::unique_ptr<TfsAssignmentStmt> compound;
         std::unique_ptr<TfsExpressionNode> rest;
+        bool sourceFirst = false;
         const bool arith = op->Op == opPlus || op->Op == opMinus || op->Op == opMul || op->Op == opDivFloat;
         if (arith && sameVar(op->Left.get())) {
             rest = std::move(op->Right);
         } else if ((op->Op == opPlus || op->Op == opMul) && sameVar(op->Right.get()) && target->Typ != fvtString
                    && target->Typ != fvtVariant && target->Typ != fvtChar) {
             rest = std::move(op->Left);
+            sourceFirst = true;
         }
         if (rest) {
             switch (op->Op) {
@@ -478,6 +480,7 @@ void TfsProgramBuilder::buildAssignment(const TfrxXMLItem& item, TfsScript* prog
             }
             e->ReplaceRoot(std::move(rest));
             s = std::move(compound);
+            s->SourceFirst = sourceFirst;
         }
     }
     s->Designator = std::move(d);

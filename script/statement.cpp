@@ -113,8 +113,14 @@ void TfsAssignmentStmt::runCompound(TfsOperatorCode op)
         writeTarget(VariantOperation(op, *target, *source));
         return;
     }
-    // The target is read before the source runs: a function in the source
-    // that changes the target must not change the value it is combined with.
+    // The operands are read in the order they were written, the target first
+    // unless the assignment was e + x: a function in the one read first that
+    // changes the other is seen as it would be without the compound form.
+    if (SourceFirst) {
+        const Variant source = readSource();
+        writeTarget(VariantOperation(op, readTarget(), source));
+        return;
+    }
     const Variant before = readTarget();
     writeTarget(VariantOperation(op, before, readSource()));
 }

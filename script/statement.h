@@ -44,6 +44,8 @@ public:
     // single operand of a one-operand expression.
     TfsCustomVariable* Target = nullptr;
     TfsCustomVariable* Source = nullptr;
+    // Set for x := e + x (or e * x) run as x += e: e is read first, as written.
+    bool SourceFirst = false;
     void Optimize();
     void Run() override;
 

@@ -171,8 +171,9 @@ TEST(ProgramRun, Statements)
     }
 }
 
-// A function on the right that changes the variable on the left: the left
-// side is read first, also where an assignment runs as a compound one.
+// A function that changes the variable on the other side of an operator: the
+// operands are read in the order written, also where an assignment runs as a
+// compound one.
 TEST(ProgramRun, OperandsAreReadLeftToRight)
 {
     const char* pascalFunctions = "var x: Integer; s: String;\n"
@@ -182,6 +183,8 @@ TEST(ProgramRun, OperandsAreReadLeftToRight)
         {"PascalScript", "begin x := 5; x := x + F; Print(x); x := 5; x := x - F; Print(x) end.", {"6", "4"},
          "x := x + F runs as x += F and still reads x before F"},
         {"PascalScript", "begin x := 5; x := (x) * F; Print(x) end.", {"5"}, "brackets around the variable"},
+        {"PascalScript", "begin x := 5; x := F + x; Print(x); x := 5; x := F * x; Print(x) end.", {"101", "100"},
+         "x := F + x runs as x += F and still runs F before it reads x"},
         {"PascalScript", "begin s := 'abc'; s := s + G; Print(s) end.", {"abc!"}, "a text joined to itself"},
         {"PascalScript", "begin s := 'abc'; Print(s[F]) end.", {"a"}, "a text is read before its index"},
         {"D++Ivoror", "int x;\nint F() { x = 100; return 1; }\n{ x = 5; x += F(); Print(x); x = 5; x *= F(); Print(x); }",
