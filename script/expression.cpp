@@ -447,8 +447,10 @@ void TfsExpression::typeOperator(TfsOperatorNode* op)
     op->Pure = pureOperator(*op) && op->Left->Pure && (!op->Right || op->Right->Pure);
     if (isComparison(code)) {
         op->Typ = fvtBool;
-    } else if ((l == fvtInt && r == fvtFloat) || (l == fvtFloat && r == fvtInt)
+    } else if (((l == fvtInt || l == fvtInt64) && r == fvtFloat) || (l == fvtFloat && r == fvtInt)
                || (code == opDivFloat && (l == fvtInt || l == fvtInt64))) {
+        // A 64-bit integer with a float is a float too: typed as Int64 it
+        // would be assigned, unconverted, to an Int64 variable.
         op->Typ = fvtFloat;
     } else {
         op->Typ = l;

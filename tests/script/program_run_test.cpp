@@ -81,6 +81,8 @@ TEST(ProgramRun, Expressions)
         {"PascalScript", "var i, j: Int64; begin i := StrToInt64('5000000000'); j := i + 1; Print(j); "
                          "for i := 1 to 2 do Print(i) end.",
          {"5000000001", "1", "2"}, "an Int64 variable takes 64-bit and Integer values and counts a loop"},
+        {"PascalScript", "var i: Int64; f: Double; begin i := 5; f := i * 1.5; Print(f); f := 0.5 + i; Print(f) end.",
+         {"7.5", "5.5"}, "an Int64 with a float gives a float, on either side"},
         {"D++Ivoror", "{ int a[2][3]; a[1][2] = 4; Print(a[1, 2]); Print(a[1][2]); }", {"4", "4"},
          "a[i][j] is the element a[i, j] of a two-dimensional array"},
         {"PascalScript", "var a: array[0..2, 1..3] of Integer; begin a[1][2] := 5; Print(a[1, 2]) end.", {"5"},
@@ -333,6 +335,8 @@ TEST(ProgramRun, CompileErrors)
          "a name used before a function of that name is declared inside a block"},
         {"PascalScript", "var i: Int64; begin i := 'a' end.", "Incompatible types: 'Int64', 'String'", nullptr,
          "text to an Int64 variable"},
+        {"PascalScript", "var i, j: Int64; begin i := 5; j := i * 1.5 end.", "Incompatible types: 'Int64', 'Extended'",
+         nullptr, "an Int64 times a float is a float, which an Int64 variable does not take"},
         {"PascalScript", "var s: String; begin for s := 1 to 2 do end.", "For loop variable must be numeric variable",
          nullptr, "for needs a number"},
         {"PascalScript", "const C = 1; begin for C := 1 to 3 do ; end.", "Left side cannot be assigned to", "1:25",
