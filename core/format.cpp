@@ -525,6 +525,11 @@ QString Format(const QString& format, const std::vector<Variant>& args, const Fo
         }
         if (width > text.size())
             text = leftAlign ? text.leftJustified(width) : text.rightJustified(width);
+        // The fields together stop at 64 Mi characters, the longest text a
+        // script may build: a few thousand wide fields would take gigabytes.
+        constexpr qsizetype kMaxResultSize = qsizetype(64) * 1024 * 1024;
+        if (out.size() + text.size() > kMaxResultSize)
+            throw EConvertError(QStringLiteral("Format: the result is longer than %1 characters").arg(kMaxResultSize));
         out += text;
     }
     return out;

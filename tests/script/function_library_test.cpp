@@ -339,6 +339,20 @@ TEST_F(FunctionLibrary, FormatKeepsTextsLongerThan255Characters)
     EXPECT_EQ(r.printed, QStringList({"301"}));
 }
 
+// Each field stops at 1 Mi characters; seventy of them would make a text
+// longer than any a script may build, and stop with an error instead.
+TEST_F(FunctionLibrary, FormatResultsStopAtTheLongestScriptText)
+{
+    const ScriptRun r = runScript(QStringLiteral("PascalScript"), QStringLiteral(
+        "var a: Variant; f: String; i: Integer;\n"
+        "begin a := VarArrayCreate([0, 69], varVariant); f := '';\n"
+        "  for i := 0 to 69 do begin a[i] := i; f := f + '%1048576d' end;\n"
+        "  try Print(Length(Format(f, a))) except Print(ExceptionClassName + ': ' + ExceptionMessage) end;\n"
+        "  Print(Length(Format(Copy(f, 1, 54), a))) end."));
+    ASSERT_EQ(r.error, QString());
+    EXPECT_EQ(r.printed, QStringList({"EConvertError: Format: the result is longer than 67108864 characters", "6291456"}));
+}
+
 TEST_F(FunctionLibrary, TypedArraysStartWithTheirTypesZero)
 {
     TfsScript s;
