@@ -43,6 +43,8 @@ bool startsWithCI(const QString& s, qsizetype pos, const char* token)
 }
 
 class Formatter {
+    static constexpr qsizetype kMaxResultSize = qsizetype(64) * 1024 * 1024;
+
 public:
     Formatter(const FormatSettings& settings, const DateTimeParts& parts)
         : s_(settings), p_(parts) {}
@@ -58,6 +60,11 @@ public:
             || pattern.contains(QLatin1String("a/p"), Qt::CaseInsensitive)
             || pattern.contains(QLatin1String("ampm"), Qt::CaseInsensitive);
         while (i < n) {
+            // 'c' and the other whole formats give twenty characters for one:
+            // the result stops at 64 Mi characters, the longest text a script
+            // may build, instead of taking gigabytes for a long pattern.
+            if (out.size() > kMaxResultSize)
+                throw EConvertError(QStringLiteral("FormatDateTime: the result is longer than %1 characters").arg(kMaxResultSize));
             const QChar c = pattern.at(i);
             const char16_t lower = c.toLower().unicode();
             auto runLength = [&](char16_t letter) {

@@ -339,18 +339,25 @@ TEST_F(FunctionLibrary, FormatKeepsTextsLongerThan255Characters)
     EXPECT_EQ(r.printed, QStringList({"301"}));
 }
 
-// Each field stops at 1 Mi characters; seventy of them would make a text
-// longer than any a script may build, and stop with an error instead.
-TEST_F(FunctionLibrary, FormatResultsStopAtTheLongestScriptText)
+// Formats that give many characters for few stop where a script's texts stop
+// (64 Mi characters), with an error instead of gigabytes: seventy Format fields
+// of 1 Mi characters each, or FormatDateTime's 'c' (a whole date and time)
+// four million times.
+TEST_F(FunctionLibrary, FormattedResultsStopAtTheLongestScriptText)
 {
     const ScriptRun r = runScript(QStringLiteral("PascalScript"), QStringLiteral(
         "var a: Variant; f: String; i: Integer;\n"
         "begin a := VarArrayCreate([0, 69], varVariant); f := '';\n"
         "  for i := 0 to 69 do begin a[i] := i; f := f + '%1048576d' end;\n"
         "  try Print(Length(Format(f, a))) except Print(ExceptionClassName + ': ' + ExceptionMessage) end;\n"
-        "  Print(Length(Format(Copy(f, 1, 54), a))) end."));
+        "  Print(Length(Format(Copy(f, 1, 54), a)));\n"
+        "  f := 'c'; for i := 1 to 22 do f := f + f;\n"
+        "  try Print(Length(FormatDateTime(f, 1.5))) except Print(ExceptionClassName + ': ' + ExceptionMessage) end;\n"
+        "  Print(Length(FormatDateTime(Copy(f, 1, 1000), 1.5))) end."));
     ASSERT_EQ(r.error, QString());
-    EXPECT_EQ(r.printed, QStringList({"EConvertError: Format: the result is longer than 67108864 characters", "6291456"}));
+    EXPECT_EQ(r.printed, QStringList({"EConvertError: Format: the result is longer than 67108864 characters", "6291456",
+                                      "EConvertError: FormatDateTime: the result is longer than 67108864 characters",
+                                      "19000"}));
 }
 
 TEST_F(FunctionLibrary, TypedArraysStartWithTheirTypesZero)
