@@ -90,8 +90,11 @@ void TfsDesignator::Finish()
              && Items.back()->Args.size() == 1)
         DesignatorKind = StringKind;
     else if (Items.size() == 2 && first->Typ == fvtArray && dynamic_cast<TfsVariable*>(first)
-             && dynamic_cast<TfsArrayHelper*>(last) && first->RefItem == last)
+             && dynamic_cast<TfsArrayHelper*>(last) && first->RefItem == last) {
         DesignatorKind = ArrayKind;
+        for (const auto& arg : Items.back()->Args)
+            indicesPure_ = indicesPure_ && arg->Root()->Pure;
+    }
     else if (Items.size() == 1 && Items.front()->Proc && Items.front()->Args.size() <= kMaxDirectArgs) {
         bool byValue = true;
         for (int i = 0; i < first->ParamCount(); ++i)
@@ -299,14 +302,21 @@ Variant TfsDesignator::ReadValue()
     }
     case ArrayKind: {
         auto* helper = static_cast<TfsArrayHelper*>(Items.back()->Ref);
+        const auto element = [helper](const Variant& array) {
+            if (!array.isArray())
+                notIndexable();
+            const std::vector<int> indices = helper->Indices();
+            return indices.empty() ? Variant::null() : array.element(indices);
+        };
+        if (!indicesPure_) {
+            // An index that calls a function may change the array: the element
+            // comes from the array as it was, the variable being read first.
+            const Variant array = Items.front()->Ref->StoredValue();
+            setIndices(*helper, Items.back()->Args);
+            return element(array);
+        }
         setIndices(*helper, Items.back()->Args);
-        const Variant& array = Items.front()->Ref->StoredValue();
-        if (!array.isArray())
-            notIndexable();
-        const std::vector<int> indices = helper->Indices();
-        if (indices.empty())
-            return Variant::null();
-        return array.element(indices);
+        return element(Items.front()->Ref->StoredValue());
     }
     default:
         return walk(nullptr);

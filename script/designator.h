@@ -48,6 +48,8 @@ public:
     void WriteValue(const Variant& value) override;
 
 private:
+    // ArrayKind: reading the indices runs nothing (constants, plain variables, arithmetic).
+    bool indicesPure_ = true;
     Variant walk(const Variant* written);
     Variant callProcedure();
     // The call run in the function's machine-integer form; false when that

@@ -178,9 +178,10 @@ TEST(ProgramRun, Statements)
 // compound one.
 TEST(ProgramRun, OperandsAreReadLeftToRight)
 {
-    const char* pascalFunctions = "var x: Integer; s: String;\n"
+    const char* pascalFunctions = "var x: Integer; s: String; a: array[0..1] of Integer;\n"
                                   "function F: Integer; begin x := 100; Result := 1 end;\n"
-                                  "function G: String; begin s := 'xyz'; Result := '!' end;\n";
+                                  "function G: String; begin s := 'xyz'; Result := '!' end;\n"
+                                  "function H: Integer; begin a[1] := 100; Result := 1 end;\n";
     const ProgramCase cases[] = {
         {"PascalScript", "begin x := 5; x := x + F; Print(x); x := 5; x := x - F; Print(x) end.", {"6", "4"},
          "x := x + F runs as x += F and still reads x before F"},
@@ -189,6 +190,8 @@ TEST(ProgramRun, OperandsAreReadLeftToRight)
          "x := F + x runs as x += F and still runs F before it reads x"},
         {"PascalScript", "begin s := 'abc'; s := s + G; Print(s) end.", {"abc!"}, "a text joined to itself"},
         {"PascalScript", "begin s := 'abc'; Print(s[F]) end.", {"a"}, "a text is read before its index"},
+        {"PascalScript", "begin a[1] := 5; Print(a[H]); Print(a[1]) end.", {"5", "100"},
+         "so is an array, when its index calls a function"},
         {"D++Ivoror", "int x;\nint F() { x = 100; return 1; }\n{ x = 5; x += F(); Print(x); x = 5; x *= F(); Print(x); }",
          {"6", "5"}, "a compound assignment reads its target first"},
     };
