@@ -126,7 +126,10 @@ void TfrxCustomMemoView::GetData()
     if (HasDataField()) {
         auto* dataSet = dynamic_cast<TfrxDataSet*>(DataSetBinding().DataSet());
         if (dataSet && dataSet->IsBlobField(DataField)) {
-            SetText(blobText(dataSet->BlobBytes(DataField), Font().Charset()));
+            // UseDefaultCharset asks for the platform's page whatever the
+            // font's character set says.
+            const int charset = UseDefaultCharset ? DEFAULT_CHARSET : Font().Charset();
+            SetText(blobText(dataSet->BlobBytes(DataField), charset));
         } else if (dataSet) {
             Value = dataSet->Value(DataField);
             QString text = DisplayFormat().Kind != fkText ? FormatValue(Value, DisplayFormat())
