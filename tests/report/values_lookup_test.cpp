@@ -236,6 +236,25 @@ TEST(MemoGetData, MarkersFilledAtDrawing)
     f.memo->ReplaceMarkers();
     EXPECT_EQ(f.memo->Text(), QStringLiteral("12 Оригинал\r\n"));
     frxGlobalVariables().Clear();
+
+    struct Case {
+        QString text;
+        QString drawn;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"[TOTALPAGES#][TotalPages#]", "1212\r\n", "markers side by side, any case"},
+        {"[TotalPages#] of [TotalPages#", "12 of [TotalPages#\r\n", "a marker cut short stays"},
+        {"[CopyName#]x", "x\r\n", "a copy name without its variable is empty"},
+        {QStringLiteral("[TotalPages#]").repeated(200000), QStringLiteral("12").repeated(200000) + "\r\n",
+         "a page drawn with hundreds of thousands of markers fills them in one pass"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        f.memo->SetText(c.text);
+        f.memo->ReplaceMarkers();
+        EXPECT_EQ(f.memo->Text(), c.drawn);
+    }
 }
 
 TEST(MemoGetData, HighlightAndSuppressedRepeats)
