@@ -69,16 +69,34 @@ void ExpandText(QString& text, const QString& open, const QString& close,
 {
     if (open.isEmpty())
         return;
+    // Results are never scanned again, so the scan walks the original text
+    // and the output is built beside it: replacing each bracket in place
+    // moved the whole rest of the text every time, and a text of a million
+    // brackets took minutes.
+    QString out;
+    int copied = 0; // characters of `text` already in `out`
     int i = 1;
-    for (;;) {
-        while (i < int(text.size()) && !occursAt(text, open, i))
-            ++i;
-        const TfrxBracket bracket = FindBracket(text, open, close, i);
-        if (!bracket.Found())
-            return;
-        const QString result = evaluate(bracket.Expression);
-        text.replace(bracket.Start - 1, bracket.End - bracket.Start + 1, result);
-        i = bracket.Start + int(result.size());
+    try {
+        for (;;) {
+            while (i < int(text.size()) && !occursAt(text, open, i))
+                ++i;
+            const TfrxBracket bracket = FindBracket(text, open, close, i);
+            if (!bracket.Found())
+                break;
+            const QString result = evaluate(bracket.Expression);
+            out += QStringView(text).mid(copied, bracket.Start - 1 - copied);
+            out += result;
+            copied = bracket.End;
+            i = bracket.End + 1;
+        }
+    } catch (...) {
+        out += QStringView(text).mid(copied);
+        text = out;
+        throw;
+    }
+    if (copied > 0) {
+        out += QStringView(text).mid(copied);
+        text = out;
     }
 }
 

@@ -6,6 +6,9 @@
 #include "text/draw_text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -66,6 +69,45 @@ QStringList drawnLines(QStringList lines)
         left -= lines[i].size() + 2;
     }
     return lines;
+}
+
+// No drawing surface is taller than this many device pixels.
+constexpr int kMaxSurfaceRows = 32767;
+
+// The ruled lines of a text object at first, first + step, ... while above
+// bottom, drawn only on the rows the canvas can show: those of its clip when
+// it has one, else those a surface can have around the object's top. An
+// object of a damaged file can be millions of pixels tall, and ruling all of
+// it took most of a minute at every drawing of the page.
+void ruleLines(Canvas& canvas, int x0, int x1, int top, int bottom, double first, double step)
+{
+    int from = 0;
+    int to = 0;
+    if (const std::optional<TRect> clip = canvas.ClipRect()) {
+        from = clip->Top;
+        to = std::min(bottom, clip->Bottom + 1);
+    } else {
+        from = int(std::max<qint64>(qint64(top) - kMaxSurfaceRows, std::numeric_limits<int>::min()));
+        to = int(std::min<qint64>(bottom, qint64(top) + kMaxSurfaceRows));
+    }
+    auto rule = [&](int y) { canvas.Line({x0, y}, {x1, y}); };
+    double y = first;
+    // Steps of less than a pixel rule every row from the first line on.
+    if (step < 1) {
+        for (int row = y < to ? RoundHalfEvenToInt(std::max(y, double(from))) : to; row < to; ++row)
+            rule(row);
+        return;
+    }
+    // Whole steps up to the first row shown; one step short of it, so that
+    // rounding decides that line as the full walk would.
+    if (y < from) {
+        const double skipped = std::floor((from - y) / step) - 1;
+        if (skipped > 0)
+            y += skipped * step;
+    }
+    for (; y < to && RoundHalfEvenToInt(y) < to; y += step)
+        if (RoundHalfEvenToInt(y) >= from)
+            rule(RoundHalfEvenToInt(y));
 }
 
 QStringList linesOf(const QString& text)
@@ -182,10 +224,8 @@ void TfrxCustomMemoView::Draw(Canvas& canvas, double scaleX, double scaleY, doub
             canvas.SetPen(pen);
             const double step = text.LineStep() * ScaleY;
             // A step of no height would rule the same line forever.
-            if (step > 0) {
-                for (double y = Y0 + (GapY - LineSpacing + 1) * ScaleY + step; RoundHalfEvenToInt(y) < Y1; y += step)
-                    canvas.Line({X0, RoundHalfEvenToInt(y)}, {X1, RoundHalfEvenToInt(y)});
-            }
+            if (step > 0)
+                ruleLines(canvas, X0, X1, Y0, Y1, Y0 + (GapY - LineSpacing + 1) * ScaleY + step, step);
         }
         text.Render(canvas, static_cast<TextHAlign>(int(HAlign)), static_cast<TextVAlign>(int(VAlign)));
     }

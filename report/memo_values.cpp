@@ -72,18 +72,25 @@ TfrxReport& reportOf(const TfrxComponent& object)
 }
 
 // Replaces every marker (any letter case) and tells whether one was found.
+// The result is built beside the text: replacing in place would move the
+// rest of the text for every marker, and a page is drawn again and again.
 bool replaceAll(QString& text, const QString& marker, const QString& replacement)
 {
-    bool replaced = false;
+    QString out;
     qsizetype from = 0;
     for (;;) {
         const qsizetype at = text.indexOf(marker, from, Qt::CaseInsensitive);
         if (at < 0)
-            return replaced;
-        text.replace(at, marker.size(), replacement);
-        from = at + replacement.size();
-        replaced = true;
+            break;
+        out += QStringView(text).mid(from, at - from);
+        out += replacement;
+        from = at + marker.size();
     }
+    if (from == 0)
+        return false;
+    out += QStringView(text).mid(from);
+    text = out;
+    return true;
 }
 
 } // namespace
@@ -126,7 +133,10 @@ void TfrxCustomMemoView::GetData()
     if (HasDataField()) {
         auto* dataSet = dynamic_cast<TfrxDataSet*>(DataSetBinding().DataSet());
         if (dataSet && dataSet->IsBlobField(DataField)) {
-            SetText(blobText(dataSet->BlobBytes(DataField), Font().Charset()));
+            // UseDefaultCharset asks for the platform's page whatever the
+            // font's character set says.
+            const int charset = UseDefaultCharset ? DEFAULT_CHARSET : Font().Charset();
+            SetText(blobText(dataSet->BlobBytes(DataField), charset));
         } else if (dataSet) {
             Value = dataSet->Value(DataField);
             QString text = DisplayFormat().Kind != fkText ? FormatValue(Value, DisplayFormat())

@@ -48,17 +48,46 @@ TEST(ExpandText, ResultsAreNotScannedAgain)
     EXPECT_EQ(text, QStringLiteral("[b] B"));
 }
 
+// A report file may hold a text of millions of brackets; replacing them one
+// by one in place moved the rest of the text each time and ran for minutes.
+TEST(ExpandText, ALongTextOfBracketsExpandsInOnePass)
+{
+    const int n = 1000000;
+    QString text = QStringLiteral("[x]").repeated(n) + QStringLiteral(" end");
+    int calls = 0;
+    ExpandText(text, QStringLiteral("["), QStringLiteral("]"), [&calls](const QString&) {
+        ++calls;
+        return QStringLiteral("ab");
+    });
+    EXPECT_EQ(calls, n);
+    EXPECT_EQ(text.size(), 2 * n + 4);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("abab")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("ab end")));
+}
+
 TEST(ExpandText, AFailureKeepsWhatWasExpanded)
 {
-    QString text = QStringLiteral("[a] [bad] [c]");
-    EXPECT_THROW(ExpandText(text, QStringLiteral("["), QStringLiteral("]"),
-                            [](const QString& e) -> QString {
-                                if (e == QLatin1String("bad"))
-                                    throw Exception(QStringLiteral("bad"));
-                                return e.toUpper();
-                            }),
-                 Exception);
-    EXPECT_EQ(text, QStringLiteral("A [bad] [c]"));
+    struct Case {
+        QString text;
+        QString kept;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"[a] [bad] [c]", "A [bad] [c]", "the brackets before the failing one are replaced"},
+        {"x [bad] [c]", "x [bad] [c]", "a failure at the first bracket leaves the text as it was"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        QString text = c.text;
+        EXPECT_THROW(ExpandText(text, QStringLiteral("["), QStringLiteral("]"),
+                                [](const QString& e) -> QString {
+                                    if (e == QLatin1String("bad"))
+                                        throw Exception(QStringLiteral("bad"));
+                                    return e.toUpper();
+                                }),
+                     Exception);
+        EXPECT_EQ(text, c.kept);
+    }
 }
 
 TEST(FindBracket, PositionsOfTheBracket)

@@ -236,6 +236,25 @@ TEST(MemoGetData, MarkersFilledAtDrawing)
     f.memo->ReplaceMarkers();
     EXPECT_EQ(f.memo->Text(), QStringLiteral("12 Оригинал\r\n"));
     frxGlobalVariables().Clear();
+
+    struct Case {
+        QString text;
+        QString drawn;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"[TOTALPAGES#][TotalPages#]", "1212\r\n", "markers side by side, any case"},
+        {"[TotalPages#] of [TotalPages#", "12 of [TotalPages#\r\n", "a marker cut short stays"},
+        {"[CopyName#]x", "x\r\n", "a copy name without its variable is empty"},
+        {QStringLiteral("[TotalPages#]").repeated(200000), QStringLiteral("12").repeated(200000) + "\r\n",
+         "a page drawn with hundreds of thousands of markers fills them in one pass"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        f.memo->SetText(c.text);
+        f.memo->ReplaceMarkers();
+        EXPECT_EQ(f.memo->Text(), c.drawn);
+    }
 }
 
 TEST(MemoGetData, HighlightAndSuppressedRepeats)
@@ -380,19 +399,23 @@ TEST(MemoGetData, BinaryFieldLoadsAsText)
     struct Case {
         QByteArray bytes;
         int charset;
+        bool useDefaultCharset;
         QString text;
         const char* why;
     };
     const Case cases[] = {
-        {"\xD0\x9F\xD0\xB8", 1, "Пи", "valid UTF-8 reads as UTF-8"},
-        {"\xEF\xBB\xBF" "ok", 1, "ok", "a byte-order mark is dropped"},
-        {"\xCF\xE8", 204, "Пи", "other bytes are text of the font's character set (Cyrillic)"},
-        {"\x8F\xA8", 255, "Пи", "the OEM character set reads code page 866"},
+        {"\xD0\x9F\xD0\xB8", 1, false, "Пи", "valid UTF-8 reads as UTF-8"},
+        {"\xEF\xBB\xBF" "ok", 1, false, "ok", "a byte-order mark is dropped"},
+        {"\xCF\xE8", 204, false, "Пи", "other bytes are text of the font's character set (Cyrillic)"},
+        {"\x8F\xA8", 255, false, "Пи", "the OEM character set reads code page 866"},
+        {"\xCF\xE8", 238, false, "Ďč", "a Central European font reads code page 1250"},
+        {"\xCF\xE8", 238, true, "Пи", "UseDefaultCharset reads the platform's page (1251) whatever the font's set"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         notes->notes = c.bytes;
         memo->Font().SetCharset(c.charset);
+        memo->UseDefaultCharset = c.useDefaultCharset;
         memo->GetData();
         EXPECT_EQ(memo->Text().trimmed(), c.text);
         EXPECT_TRUE(memo->Value.isEmpty() || memo->Value.isNull()) << "a binary field leaves Value alone";

@@ -262,6 +262,72 @@ TEST(MemoDrawing, UnderlinesRuleEveryLineStep)
         << "from (1 - 2 + 1) + 15.28, every 15.28, each rounded";
 }
 
+namespace {
+
+// A recording canvas that also reports its clip, as the page drawing's does.
+class ClippedCanvas : public RecordingCanvas {
+public:
+    void SetClipRect(const TRect& rect) override
+    {
+        RecordingCanvas::SetClipRect(rect);
+        clip_ = rect;
+    }
+    void ResetClip() override
+    {
+        RecordingCanvas::ResetClip();
+        clip_.reset();
+    }
+    std::optional<TRect> ClipRect() const override { return clip_; }
+
+private:
+    std::optional<TRect> clip_;
+};
+
+int ruledRow(const QString& call)
+{
+    // "line 0,15-100,15 pen=..."
+    return call.section(QLatin1Char(','), 1, 1).section(QLatin1Char('-'), 0, 0).toInt();
+}
+
+} // namespace
+
+// A text object of a damaged file may be a hundred million pixels tall:
+// ruling all of it took most of a minute at every drawing of its page.
+TEST(MemoDrawing, UnderlinesOfATallObjectRuleOnlyTheRowsShown)
+{
+    auto memo = memoAt(0, 0, 100, 1e8);
+    memo->SetMemo({QStringLiteral("Итог")});
+    memo->Underlines = true;
+
+    RecordingCanvas unclipped;
+    memo->Draw(unclipped, 1, 1, 0, 0);
+    const QStringList all = unclipped.Calls(QStringLiteral("line"));
+    ASSERT_FALSE(all.isEmpty());
+    EXPECT_EQ(ruledRow(all.first()), 15) << "the lines start where they always did";
+    EXPECT_LT(ruledRow(all.last()), 32767) << "without a clip, no further than a surface reaches";
+    EXPECT_GT(ruledRow(all.last()), 32767 - 16);
+
+    ClippedCanvas clipped;
+    clipped.SetClipRect({0, 20000, 200, 20100});
+    memo->Draw(clipped, 1, 1, 0, 0);
+    QStringList expected;
+    for (const QString& call : all)
+        if (ruledRow(call) >= 20000 && ruledRow(call) <= 20100)
+            expected << call;
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(clipped.Calls(QStringLiteral("line")), expected)
+        << "a clip shows the lines the whole object has there, and no others";
+
+    memo->LineSpacing = 0.5 - 13.28; // a line step of half a pixel rules every row
+    ClippedCanvas dense;
+    dense.SetClipRect({0, 100, 200, 110});
+    memo->Draw(dense, 1, 1, 0, 0);
+    QList<int> rows;
+    for (const QString& call : dense.Calls(QStringLiteral("line")))
+        rows << ruledRow(call);
+    EXPECT_EQ(rows, QList<int>({100, 101, 102, 103, 104, 105, 106, 107, 108, 109, 110}));
+}
+
 TEST(MemoDrawing, TakePartCutsAParagraphOverPages)
 {
     auto memo = memoAt(0, 0, 150, 36); // a text box of 36 pixels: two lines
