@@ -1,11 +1,11 @@
-// PascalScript programs print the same lines here as when Free Pascal
+// PascalScript programs print the same lines here as when the reference Pascal compiler
 // (in the mode the test passes it) compiles and runs them with a Print procedure over VarToStr.
 //
 // Kept out of the table because the engine means something else on purpose:
-// 32-bit overflow (Free Pascal wraps, the engine goes on in Float); Empty in
+// 32-bit overflow (the reference compiler wraps, the engine goes on in Float); Empty in
 // arithmetic (an unassigned Variant counts as 0 here); `/` of two integers
 // assigned to an Integer (rejected here at compile time); texts of floats
-// with more than 15 significant digits (Free Pascal prints 17).
+// with more than 15 significant digits (the reference compiler prints 17).
 #include "core/exception.h"
 #include "script/class_members.h"
 #include "script/script.h"
@@ -14,7 +14,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "fpc_support.h"
+#include "reference_compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -94,11 +94,11 @@ QStringList runHere(const QString& program)
 
 } // namespace
 
-TEST(FpcRunAgreement, ProgramsPrintWhatFreePascalPrints)
+TEST(ReferenceCompilerRunAgreement, ProgramsPrintWhatTheReferenceCompilerPrints)
 {
-    const QString fpc = FindFpc();
-    if (fpc.isEmpty())
-        GTEST_SKIP() << "fpc is not installed; the comparison with Free Pascal needs it";
+    const QString compiler = FindReferenceCompiler();
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "no reference Pascal compiler is installed; the comparison needs it";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     int n = 0;
@@ -109,7 +109,7 @@ TEST(FpcRunAgreement, ProgramsPrintWhatFreePascalPrints)
         const QByteArray source = "program " + name.toUtf8() + ";\nuses SysUtils, Variants;\n"
                                   "procedure Print(v: Variant); begin WriteLn(VarToStr(v)); end;\n"
                                   + program.toUtf8() + "\n";
-        const FpcResult compiled = CompileWithFpc(fpc, dir, name, source, {QStringLiteral("-v0")}, 120000);
+        const CompilerResult compiled = CompileWithReferenceCompiler(compiler, dir, name, source, {QStringLiteral("-v0")}, 120000);
         ASSERT_TRUE(compiled.finished);
         ASSERT_TRUE(compiled.accepted) << compiled.output.toStdString();
 

@@ -1,4 +1,4 @@
-// PascalScript programs that Free Pascal (in the mode the test passes it) accepts or rejects are
+// PascalScript programs that the reference Pascal compiler (in the mode the test passes it) accepts or rejects are
 // accepted or rejected the same way here. Each row is checked against both
 // compilers, so the table also records what the outside compiler says.
 //
@@ -16,7 +16,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "fpc_support.h"
+#include "reference_compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -88,11 +88,11 @@ bool acceptedHere(const QString& program)
 
 } // namespace
 
-TEST(FpcAgreement, AcceptsAndRejectsTheSameProgramsAsFreePascal)
+TEST(ReferenceCompilerAgreement, AcceptsAndRejectsTheSameProgramsAsTheReferenceCompiler)
 {
-    const QString fpc = FindFpc();
-    if (fpc.isEmpty())
-        GTEST_SKIP() << "fpc is not installed; the comparison with Free Pascal needs it";
+    const QString compiler = FindReferenceCompiler();
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "no reference Pascal compiler is installed; the comparison needs it";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     int n = 0;
@@ -101,13 +101,13 @@ TEST(FpcAgreement, AcceptsAndRejectsTheSameProgramsAsFreePascal)
         SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(row.why), program).toStdString());
         ++n;
         // -s stops after the assembler text: the verdict is all that matters.
-        const FpcResult compiled = CompileWithFpc(fpc, dir, QStringLiteral("p%1").arg(n), program.toUtf8() + "\n",
+        const CompilerResult compiled = CompileWithReferenceCompiler(compiler, dir, QStringLiteral("p%1").arg(n), program.toUtf8() + "\n",
                                                   {QStringLiteral("-s"), QStringLiteral("-o") + dir.filePath(QStringLiteral("out%1").arg(n))},
                                                   60000);
         ASSERT_TRUE(compiled.finished);
-        const bool fpcAccepted = compiled.accepted;
+        const bool compilerAccepted = compiled.accepted;
 
-        EXPECT_EQ(fpcAccepted, row.accepted) << "Free Pascal: " << compiled.output.toStdString();
+        EXPECT_EQ(compilerAccepted, row.accepted) << "reference compiler: " << compiled.output.toStdString();
         EXPECT_EQ(acceptedHere(program), row.accepted);
     }
 }

@@ -1,7 +1,7 @@
-// The function library against Free Pascal: the table in
-// tests/data/script/fpc_functions.cases holds calls of the functions both
+// The function library against the reference Pascal compiler: the table in
+// tests/data/script/reference_functions.cases holds calls of the functions both
 // have, with the result scriptrun --cases prints in the locale profile
-// de_DE. Free Pascal, with its default format settings set to the same
+// de_DE. The reference compiler, with its default format settings set to the same
 // profile, must print the same, except for the rows that give its result
 // and the reason the system decides otherwise. scriptrun --cases itself
 // names the rows that differ and refuses unknown languages and profiles.
@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "fpc_support.h"
+#include "reference_compiler.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ struct CaseRow {
     int line;
     QString expression;
     QString expected;
-    QString fpcResult; // empty unless decided otherwise
+    QString referenceResult; // empty unless decided otherwise
     QString reason;
 };
 
@@ -68,7 +68,7 @@ QByteArray pascalString(const QString& text)
     return "'" + text.toUtf8().replace("'", "''") + "'";
 }
 
-// Free Pascal's separators are single bytes; every one of the profile's is ASCII.
+// The reference compiler's separators are single bytes; every one of the profile's is ASCII.
 QByteArray pascalChar(QChar c)
 {
     return c.unicode() < 128 ? pascalString(QString(c)) : QByteArray();
@@ -117,24 +117,24 @@ QByteArray pascalProgram(const std::vector<CaseRow>& rows, const FormatSettings&
     return p;
 }
 
-class FpcFunctions : public ::testing::Test {
+class ReferenceCompilerFunctions : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        rows = readTable(QStringLiteral(VANTOR_TEST_DATA "/script/fpc_functions.cases"));
+        rows = readTable(QStringLiteral(VANTOR_TEST_DATA "/script/reference_functions.cases"));
         ASSERT_GT(rows.size(), 0u) << "the table is missing";
     }
     std::vector<CaseRow> rows;
 };
 
-TEST_F(FpcFunctions, ScriptrunPrintsTheTablesResults)
+TEST_F(ReferenceCompilerFunctions, ScriptrunPrintsTheTablesResults)
 {
     const QString tool = scriptrun();
     if (tool.isEmpty())
         GTEST_SKIP() << "scriptrun is not built next to the tests";
     QProcess run;
     run.start(tool, {QStringLiteral("--lang"), QStringLiteral("PascalScript"), QStringLiteral("--locale"), kProfile,
-                     QStringLiteral("--cases"), QStringLiteral(VANTOR_TEST_DATA "/script/fpc_functions.cases")});
+                     QStringLiteral("--cases"), QStringLiteral(VANTOR_TEST_DATA "/script/reference_functions.cases")});
     ASSERT_TRUE(run.waitForFinished(120000));
     const QStringList printed = outputLines(run.readAllStandardOutput());
     EXPECT_EQ(run.exitCode(), 0) << run.readAllStandardError().toStdString();
@@ -184,18 +184,18 @@ TEST(ScriptrunCases, MismatchesAndBadUsageAreReported)
     }
 }
 
-TEST_F(FpcFunctions, FreePascalPrintsTheSameApartFromTheRowsDecidedOtherwise)
+TEST_F(ReferenceCompilerFunctions, TheReferenceCompilerPrintsTheSameApartFromTheRowsDecidedOtherwise)
 {
-    const QString fpc = FindFpc();
-    if (fpc.isEmpty())
-        GTEST_SKIP() << "fpc is not installed; the comparison with Free Pascal needs it";
+    const QString compiler = FindReferenceCompiler();
+    if (compiler.isEmpty())
+        GTEST_SKIP() << "no reference Pascal compiler is installed; the comparison needs it";
     const FormatSettings profile = FormatSettings::fromLocale(QLocale(kProfile));
     for (QChar c : {profile.DecimalSeparator, profile.ThousandSeparator, profile.DateSeparator, profile.TimeSeparator})
-        ASSERT_LT(c.unicode(), 128) << "Free Pascal's separators are single bytes";
+        ASSERT_LT(c.unicode(), 128) << "the reference compiler's separators are single bytes";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const FpcResult compiled =
-        CompileWithFpc(fpc, dir, QStringLiteral("functions"), pascalProgram(rows, profile), {QStringLiteral("-v0")}, 300000);
+    const CompilerResult compiled =
+        CompileWithReferenceCompiler(compiler, dir, QStringLiteral("functions"), pascalProgram(rows, profile), {QStringLiteral("-v0")}, 300000);
     ASSERT_TRUE(compiled.finished);
     ASSERT_TRUE(compiled.accepted) << compiled.output.toStdString();
     QProcess run;
@@ -206,13 +206,13 @@ TEST_F(FpcFunctions, FreePascalPrintsTheSameApartFromTheRowsDecidedOtherwise)
     for (size_t i = 0; i < rows.size(); ++i) {
         const CaseRow& row = rows[i];
         SCOPED_TRACE(QStringLiteral("line %1: %2").arg(row.line).arg(row.expression).toStdString());
-        if (row.fpcResult.isEmpty() && row.reason.isEmpty()) {
+        if (row.referenceResult.isEmpty() && row.reason.isEmpty()) {
             EXPECT_EQ(printed[qsizetype(i)].toStdString(), row.expected.toStdString());
         } else {
-            // The table's claim about Free Pascal stays true, and the row really differs.
+            // The table's claim about the reference compiler stays true, and the row really differs.
             EXPECT_FALSE(row.reason.isEmpty()) << "a row decided otherwise says why";
-            EXPECT_EQ(printed[qsizetype(i)].toStdString(), row.fpcResult.toStdString());
-            EXPECT_NE(row.fpcResult, row.expected);
+            EXPECT_EQ(printed[qsizetype(i)].toStdString(), row.referenceResult.toStdString());
+            EXPECT_NE(row.referenceResult, row.expected);
         }
     }
 }

@@ -1,4 +1,4 @@
-// Running the Free Pascal compiler for the tests that compare the script
+// Running the reference Pascal compiler for the tests that compare the script
 // engine with it: the compiler is optional on a machine, the programs are
 // written to a temporary folder and compiled there.
 #pragma once
@@ -10,12 +10,12 @@
 #include <QTemporaryDir>
 
 // The compiler's path, or empty when it is not installed.
-inline QString FindFpc()
+inline QString FindReferenceCompiler()
 {
     return QStandardPaths::findExecutable(QStringLiteral("fpc"));
 }
 
-struct FpcResult {
+struct CompilerResult {
     bool finished = false; // within the time limit
     bool accepted = false; // exit code 0
     QByteArray output;
@@ -23,10 +23,10 @@ struct FpcResult {
 
 // Writes `source` to <dir>/<name>.pas and compiles it in the compatibility
 // mode the tests compare with, with the extra arguments given.
-inline FpcResult CompileWithFpc(const QString& fpc, const QTemporaryDir& dir, const QString& name,
+inline CompilerResult CompileWithReferenceCompiler(const QString& program, const QTemporaryDir& dir, const QString& name,
                                 const QByteArray& source, const QStringList& extraArguments, int timeoutMs)
 {
-    FpcResult result;
+    CompilerResult result;
     const QString file = dir.filePath(name + QStringLiteral(".pas"));
     QFile f(file);
     if (!f.open(QIODevice::WriteOnly) || f.write(source) != source.size())
@@ -34,7 +34,7 @@ inline FpcResult CompileWithFpc(const QString& fpc, const QTemporaryDir& dir, co
     f.close();
     QProcess compiler;
     compiler.setWorkingDirectory(dir.path());
-    compiler.start(fpc, QStringList{QStringLiteral("-Mdelphi")} + extraArguments + QStringList{file});
+    compiler.start(program, QStringList{QStringLiteral("-Mdelphi")} + extraArguments + QStringList{file});
     result.finished = compiler.waitForFinished(timeoutMs);
     result.accepted = result.finished && compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0;
     result.output = compiler.readAllStandardOutput();
