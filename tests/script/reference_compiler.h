@@ -23,8 +23,9 @@ struct CompilerResult {
 
 // Writes `source` to <dir>/<name>.pas and compiles it in the compatibility
 // mode the tests compare with, with the extra arguments given.
-inline CompilerResult CompileWithReferenceCompiler(const QString& program, const QTemporaryDir& dir, const QString& name,
-                                const QByteArray& source, const QStringList& extraArguments, int timeoutMs)
+inline CompilerResult CompileWithReferenceCompiler(const QString& program, const QTemporaryDir& dir,
+                                                   const QString& name, const QByteArray& source,
+                                                   const QStringList& extraArguments, int timeoutMs)
 {
     CompilerResult result;
     const QString file = dir.filePath(name + QStringLiteral(".pas"));

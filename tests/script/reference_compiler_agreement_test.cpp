@@ -101,9 +101,9 @@ TEST(ReferenceCompilerAgreement, AcceptsAndRejectsTheSameProgramsAsTheReferenceC
         SCOPED_TRACE(QStringLiteral("%1: %2").arg(QLatin1String(row.why), program).toStdString());
         ++n;
         // -s stops after the assembler text: the verdict is all that matters.
-        const CompilerResult compiled = CompileWithReferenceCompiler(compiler, dir, QStringLiteral("p%1").arg(n), program.toUtf8() + "\n",
-                                                  {QStringLiteral("-s"), QStringLiteral("-o") + dir.filePath(QStringLiteral("out%1").arg(n))},
-                                                  60000);
+        const CompilerResult compiled = CompileWithReferenceCompiler(
+            compiler, dir, QStringLiteral("p%1").arg(n), program.toUtf8() + "\n",
+            {QStringLiteral("-s"), QStringLiteral("-o") + dir.filePath(QStringLiteral("out%1").arg(n))}, 60000);
         ASSERT_TRUE(compiled.finished);
         const bool compilerAccepted = compiled.accepted;
 

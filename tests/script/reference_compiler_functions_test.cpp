@@ -194,8 +194,8 @@ TEST_F(ReferenceCompilerFunctions, TheReferenceCompilerPrintsTheSameApartFromThe
         ASSERT_LT(c.unicode(), 128) << "the reference compiler's separators are single bytes";
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const CompilerResult compiled =
-        CompileWithReferenceCompiler(compiler, dir, QStringLiteral("functions"), pascalProgram(rows, profile), {QStringLiteral("-v0")}, 300000);
+    const CompilerResult compiled = CompileWithReferenceCompiler(
+        compiler, dir, QStringLiteral("functions"), pascalProgram(rows, profile), {QStringLiteral("-v0")}, 300000);
     ASSERT_TRUE(compiled.finished);
     ASSERT_TRUE(compiled.accepted) << compiled.output.toStdString();
     QProcess run;

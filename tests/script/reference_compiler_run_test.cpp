@@ -109,7 +109,8 @@ TEST(ReferenceCompilerRunAgreement, ProgramsPrintWhatTheReferenceCompilerPrints)
         const QByteArray source = "program " + name.toUtf8() + ";\nuses SysUtils, Variants;\n"
                                   "procedure Print(v: Variant); begin WriteLn(VarToStr(v)); end;\n"
                                   + program.toUtf8() + "\n";
-        const CompilerResult compiled = CompileWithReferenceCompiler(compiler, dir, name, source, {QStringLiteral("-v0")}, 120000);
+        const CompilerResult compiled =
+            CompileWithReferenceCompiler(compiler, dir, name, source, {QStringLiteral("-v0")}, 120000);
         ASSERT_TRUE(compiled.finished);
         ASSERT_TRUE(compiled.accepted) << compiled.output.toStdString();
 
