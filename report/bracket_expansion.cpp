@@ -84,8 +84,16 @@ void ExpandText(QString& text, const QString& open, const QString& close,
             if (!bracket.Found())
                 break;
             const QString result = evaluate(bracket.Expression);
-            out += QStringView(text).mid(copied, bracket.Start - 1 - copied);
-            out += result;
+            if (copied == 0 && bracket.Start == 1 && bracket.End == int(text.size())) {
+                // A text that is one bracket ("[Line#]") takes the result's
+                // characters as they are.
+                out = result;
+            } else {
+                if (copied == 0)
+                    out.reserve(text.size() + result.size());
+                out += QStringView(text).mid(copied, bracket.Start - 1 - copied);
+                out += result;
+            }
             copied = bracket.End;
             i = bracket.End + 1;
         }
