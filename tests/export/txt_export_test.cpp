@@ -104,6 +104,20 @@ TEST(DotMatrixPage, GoldenPages)
         "\xC0" + repeat('\xC4', 9) + "\xC1" + repeat('\xC4', 9) + "\xD9",
     };
 
+    // Four boxes of 10 by 4 cells in two rows and two columns.
+    const QByteArray boxBlank = "\xB3" + repeat(' ', 9) + "\xB3" + repeat(' ', 9) + "\xB3";
+    const QList<QByteArray> grid2x2 = {
+        "\xDA" + repeat('\xC4', 9) + "\xC2" + repeat('\xC4', 9) + "\xBF",
+        "\xB3" "a" + repeat(' ', 8) + "\xB3" "b" + repeat(' ', 8) + "\xB3",
+        boxBlank,
+        boxBlank,
+        "\xC3" + repeat('\xC4', 9) + "\xC5" + repeat('\xC4', 9) + "\xB4",
+        "\xB3" "c" + repeat(' ', 8) + "\xB3" "d" + repeat(' ', 8) + "\xB3",
+        boxBlank,
+        boxBlank,
+        "\xC0" + repeat('\xC4', 9) + "\xC1" + repeat('\xC4', 9) + "\xD9",
+    };
+
     struct Case {
         std::vector<DotMatrixText> texts;
         DotMatrixOptions options;
@@ -158,6 +172,15 @@ TEST(DotMatrixPage, GoldenPages)
         {{text(0, 0, 14, 16, QStringLiteral("|")), text(14, 8, 70, 24, QStringLiteral("b"), AllSides)}, simple,
          {"|+---------+", " |b        |", " |         |", " +---------+"},
          "a \"|\" of a text beside a box does not pull the box onto it"},
+        {{text(0, 0, 70, 32, QStringLiteral("a"), AllSides), text(70, 0, 70, 32, QStringLiteral("b"), AllSides),
+          text(0, 32, 70, 32, QStringLiteral("c"), AllSides), text(70, 32, 70, 32, QStringLiteral("d"), AllSides)},
+         box, grid2x2, "four boxes meeting in a cross: every junction of the grid gets its own character"},
+        {{text(0, 0, 70, 32, QStringLiteral("a"), ftTop | ftBottom)}, simple,
+         {repeat('-', 11), " a", repeat('-', 11)}, "a box with only its top and bottom: the corners join the lines"},
+        {{text(0, 0, 70, 32, QStringLiteral("a"), ftLeft | ftRight)}, simple,
+         {"|" + repeat(' ', 9) + "|", "|a" + repeat(' ', 8) + "|", "|" + repeat(' ', 9) + "|", "|" + repeat(' ', 9) + "|",
+          "|" + repeat(' ', 9) + "|"},
+         "a box with only its sides: the corners continue the vertical lines"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -307,6 +330,25 @@ TEST(TxtExportPrinterTypes, SettingsFiles)
     EXPECT_FALSE(commands[0].Enabled);
     EXPECT_TRUE(commands[1].Enabled);
     EXPECT_TRUE(commands[5].Enabled) << "Bold stays on";
+
+    // A command is on when its line holds "True" as written, wherever in the line.
+    struct Line {
+        QByteArray line;
+        bool enabled;
+    };
+    const Line lines[] = {{"True", true}, {" True ", true}, {"IsTrue", true}, {"true", false}, {"TRUE", false},
+                          {"1", false}, {"", false}};
+    for (const Line& l : lines) {
+        SCOPED_TRACE(l.line.toStdString());
+        QFile one(dir.filePath(QStringLiteral("one.fpi")));
+        ASSERT_TRUE(one.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        one.write("3\r\n" + l.line + "\r\n");
+        one.close();
+        loaded.PrinterTypes.Type(3).Commands[0].Enabled = !l.enabled;
+        loaded.LoadPrinterSettings(one.fileName());
+        EXPECT_EQ(loaded.SelectedPrinterType, 3);
+        EXPECT_EQ(loaded.PrinterTypes.Type(3).Commands[0].Enabled, l.enabled);
+    }
 }
 
 TEST(TxtExportFrameSet, ActiveSet)
