@@ -83,6 +83,8 @@ TEST(ProgramRun, Expressions)
          {"5000000001", "1", "2"}, "an Int64 variable takes 64-bit and Integer values and counts a loop"},
         {"PascalScript", "var i: Int64; f: Double; begin i := 5; f := i * 1.5; Print(f); f := 0.5 + i; Print(f) end.",
          {"7.5", "5.5"}, "an Int64 with a float gives a float, on either side"},
+        {"PascalScript", "var i: Int64; f: Double; begin i := 5000000000; f := i; Print(f / 2); Print(Sqrt(i div 5000)) end.",
+         {"2500000000", "1000"}, "an Int64 is taken by a float variable and a float parameter"},
         {"D++Ivoror", "{ int a[2][3]; a[1][2] = 4; Print(a[1, 2]); Print(a[1][2]); }", {"4", "4"},
          "a[i][j] is the element a[i, j] of a two-dimensional array"},
         {"PascalScript", "var a: array[0..2, 1..3] of Integer; begin a[1][2] := 5; Print(a[1, 2]) end.", {"5"},
