@@ -694,9 +694,11 @@ void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* pro
             auto p = std::make_unique<TfsParamItem>(name, varKind, typeName, initItem != nullptr, byRef);
             p->SetStoredValue(value);
             if (initItem) {
-                const TfrxXMLItem* e = ScriptXml::Child(*initItem, "expr");
-                if (e)
-                    p->DefValue = evaluate(*e, program);
+                // A default value is checked as an assignment to the
+                // parameter is: a text for an Integer would otherwise fail
+                // only when a call leaves the argument out.
+                if (const TfrxXMLItem* e = ScriptXml::Child(*initItem, "expr"))
+                    p->DefValue = evaluateInitialiser(*e, *initItem, varKind, typeName, program);
                 p->IsOptional = true;
             }
             p->SourcePos = ScriptXml::Prop(identItem, "pos");
@@ -722,7 +724,7 @@ void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* pro
             if (!e)
                 continue;
             if (!list) {
-                raw->SetValue(evaluate(*e, program));
+                raw->SetValue(evaluateInitialiser(*e, *initItem, raw->Typ, raw->TypeName, program));
                 continue;
             }
             auto s = std::make_unique<TfsAssignmentStmt>(program, ScriptXml::Prop(*initItem, "pos"), unitName_);
@@ -744,6 +746,15 @@ void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* pro
 Variant TfsProgramBuilder::evaluate(const TfrxXMLItem& item, TfsScript* program)
 {
     return BuildExpression(item, program)->ReadValue();
+}
+
+Variant TfsProgramBuilder::evaluateInitialiser(const TfrxXMLItem& expr, const TfrxXMLItem& init, TfsVarType target,
+                                               const QString& targetType, TfsScript* program)
+{
+    auto e = BuildExpression(expr, program);
+    setPos(init);
+    checkTypes(target, targetType, *e, program);
+    return e->ReadValue();
 }
 
 void TfsProgramBuilder::checkTypes(TfsVarType target, const QString& targetType, const TfsExpression& source,

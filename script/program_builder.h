@@ -54,6 +54,10 @@ private:
     void checkTypes(TfsVarType target, const QString& targetType, const TfsExpression& source, TfsScript* program);
     void checkArguments(TfsDesignator& designator, TfsScript* program);
     Variant evaluate(const TfrxXMLItem& item, TfsScript* program);
+    // The value of an initialiser evaluated while compiling, type-checked
+    // against what it initialises (the error at the `init` element).
+    Variant evaluateInitialiser(const TfrxXMLItem& expr, const TfrxXMLItem& init, TfsVarType target,
+                                const QString& targetType, TfsScript* program);
     QString sourceText(const TfrxXMLItem& item) const;
     void setPos(const TfrxXMLItem& item);
 
