@@ -169,3 +169,30 @@ TEST(ObjectAccess, NumbersAreNeverTakenForObjects)
 }
 
 } // namespace
+
+TEST(ObjectAccess, WithReachesTheObjectsMembersInEveryLanguage)
+{
+    const struct {
+        const char* language;
+        const char* code;
+        QStringList printed;
+        const char* why;
+    } cases[] = {
+        {"PascalScript", "var w: TWidget; begin w := Widget1; with w, Widget1 do begin Count := 7; Print(Caption) end; "
+         "Print(Widget1.Count) end.", {"cap", "7"}, "two objects in one with"},
+        {"JScript", "with (Widget1) { Count = 3; Print(Caption); } Print(Widget1.Count);", {"cap", "3"},
+         "JScript with"},
+        {"DaderOzovoz", "with Widget1\n Count = 5\n Print(Caption)\nend with\nPrint(Widget1.Count)", {"cap", "5"},
+         "DaderOzovoz with ... end with"},
+        {"PascalScript", "var Count: Integer; begin Count := 1; with Widget1 do Count := 9; Print(Count) end.", {"1"},
+         "a member hides a variable of the same name inside with"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Fixture f;
+        f.widget.Caption = QStringLiteral("cap");
+        f.script.SyntaxType = QString::fromLatin1(c.language);
+        EXPECT_EQ(f.run(QString::fromUtf8(c.code)), QString());
+        EXPECT_EQ(f.printed, c.printed);
+    }
+}
