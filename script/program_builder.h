@@ -48,6 +48,9 @@ private:
     void declareVariables(const TfrxXMLItem& item, TfsScript* program, TfsStatement* list, TfsProcVariable* proc,
                           bool byRef);
     std::unique_ptr<TfsDesignator> buildDesignator(const TfrxXMLItem& item, TfsScript* program, Mode mode);
+    // A designator inside `with` on a Variant, resolved when it is first used.
+    std::unique_ptr<TfsDesignator> deferredDesignator(const TfrxXMLItem& item, TfsScript* program,
+                                                      const QString& withVariable);
     std::unique_ptr<TfsSetExpression> buildSet(const TfrxXMLItem& item, TfsScript* program);
     TfsCustomVariable* findIdentifier(const QString& name, TfsScript* program);
     TfsVarType resolveTypeName(QString& name, TfsScript* program);
