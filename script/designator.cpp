@@ -351,6 +351,31 @@ void TfsDesignator::WriteValue(const Variant& value)
     }
 }
 
+TfsDeferredDesignator::TfsDeferredDesignator(TfsScript* program, Resolver resolve)
+    : TfsDesignator(program), resolve_(std::move(resolve))
+{
+    TypeName = QStringLiteral("Variant");
+}
+
+TfsDesignator& TfsDeferredDesignator::resolved()
+{
+    if (!resolved_)
+        resolved_ = resolve_();
+    return *resolved_;
+}
+
+Variant TfsDeferredDesignator::ReadValue()
+{
+    TfsDesignator& d = resolved();
+    d.NeedResult = NeedResult;
+    return d.ReadValue();
+}
+
+void TfsDeferredDesignator::WriteValue(const Variant& value)
+{
+    resolved().WriteValue(value);
+}
+
 TfsArrayHelper::TfsArrayHelper(const QString& name, int dimensions, TfsVarType elementType,
                                const QString& elementTypeName)
     : TfsCustomHelper(name, elementType, elementTypeName), Dimensions(dimensions)

@@ -4,6 +4,7 @@
 
 #include "script/class_members.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -55,6 +56,23 @@ private:
     // The call run in the function's machine-integer form; false when that
     // does not apply or gave up, and nothing has been run or changed.
     bool callIntForm(int32_t& result);
+};
+
+// A name written inside `with` on a Variant: the object, and so the member
+// the name stands for, is known only when the script runs. The chain is
+// resolved against the object the with statement holds on first use.
+class TfsDeferredDesignator : public TfsDesignator {
+public:
+    using Resolver = std::function<std::unique_ptr<TfsDesignator>()>;
+    TfsDeferredDesignator(TfsScript* program, Resolver resolve);
+
+    Variant ReadValue() override;
+    void WriteValue(const Variant& value) override;
+
+private:
+    TfsDesignator& resolved();
+    Resolver resolve_;
+    std::unique_ptr<TfsDesignator> resolved_;
 };
 
 // Element access of an array variable (and of Variants holding arrays).

@@ -556,7 +556,9 @@ bool TypesCompatible(const TfsScript* script, TfsVarType target, const QString& 
     // would leave an Int64 variable that nothing can ever be assigned to.
     case fvtInt: case fvtInt64: return source == fvtInt || source == fvtEnum || source == fvtInt64;
     case fvtBool: return source == fvtBool;
-    case fvtFloat: return source == fvtInt || source == fvtFloat;
+    // A 64-bit integer is a whole number as an Integer is: a float takes it
+    // (f := i, Sqrt(i)) as it takes the product of it with a float.
+    case fvtFloat: return source == fvtInt || source == fvtFloat || source == fvtInt64;
     case fvtChar: case fvtString: return source == fvtChar || source == fvtString;
     case fvtClass: {
         if (source != fvtClass)

@@ -694,9 +694,11 @@ void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* pro
             auto p = std::make_unique<TfsParamItem>(name, varKind, typeName, initItem != nullptr, byRef);
             p->SetStoredValue(value);
             if (initItem) {
-                const TfrxXMLItem* e = ScriptXml::Child(*initItem, "expr");
-                if (e)
-                    p->DefValue = evaluate(*e, program);
+                // A default value is checked as an assignment to the
+                // parameter is: a text for an Integer would otherwise fail
+                // only when a call leaves the argument out.
+                if (const TfrxXMLItem* e = ScriptXml::Child(*initItem, "expr"))
+                    p->DefValue = evaluateInitialiser(*e, *initItem, varKind, typeName, program);
                 p->IsOptional = true;
             }
             p->SourcePos = ScriptXml::Prop(identItem, "pos");
@@ -722,7 +724,7 @@ void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* pro
             if (!e)
                 continue;
             if (!list) {
-                raw->SetValue(evaluate(*e, program));
+                raw->SetValue(evaluateInitialiser(*e, *initItem, raw->Typ, raw->TypeName, program));
                 continue;
             }
             auto s = std::make_unique<TfsAssignmentStmt>(program, ScriptXml::Prop(*initItem, "pos"), unitName_);
@@ -744,6 +746,15 @@ void TfsProgramBuilder::declareVariables(const TfrxXMLItem& item, TfsScript* pro
 Variant TfsProgramBuilder::evaluate(const TfrxXMLItem& item, TfsScript* program)
 {
     return BuildExpression(item, program)->ReadValue();
+}
+
+Variant TfsProgramBuilder::evaluateInitialiser(const TfrxXMLItem& expr, const TfrxXMLItem& init, TfsVarType target,
+                                               const QString& targetType, TfsScript* program)
+{
+    auto e = BuildExpression(expr, program);
+    setPos(init);
+    checkTypes(target, targetType, *e, program);
+    return e->ReadValue();
 }
 
 void TfsProgramBuilder::checkTypes(TfsVarType target, const QString& targetType, const TfsExpression& source,
@@ -904,8 +915,14 @@ std::unique_ptr<TfsDesignator> TfsProgramBuilder::buildDesignator(const TfrxXMLI
     bool resolved = false;
     for (auto it = withList_.rbegin(); it != withList_.rend() && !resolved; ++it) {
         TfsClassVariable* cls = classOf((*it)->TypeName);
-        if (!cls)
+        if (!cls) {
+            // A Variant's object is known only when the with statement runs:
+            // a name that is no symbol is looked up among its members then,
+            // rather than refused here or taken for a new variable.
+            if ((*it)->Typ == fvtVariant && mode == Mode::Plain && !program->FindSymbol(first.name))
+                return deferredDesignator(item, program, (*it)->Name());
             continue;
+        }
         if (TfsCustomHelper* member = cls->FindMember(first.name)) {
             addItem(*it, nullptr, nullptr);
             addItem(member, &first, *it);
@@ -1035,6 +1052,32 @@ std::unique_ptr<TfsDesignator> TfsProgramBuilder::buildDesignator(const TfrxXMLI
     setPos(item);
     checkArguments(*d, program);
     return d;
+}
+
+std::unique_ptr<TfsDesignator> TfsProgramBuilder::deferredDesignator(const TfrxXMLItem& item, TfsScript* program,
+                                                                     const QString& withVariable)
+{
+    // The chain as if written after the hidden variable of the with statement.
+    std::shared_ptr<TfrxXMLItem> chain = item.Clone();
+    int first = 0;
+    while (first < chain->Count() && !named(chain->Items(first), "node"))
+        ++first;
+    const QString pos = first < chain->Count() ? ScriptXml::Prop(chain->Items(first), "pos") : QString();
+    chain->InsertItem(first, ScriptXml::Make("node", "text=\"" + ScriptXml::EncodeValue(withVariable) + "\" pos=\""
+                                                         + ScriptXml::EncodeValue(pos) + '"'));
+    TfsScript* main = main_;
+    const QString unit = unitName_;
+    return std::make_unique<TfsDeferredDesignator>(program, [chain, program, main, unit, withVariable] {
+        // Without an object there are no members: the name is not taken for
+        // the with statement's own variable, which would then be written.
+        TfsCustomVariable* held = program->FindSymbol(withVariable);
+        if (!held || !held->StoredValue().isObject() || !held->StoredValue().toObject())
+            throw Exception(msg().ClassRequired);
+        TfsILParser parser(main);
+        TfsProgramBuilder builder(parser);
+        builder.unitName_ = unit;
+        return builder.buildDesignator(*chain, program, Mode::Plain);
+    });
 }
 
 void TfsProgramBuilder::checkArguments(TfsDesignator& designator, TfsScript* program)

@@ -48,12 +48,19 @@ private:
     void declareVariables(const TfrxXMLItem& item, TfsScript* program, TfsStatement* list, TfsProcVariable* proc,
                           bool byRef);
     std::unique_ptr<TfsDesignator> buildDesignator(const TfrxXMLItem& item, TfsScript* program, Mode mode);
+    // A designator inside `with` on a Variant, resolved when it is first used.
+    std::unique_ptr<TfsDesignator> deferredDesignator(const TfrxXMLItem& item, TfsScript* program,
+                                                      const QString& withVariable);
     std::unique_ptr<TfsSetExpression> buildSet(const TfrxXMLItem& item, TfsScript* program);
     TfsCustomVariable* findIdentifier(const QString& name, TfsScript* program);
     TfsVarType resolveTypeName(QString& name, TfsScript* program);
     void checkTypes(TfsVarType target, const QString& targetType, const TfsExpression& source, TfsScript* program);
     void checkArguments(TfsDesignator& designator, TfsScript* program);
     Variant evaluate(const TfrxXMLItem& item, TfsScript* program);
+    // The value of an initialiser evaluated while compiling, type-checked
+    // against what it initialises (the error at the `init` element).
+    Variant evaluateInitialiser(const TfrxXMLItem& expr, const TfrxXMLItem& init, TfsVarType target,
+                                const QString& targetType, TfsScript* program);
     QString sourceText(const TfrxXMLItem& item) const;
     void setPos(const TfrxXMLItem& item);
 

@@ -169,3 +169,59 @@ TEST(ObjectAccess, NumbersAreNeverTakenForObjects)
 }
 
 } // namespace
+
+TEST(ObjectAccess, WithReachesTheObjectsMembersInEveryLanguage)
+{
+    const struct {
+        const char* language;
+        const char* code;
+        QStringList printed;
+        const char* why;
+    } cases[] = {
+        {"PascalScript", "var w: TWidget; begin w := Widget1; with w, Widget1 do begin Count := 7; Print(Caption) end; "
+         "Print(Widget1.Count) end.", {"cap", "7"}, "two objects in one with"},
+        {"JScript", "with (Widget1) { Count = 3; Print(Caption); } Print(Widget1.Count);", {"cap", "3"},
+         "JScript with"},
+        {"DaderOzovoz", "with Widget1\n Count = 5\n Print(Caption)\nend with\nPrint(Widget1.Count)", {"cap", "5"},
+         "DaderOzovoz with ... end with"},
+        {"PascalScript", "var Count: Integer; begin Count := 1; with Widget1 do Count := 9; Print(Count) end.", {"1"},
+         "a member hides a variable of the same name inside with"},
+        // A Variant's object is known when the with statement runs; its
+        // members are found then.
+        {"PascalScript", "var v: Variant; begin v := Widget1; with v do begin Count := 4; Print(Caption) end; "
+         "Print(Widget1.Count) end.", {"cap", "4"}, "with on a Variant holding an object"},
+        {"JScript", "var v = Widget1; with (v) { Count = 6; Print(Caption); Print(Items[2]); } Print(Widget1.Count);",
+         {"cap", "20", "6"}, "JScript: the members of the object, not new variables of those names"},
+        {"DaderOzovoz", "v = Widget1\nwith v\n Count = 8\n Print(Caption)\nend with\nPrint(Widget1.Count)", {"cap", "8"},
+         "DaderOzovoz with on a Variant"},
+        {"PascalScript", "var v: Variant; Caption: String; begin Caption := 'own'; v := Widget1; with v do Print(Caption) end.",
+         {"own"}, "a name that is a symbol stays that symbol"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Fixture f;
+        f.widget.Caption = QStringLiteral("cap");
+        f.script.SyntaxType = QString::fromLatin1(c.language);
+        EXPECT_EQ(f.run(QString::fromUtf8(c.code)), QString());
+        EXPECT_EQ(f.printed, c.printed);
+    }
+}
+
+TEST(ObjectAccess, WithOnAVariantFindsMembersWhenItRuns)
+{
+    Fixture f;
+    f.widget.Caption = QStringLiteral("cap");
+    f.script.SyntaxType = QStringLiteral("PascalScript");
+    EXPECT_EQ(f.run(QStringLiteral("var v: Variant; begin v := Widget1; with v do NoSuch := 1 end.")),
+              QStringLiteral("Undeclared identifier: 'NoSuch'"))
+        << "a member the object lacks is an error of the run";
+    Fixture empty;
+    EXPECT_EQ(empty.run(QStringLiteral("var v: Variant; begin with v do Count := 1 end.")),
+              QStringLiteral("Class type required"))
+        << "with on a Variant that holds no object";
+    f.script.SyntaxType = QStringLiteral("JScript");
+    f.printed.clear();
+    EXPECT_EQ(f.run(QStringLiteral("function Show(o) { with (o) { Print(Caption); } }\nShow(Widget1); Show(Widget1);")),
+              QString());
+    EXPECT_EQ(f.printed, (QStringList{"cap", "cap"})) << "resolved once, used on every run of the statement";
+}

@@ -83,6 +83,10 @@ TEST(ProgramRun, Expressions)
          {"5000000001", "1", "2"}, "an Int64 variable takes 64-bit and Integer values and counts a loop"},
         {"PascalScript", "var i: Int64; f: Double; begin i := 5; f := i * 1.5; Print(f); f := 0.5 + i; Print(f) end.",
          {"7.5", "5.5"}, "an Int64 with a float gives a float, on either side"},
+        {"PascalScript", "var i: Int64; f: Double; begin i := 5000000000; f := i; Print(f / 2); Print(Sqrt(i div 5000)) end.",
+         {"2500000000", "1000"}, "an Int64 is taken by a float variable and a float parameter"},
+        {"PascalScript", "function F(a: Integer = 3; s: String = 'z'): String; begin Result := s + IntToStr(a) end;\n"
+         "begin Print(F); Print(F(4)) end.", {"z3", "z4"}, "default values of parameters"},
         {"D++Ivoror", "{ int a[2][3]; a[1][2] = 4; Print(a[1, 2]); Print(a[1][2]); }", {"4", "4"},
          "a[i][j] is the element a[i, j] of a two-dimensional array"},
         {"PascalScript", "var a: array[0..2, 1..3] of Integer; begin a[1][2] := 5; Print(a[1, 2]) end.", {"5"},
@@ -350,6 +354,10 @@ TEST(ProgramRun, CompileErrors)
          "only arrays index"},
         {"D++Ivoror", "{ int a[2]; a[1][0] = 4; }", "Too many actual parameters", nullptr,
          "a[i][j] gives a one-dimensional array two indices"},
+        {"PascalScript", "function F(a: Integer = 'x'): Integer; begin Result := a end; begin end.",
+         "Incompatible types: 'Integer', 'String'", "1:23", "a parameter's default value is checked as its type"},
+        {"D++Ivoror", "void f(bool b = \"y\") { }\n{ }", "Incompatible types: 'Boolean', 'String'", "1:15",
+         "and in D++Ivoror, whether or not a call leaves it out"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
