@@ -98,6 +98,8 @@ TfsScript& TfrxReport::Script()
 {
     if (!script_) {
         script_ = std::make_shared<TfsScript>();
+        // Report scripts may name their variables and procedures in Russian.
+        script_->ExtendedCharset = true;
         // Expressions call the library's functions before any report script
         // has been prepared.
         script_->LoadLibraryModules();

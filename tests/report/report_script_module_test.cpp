@@ -259,6 +259,27 @@ TEST_F(ReportScript, EveryLanguageReachesReportObjects)
     }
 }
 
+TEST_F(ReportScript, NamesOfEveryLanguageMayBeCyrillic)
+{
+    struct LanguageCase {
+        const char* language;
+        const char* code;
+    };
+    const LanguageCase cases[] = {
+        {"PascalScript", "var Счётчик: Integer; begin Счётчик := 41; ShowMessage(Счётчик + 1) end."},
+        {"D++Ivoror", "int Счётчик = 41; { ShowMessage(Счётчик + 1); }"},
+        {"DaderOzovoz", "Dim Счётчик\nСчётчик = 41\nShowMessage(Счётчик + 1)"},
+        {"JScript", "var Счётчик = 41; ShowMessage(Счётчик + 1);"},
+    };
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(c.language);
+        shown.clear();
+        report.ScriptLanguage = QString::fromLatin1(c.language);
+        EXPECT_EQ(run(QString::fromUtf8(c.code)), QString());
+        EXPECT_EQ(shown, QStringList({"42"}));
+    }
+}
+
 TEST_F(ReportScript, StringListsAreCreatedFilledSavedAndFreed)
 {
     QTemporaryDir dir;
