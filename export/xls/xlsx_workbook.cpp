@@ -210,8 +210,11 @@ private:
         return plain_;
     }
 
-    // Heights of the rows and the manual breaks where pages end: a break
-    // stands above the first row of the next page.
+    // Heights of the rows and the manual breaks where pages end. The rows
+    // of a page are followed by the empty gap row that starts the next one;
+    // the break stands below that gap, above the next page's first row of
+    // content. Without empty rows (continuous sheets) the gap is gone and
+    // the break comes right after the page's last row.
     void setRows()
     {
         std::vector<lxw_row_t> breaks;
@@ -228,14 +231,26 @@ private:
                       "setting a row height");
             if (filter_.PageBreaks && page < matrix_.PageCount() && matrix_.PageAt(page)->BreakY <= matrix_.RowPos(q)) {
                 ++page;
-                if (q + 1 < matrix_.RowCount() && breaks.size() < MaxBreaks)
-                    breaks.push_back(lxw_row_t(q));
+                // A break names the first row below it; one after the last
+                // row would stand below everything and is left out.
+                const int below = rowIsEmpty(q) ? q + 1 : q;
+                if (below + 1 < matrix_.RowCount() && breaks.size() < MaxBreaks)
+                    breaks.push_back(lxw_row_t(below));
             }
         }
         if (!breaks.empty()) {
             breaks.push_back(0);
             check(worksheet_set_h_pagebreaks(sheet_, breaks.data()), "setting page breaks");
         }
+    }
+
+    bool rowIsEmpty(int row) const
+    {
+        for (int x = 0; x + 1 < matrix_.ColumnCount(); ++x) {
+            if (matrix_.CellEntry(x, row) >= 0)
+                return false;
+        }
+        return true;
     }
 
     void setColumns()

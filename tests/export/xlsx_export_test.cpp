@@ -108,8 +108,9 @@ TEST_F(XlsxExportTest, BatchedWriterGivesTheWorkbookItsLooks)
     EXPECT_NEAR(book[QStringLiteral("margins")].toObject()[QStringLiteral("left")].toDouble(), 10 * 2.6 / 72, 1e-6)
         << "10 mm are 26 points";
     EXPECT_TRUE(book[QStringLiteral("gridLines")].toBool());
-    // The second page's first row follows the first page's three rows.
-    EXPECT_EQ(book[QStringLiteral("rowBreaks")].toArray(), QJsonArray({3}));
+    // The first page's three rows and the gap row before the second page
+    // stay above the break.
+    EXPECT_EQ(book[QStringLiteral("rowBreaks")].toArray(), QJsonArray({4}));
 }
 
 TEST_F(XlsxExportTest, PerObjectWriterAsTextAndOptionsWithoutLooks)
@@ -158,6 +159,42 @@ TEST_F(XlsxExportTest, PerObjectWriterAsTextAndOptionsWithoutLooks)
             EXPECT_DOUBLE_EQ(height, 15.25);
         else
             EXPECT_NEAR(height, 20 / 1.315, 0.01);
+    }
+}
+
+TEST_F(XlsxExportTest, PageBreaksStandAboveTheNextPagesFirstRow)
+{
+    // Pages of two 20-pixel rows; each page after the first starts with the
+    // half-pixel gap row that the merge tolerance leaves.
+    struct Case {
+        int pages;
+        bool fast, emptyLines, breaks;
+        QJsonArray rowBreaks;
+        const char* why;
+    };
+    const Case cases[] = {
+        {2, true, true, true, {3}, "rows 1-2, the gap row 3, then the break above the second page's first row"},
+        {2, false, true, true, {3}, "the per-object writer breaks at the same row"},
+        {3, true, true, true, {3, 6}, "one break per page end, none after the last page"},
+        {2, true, false, true, {2}, "without empty rows the gap row is gone: the break follows row 2"},
+        {2, true, true, false, {}, "no breaks asked for"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SpreadsheetReport report;
+        for (int p = 0; p < c.pages; ++p)
+            report.addPage({{0, 0, 100, 20, QStringLiteral("a")}, {0, 20, 100, 20, QStringLiteral("b")}});
+        TfrxXLSExport options(nullptr, true);
+        options.ShowDialog = false;
+        options.ShowProgress = false;
+        options.FileName = dir.filePath(QStringLiteral("breaks.xlsx"));
+        options.FastExport = c.fast;
+        options.EmptyLines = c.emptyLines;
+        options.PageBreaks = c.breaks;
+        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
+        const workbook::Reading reading = workbook::Read(options.FileName);
+        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        EXPECT_EQ(reading.book[QStringLiteral("rowBreaks")].toArray(), c.rowBreaks);
     }
 }
 
