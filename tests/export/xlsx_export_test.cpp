@@ -198,6 +198,40 @@ TEST_F(XlsxExportTest, PageBreaksStandAboveTheNextPagesFirstRow)
     }
 }
 
+TEST_F(XlsxExportTest, AnUnmergedObjectIsFramedRoundItsOutlineOnly)
+{
+    // A framed object over three columns and two rows; the texts beside and
+    // below it only make the grid.
+    r.addPage({{0, 0, 300, 40, QStringLiteral("Рамка"), fkText, {}, {}, {}, false, ftLeft | ftRight | ftTop | ftBottom},
+               {300, 0, 50, 20, QStringLiteral("x")},
+               {300, 20, 50, 20, QStringLiteral("y")},
+               {0, 40, 100, 20, QStringLiteral("a")},
+               {100, 40, 100, 20, QStringLiteral("b")},
+               {200, 40, 100, 20, QStringLiteral("c")}});
+    filter.MergeCells = false;
+    const QJsonObject book = exported();
+    ASSERT_FALSE(book.isEmpty());
+    EXPECT_TRUE(book[QStringLiteral("merged")].toArray().isEmpty());
+    struct Case {
+        const char* cell;
+        const char* sides;  // left, right, top, bottom: "x" framed, "-" not
+    };
+    const Case cases[] = {
+        {"A1", "x-x-"}, {"B1", "--x-"}, {"C1", "-xx-"},
+        {"A2", "x--x"}, {"B2", "---x"}, {"C2", "-x-x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell);
+        const QJsonObject framed = cell(book, c.cell);
+        EXPECT_FALSE(framed.isEmpty()) << "every covered cell takes the object's look";
+        const char* names[] = {"left", "right", "top", "bottom"};
+        for (int side = 0; side < 4; ++side)
+            EXPECT_EQ(framed[QString::fromLatin1(names[side])].toString(),
+                      c.sides[side] == 'x' ? QStringLiteral("thin") : QString())
+                << names[side];
+    }
+}
+
 TEST_F(XlsxExportTest, LongTextsAreCutOnlyWhenAsked)
 {
     const QString longText(1000, u'ж');
