@@ -300,15 +300,26 @@ private:
                     continue;
                 object->Written = 1;
                 const TfrxIEMSpan span = matrix_.EntrySpan(entry);
-                if (object->IsText)
+                if (object->IsText) {
                     writeText(*object, span);
-                else
+                } else {
+                    // The batched writer gives a picture's cells the
+                    // object's look as well: the picture is drawn without
+                    // its frame, which the cells' borders carry.
+                    if (filter_.FastExport) {
+                        lxw_format* format = lookOfCells(*object, span);
+                        check(worksheet_write_blank(sheet_, lxw_row_t(span.Y), lxw_col_t(span.X), format),
+                              "writing a cell");
+                    }
                     insertPicture(*object, span);
+                }
             }
         }
     }
 
-    void writeText(const TfrxIEMObject& object, const TfrxIEMSpan& span)
+    // Merges the cells an object covers when asked and gives them its
+    // look; the format of its first cell, which holds its value.
+    lxw_format* lookOfCells(const TfrxIEMObject& object, const TfrxIEMSpan& span)
     {
         const auto row = lxw_row_t(span.Y);
         const auto column = lxw_col_t(span.X);
@@ -333,7 +344,14 @@ private:
                               "writing a cell");
             }
         }
+        return format;
+    }
 
+    void writeText(const TfrxIEMObject& object, const TfrxIEMSpan& span)
+    {
+        const auto row = lxw_row_t(span.Y);
+        const auto column = lxw_col_t(span.X);
+        lxw_format* format = lookOfCells(object, span);
         QStringList lines = object.Text;
         // A text under this one, which has no fill, is seen through it on paper.
         if (const auto under = seenThrough_.find(&object); under != seenThrough_.end()) {

@@ -232,6 +232,51 @@ TEST_F(XlsxExportTest, AnUnmergedObjectIsFramedRoundItsOutlineOnly)
     }
 }
 
+TEST_F(XlsxExportTest, APicturesCellsCarryItsFrameInTheBatchedWriter)
+{
+    // The picture is drawn without its frame: the batched writer frames and
+    // merges the cells under it, the per-object writer only places it.
+    struct Case {
+        bool fast;
+        const char* merged;
+        const char* border;
+    };
+    for (const Case c : {Case{true, "A1:B2", "thin"}, Case{false, nullptr, nullptr}}) {
+        SCOPED_TRACE(c.fast ? "batched" : "per object");
+        SpreadsheetReport report;
+        report.addPage({{0, 40, 100, 20, QStringLiteral("a")}, {100, 40, 100, 20, QStringLiteral("b")},
+                        {200, 0, 50, 20, QStringLiteral("x")}},
+                       QStringLiteral("Page1"), poPortrait, [](TfrxComponent* band) {
+                           QImage image(20, 20, QImage::Format_RGB32);
+                           image.fill(Qt::blue);
+                           QByteArray png;
+                           QBuffer buffer(&png);
+                           buffer.open(QIODevice::WriteOnly);
+                           image.save(&buffer, "PNG");
+                           auto* picture = new TfrxPictureView(band);
+                           picture->SetName(QStringLiteral("Picture1"));
+                           picture->SetBounds(0, 0, 200, 40);
+                           picture->Frame().Typ = ftLeft | ftRight | ftTop | ftBottom;
+                           picture->Picture().LoadFromData(png);
+                       });
+        TfrxXLSExport options(nullptr, true);
+        options.ShowDialog = false;
+        options.ShowProgress = false;
+        options.FileName = dir.filePath(QStringLiteral("picture.xlsx"));
+        options.FastExport = c.fast;
+        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
+        const workbook::Reading reading = workbook::Read(options.FileName);
+        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        EXPECT_EQ(reading.book[QStringLiteral("images")].toInt(), 1);
+        const QJsonArray merged = reading.book[QStringLiteral("merged")].toArray();
+        EXPECT_EQ(merged, c.merged ? QJsonArray({QString::fromLatin1(c.merged)}) : QJsonArray());
+        const QJsonObject first = cell(reading.book, "A1");
+        for (const char* side : {"left", "right", "top", "bottom"})
+            EXPECT_EQ(first[QString::fromLatin1(side)].toString(), c.border ? QString::fromLatin1(c.border) : QString())
+                << side;
+    }
+}
+
 TEST_F(XlsxExportTest, LongTextsAreCutOnlyWhenAsked)
 {
     const QString longText(1000, u'ж');
