@@ -243,6 +243,9 @@ private:
     void setRows()
     {
         std::vector<lxw_row_t> breaks;
+        // Each height with how many rows have it and the first of them, for
+        // the batched writer's dominant height (a tie goes to the earlier).
+        std::map<double, std::pair<int, int>> heights;
         int page = 0;
         for (int q = 1; q < matrix_.RowCount(); ++q) {
             const double delta = matrix_.RowPos(q) - matrix_.RowPos(q - 1);
@@ -254,6 +257,8 @@ private:
             if (height > 0)
                 check(worksheet_set_row(sheet_, lxw_row_t(q - 1), std::min(height, MaxRowHeight), nullptr),
                       "setting a row height");
+            auto& counted = heights.try_emplace(height, 0, q).first->second;
+            ++counted.first;
             if (filter_.PageBreaks && page < matrix_.PageCount() && matrix_.PageAt(page)->BreakY <= matrix_.RowPos(q)) {
                 ++page;
                 // A break names the first row below it; one after the last
@@ -262,6 +267,19 @@ private:
                 if (below + 1 < matrix_.RowCount() && breaks.size() < MaxBreaks)
                     breaks.push_back(lxw_row_t(below));
             }
+        }
+        // The batched writer sets the most frequent height on the whole
+        // run of rows down to the one below the grid, and only the other
+        // heights row by row: that row below keeps the dominant height.
+        if (filter_.FastExport && !heights.empty()) {
+            const auto dominant = std::max_element(heights.begin(), heights.end(), [](const auto& a, const auto& b) {
+                return a.second.first < b.second.first ||
+                       (a.second.first == b.second.first && a.second.second > b.second.second);
+            });
+            if (dominant->first > 0)
+                check(worksheet_set_row(sheet_, lxw_row_t(matrix_.RowCount() - 1),
+                                        std::min(dominant->first, MaxRowHeight), nullptr),
+                      "setting a row height");
         }
         if (!breaks.empty()) {
             breaks.push_back(0);

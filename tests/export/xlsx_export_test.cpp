@@ -98,6 +98,11 @@ TEST_F(XlsxExportTest, BatchedWriterGivesTheWorkbookItsLooks)
     const QJsonObject rows = book[QStringLiteral("rows")].toObject();
     EXPECT_DOUBLE_EQ(rows[QStringLiteral("1")].toDouble(), 15.25) << "20 / 1.315 = 15.21 in quarter points";
     EXPECT_DOUBLE_EQ(rows[QStringLiteral("3")].toDouble(), 50.25) << "66 / 1.315 = 50.19";
+    EXPECT_DOUBLE_EQ(rows[QStringLiteral("4")].toDouble(), 0.5) << "the half-pixel gap before the second page";
+    // Four rows of 15.25 outnumber the others: the sheet's dominant height
+    // also reaches the row below the grid (row 8 after seven grid rows).
+    EXPECT_DOUBLE_EQ(rows[QStringLiteral("8")].toDouble(), 15.25);
+    EXPECT_FALSE(rows.contains(QStringLiteral("9")));
     const QJsonObject columns = book[QStringLiteral("columns")].toObject();
     // 100 pixels are 12.5 characters; the file keeps whole pixels at 7 a
     // character plus a cell padding of 5, in 256ths.
@@ -154,11 +159,15 @@ TEST_F(XlsxExportTest, PerObjectWriterAsTextAndOptionsWithoutLooks)
         EXPECT_EQ(cell(book, "C1")[QStringLiteral("type")].toString(), c.asText ? QStringLiteral("s") : QStringLiteral("n"));
         EXPECT_EQ(book[QStringLiteral("gridLines")].toBool(), c.grid);
         EXPECT_EQ(book[QStringLiteral("rowBreaks")].toArray().size(), c.breaks ? 1 : 0);
-        const double height = book[QStringLiteral("rows")].toObject()[QStringLiteral("1")].toDouble();
+        const QJsonObject rows = book[QStringLiteral("rows")].toObject();
+        const double height = rows[QStringLiteral("1")].toDouble();
         if (c.fast)
             EXPECT_DOUBLE_EQ(height, 15.25);
         else
             EXPECT_NEAR(height, 20 / 1.315, 0.01);
+        // Rows 1, 2 and 4 of 20 pixels, the gap row 3; row 5 lies below the
+        // grid and only the batched writer's dominant height reaches it.
+        EXPECT_EQ(rows.contains(QStringLiteral("5")), c.fast);
     }
 }
 
