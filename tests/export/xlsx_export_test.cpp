@@ -286,6 +286,64 @@ TEST_F(XlsxExportTest, APicturesCellsCarryItsFrameInTheBatchedWriter)
     }
 }
 
+TEST_F(XlsxExportTest, StylesCarryAlignmentRotationAndFill)
+{
+    struct Case {
+        TfrxHAlign hAlign;
+        TfrxVAlign vAlign;
+        int rotation;
+        TColor fill;
+        const char* horizontal;
+        const char* vertical;
+        int fastRotation;  // as the file keeps it: 91 to 180 stand for -1 to -90
+        const char* fastFill;
+        const char* slowFill;
+        const char* why;
+    };
+    const Case cases[] = {
+        {haLeft, vaTop, 0, clNone, "left", "top", 0, nullptr, "FFFFFFFF",
+         "no fill: the per-object writer fills white all the same"},
+        {haRight, vaBottom, 90, clYellow, "right", "", 90, "FFFFFF00", "FFFFFF00",
+         "turned up; bottom is the workbook's default and is not written"},
+        {haCenter, vaCenter, 270, clWhite, "center", "center", 180, nullptr, "FFFFFFFF",
+         "turned down: -90; white is left to the sheet by the batched writer"},
+        {haBlock, vaTop, 180, clNone, "justify", "top", 0, nullptr, "FFFFFFFF", "upside down is not turned"},
+    };
+    for (const bool fast : {true, false}) {
+        SpreadsheetReport report;
+        report.addPage({}, QStringLiteral("Page1"), poPortrait, [&](TfrxComponent* band) {
+            for (int i = 0; i < int(std::size(cases)); ++i) {
+                auto* memo = new TfrxMemoView(band);
+                memo->SetName(QStringLiteral("Styled%1").arg(i));
+                memo->SetBounds(i * 100, 0, 100, 20);
+                memo->SetText(QStringLiteral("x"));
+                memo->HAlign = cases[i].hAlign;
+                memo->VAlign = cases[i].vAlign;
+                memo->SetRotation(cases[i].rotation);
+                memo->Color = cases[i].fill;
+            }
+        });
+        TfrxXLSExport options(nullptr, true);
+        options.ShowDialog = false;
+        options.ShowProgress = false;
+        options.FileName = dir.filePath(QStringLiteral("styles.xlsx"));
+        options.FastExport = fast;
+        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
+        const workbook::Reading reading = workbook::Read(options.FileName);
+        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            const Case& c = cases[i];
+            SCOPED_TRACE(std::string(fast ? "batched: " : "per object: ") + c.why);
+            const QJsonObject styled = cell(reading.book, QByteArray(1, char('A' + i)).append('1').constData());
+            EXPECT_EQ(styled[QStringLiteral("horizontal")].toString(), QString::fromLatin1(c.horizontal));
+            EXPECT_EQ(styled[QStringLiteral("vertical")].toString(), QString::fromLatin1(c.vertical));
+            EXPECT_EQ(styled[QStringLiteral("rotation")].toInt(), fast ? c.fastRotation : 0);
+            const char* fill = fast ? c.fastFill : c.slowFill;
+            EXPECT_EQ(styled[QStringLiteral("fill")].toString(), fill ? QString::fromLatin1(fill) : QString());
+        }
+    }
+}
+
 TEST_F(XlsxExportTest, LongTextsAreCutOnlyWhenAsked)
 {
     const QString longText(1000, u'ж');
