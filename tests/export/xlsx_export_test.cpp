@@ -344,6 +344,40 @@ TEST_F(XlsxExportTest, StylesCarryAlignmentRotationAndFill)
     }
 }
 
+TEST_F(XlsxExportTest, NumberFormatsFollowTheDisplayFormatsPattern)
+{
+    struct Case {
+        const char* pattern;
+        const char* text;
+        const char* format;
+        double value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"%d", "12", "#", 12, "whole numbers"},
+        {"%2.2d", "12", "#.##", 12, "d: optional digits after the point"},
+        {"%2.3f", "-1,5", "0.000", -1.5, "f: fixed digits"},
+        {"%2.0n", "1 234", "#,##0", 1234, "n: grouped, no decimals"},
+        {"%2.2m", "1 234,50", "#,##0.00", 1234.5, "m: grouped like n"},
+        {"%g", "0,25", "General", 0.25, "any other letter: no format of its own"},
+    };
+    std::vector<SheetText> texts;
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        texts.push_back({i * 100.0, 0, 100, 20, QString::fromUtf8(cases[i].text), fkNumeric,
+                         QString::fromLatin1(cases[i].pattern), QStringLiteral(","), QStringLiteral(" ")});
+    r.addPage(texts);
+    const QJsonObject book = exported();
+    ASSERT_FALSE(book.isEmpty());
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.why);
+        const QJsonObject number = cell(book, QByteArray(1, char('A' + i)).append('1').constData());
+        EXPECT_EQ(number[QStringLiteral("format")].toString(), QString::fromLatin1(c.format));
+        EXPECT_EQ(number[QStringLiteral("type")].toString(), QStringLiteral("n"));
+        EXPECT_DOUBLE_EQ(number[QStringLiteral("value")].toDouble(), c.value);
+    }
+}
+
 TEST_F(XlsxExportTest, LongTextsAreCutOnlyWhenAsked)
 {
     const QString longText(1000, u'ж');
