@@ -270,8 +270,9 @@ private:
         }
         // The batched writer sets the most frequent height on the whole
         // run of rows down to the one below the grid, and only the other
-        // heights row by row: that row below keeps the dominant height.
-        if (filter_.FastExport && !heights.empty()) {
+        // heights row by row: that row below keeps the dominant height
+        // (when the sheet has room for it).
+        if (filter_.FastExport && !heights.empty() && lxw_row_t(matrix_.RowCount() - 1) < LXW_ROW_MAX) {
             const auto dominant = std::max_element(heights.begin(), heights.end(), [](const auto& a, const auto& b) {
                 return a.second.first < b.second.first ||
                        (a.second.first == b.second.first && a.second.second > b.second.second);
