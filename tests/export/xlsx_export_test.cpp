@@ -5,6 +5,7 @@
 #include "spreadsheet_fixture.h"
 #include "support/workbook_reader.h"
 
+#include "core/class_info.h"
 #include "core/format_settings.h"
 #include "export/xls/xls_export.h"
 #include "report/picture_view.h"
@@ -376,6 +377,29 @@ TEST_F(XlsxExportTest, NumberFormatsFollowTheDisplayFormatsPattern)
         EXPECT_EQ(number[QStringLiteral("type")].toString(), QStringLiteral("n"));
         EXPECT_DOUBLE_EQ(number[QStringLiteral("value")].toDouble(), c.value);
     }
+}
+
+TEST(XlsxExportOptions, DefaultsAreTheFiltersOwnAndFilesOmitThem)
+{
+    // A default that moved would change every export that never set the
+    // option, and one declared apart from the value would put it into files.
+    const std::pair<const char*, bool> defaults[] = {
+        {"ExportEMF", true},          {"ExportStyles", true}, {"ExportPictures", true},
+        {"MergeCells", true},         {"OpenExcelAfterExport", false},
+        {"Wysiwyg", true},            {"AsText", false},      {"Background", true},
+        {"FastExport", true},         {"PageBreaks", true},   {"EmptyLines", true},
+        {"SuppressPageHeadersFooters", false}, {"OverwritePrompt", false},
+        {"TruncateLongTexts", true},  {"GridLines", true},
+    };
+    const TfrxXLSExport filter(nullptr, true);
+    for (const auto& [name, value] : defaults) {
+        SCOPED_TRACE(name);
+        const PropertyInfo* info = filter.classInfo().findProperty(QString::fromLatin1(name));
+        ASSERT_TRUE(info && info->get);
+        EXPECT_EQ(info->get(filter).toBool(), value);
+        EXPECT_EQ(info->defaultOrdinal, std::optional<int64_t>(value ? 1 : 0));
+    }
+    EXPECT_EQ(filter.ExportDescription(), QStringLiteral("Документ Excel (OLE)"));
 }
 
 TEST_F(XlsxExportTest, LongTextsAreCutOnlyWhenAsked)
