@@ -476,6 +476,16 @@ TEST_F(XlsxExportTest, AFailedWriteIsReportedAndLeavesNoFile)
         << r.report.Errors.Items().join(u'\n').toStdString();
 }
 
+TEST_F(XlsxExportTest, WithoutAFileNameNothingIsExported)
+{
+    addPages(1);
+    filter.FileName.clear();
+    EXPECT_FALSE(filter.StartExport());
+    EXPECT_TRUE(r.report.Export(&filter)) << "a pass the filter declines ends quietly";
+    EXPECT_TRUE(r.report.Errors.Items().isEmpty());
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+}
+
 TEST_F(XlsxExportTest, TextUnderAClearObjectShowsThroughIt)
 {
     struct Case {
