@@ -476,6 +476,20 @@ TEST_F(XlsxExportTest, AFailedWriteIsReportedAndLeavesNoFile)
         << r.report.Errors.Items().join(u'\n').toStdString();
 }
 
+TEST_F(XlsxExportTest, ColumnsNarrowerThan256CharactersGetTheirWidth)
+{
+    // Eight pixels a character: 2040 pixels are 255 characters, 2048 are 256,
+    // the widest the workbook is not told.
+    r.addPage({{0, 0, 2040, 20, QStringLiteral("a")}, {2040, 0, 2048, 20, QStringLiteral("b")},
+               {4088, 0, 80, 20, QStringLiteral("c")}});
+    const QJsonObject book = exported();
+    ASSERT_FALSE(book.isEmpty());
+    const QJsonObject columns = book[QStringLiteral("columns")].toObject();
+    EXPECT_NEAR(columns[QStringLiteral("A")].toDouble(), 255, 1);
+    EXPECT_FALSE(columns.contains(QStringLiteral("B")));
+    EXPECT_NEAR(columns[QStringLiteral("C")].toDouble(), 10, 1);
+}
+
 TEST_F(XlsxExportTest, WithoutAFileNameNothingIsExported)
 {
     addPages(1);
