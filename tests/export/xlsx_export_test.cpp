@@ -490,6 +490,36 @@ TEST_F(XlsxExportTest, ColumnsNarrowerThan256CharactersGetTheirWidth)
     EXPECT_NEAR(columns[QStringLiteral("C")].toDouble(), 10, 1);
 }
 
+TEST_F(XlsxExportTest, WysiwygKeepsEdgesApartThatTheCoarseGridJoins)
+{
+    struct Case {
+        bool wysiwyg;
+        int columns;
+        double gapRow;  // the row that starts the second page
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, 3, 0.5, "edges 4 pixels apart stay apart; the gap row is half a pixel (0.38 points)"},
+        {false, 2, 7.5, "within 10 pixels edges join; the gap row is 10 pixels (7.6 points)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        SpreadsheetReport report;
+        for (int p = 0; p < 2; ++p)
+            report.addPage({{0, 0, 100, 20, QStringLiteral("a")}, {104, 0, 96, 20, QStringLiteral("b")}});
+        TfrxXLSExport options(nullptr, true);
+        options.ShowDialog = false;
+        options.ShowProgress = false;
+        options.FileName = dir.filePath(QStringLiteral("wysiwyg.xlsx"));
+        options.Wysiwyg = c.wysiwyg;
+        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
+        const workbook::Reading reading = workbook::Read(options.FileName);
+        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        EXPECT_EQ(reading.book[QStringLiteral("columns")].toObject().size(), c.columns);
+        EXPECT_DOUBLE_EQ(reading.book[QStringLiteral("rows")].toObject()[QStringLiteral("2")].toDouble(), c.gapRow);
+    }
+}
+
 TEST_F(XlsxExportTest, WithoutAFileNameNothingIsExported)
 {
     addPages(1);
