@@ -520,6 +520,50 @@ TEST_F(XlsxExportTest, WysiwygKeepsEdgesApartThatTheCoarseGridJoins)
     }
 }
 
+TEST_F(XlsxExportTest, PicturesAndUnprintableObjectsOnlyWhenAsked)
+{
+    struct Case {
+        bool pictures, notPrintable;
+        int images;
+        bool hiddenText;
+    };
+    for (const Case c : {Case{true, false, 1, false}, Case{false, false, 0, false}, Case{true, true, 1, true}}) {
+        SCOPED_TRACE(testing::Message() << "pictures " << c.pictures << ", not printable " << c.notPrintable);
+        SpreadsheetReport report;
+        report.addPage({{0, 0, 100, 20, QStringLiteral("a")}}, QStringLiteral("Page1"), poPortrait,
+                       [](TfrxComponent* band) {
+                           QImage image(10, 10, QImage::Format_RGB32);
+                           image.fill(Qt::green);
+                           QByteArray png;
+                           QBuffer buffer(&png);
+                           buffer.open(QIODevice::WriteOnly);
+                           image.save(&buffer, "PNG");
+                           auto* picture = new TfrxPictureView(band);
+                           picture->SetName(QStringLiteral("Picture1"));
+                           picture->SetBounds(0, 20, 40, 40);
+                           picture->Picture().LoadFromData(png);
+                           auto* hidden = new TfrxMemoView(band);
+                           hidden->SetName(QStringLiteral("Hidden"));
+                           hidden->SetBounds(100, 0, 100, 20);
+                           hidden->SetText(QStringLiteral("служебное"));
+                           hidden->Printable = false;
+                       });
+        TfrxXLSExport options(nullptr, true);
+        options.ShowDialog = false;
+        options.ShowProgress = false;
+        options.FileName = dir.filePath(QStringLiteral("objects.xlsx"));
+        options.ExportPictures = c.pictures;
+        options.ExportNotPrintable = c.notPrintable;
+        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
+        const workbook::Reading reading = workbook::Read(options.FileName);
+        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        EXPECT_EQ(reading.book[QStringLiteral("images")].toInt(), c.images);
+        // Columns at 0, 40, 100 and 200 pixels: the unprintable text is C1.
+        EXPECT_EQ(cell(reading.book, "C1")[QStringLiteral("value")].toString() == QStringLiteral("служебное"),
+                  c.hiddenText);
+    }
+}
+
 TEST_F(XlsxExportTest, WithoutAFileNameNothingIsExported)
 {
     addPages(1);
