@@ -107,9 +107,10 @@ void TfrxSpreadsheetExportDialog::Store()
     pages_->Store(filter_);
     for (const auto& [name, check] : boxes_)
         WriteFilterProperty(filter_, name, Variant(check->isChecked()));
-    if (continuous_ && !pageBreaks_.isEmpty()) {
+    if (continuous_) {
         const bool continuous = continuous_->isChecked();
-        WriteFilterProperty(filter_, pageBreaks_, Variant(boxes_.at(pageBreaks_)->isChecked() && !continuous));
+        if (!pageBreaks_.isEmpty())
+            WriteFilterProperty(filter_, pageBreaks_, Variant(boxes_.at(pageBreaks_)->isChecked() && !continuous));
         WriteFilterProperty(filter_, QStringLiteral("EmptyLines"), Variant(!continuous));
         WriteFilterProperty(filter_, QStringLiteral("SuppressPageHeadersFooters"), Variant(continuous));
     }
@@ -167,7 +168,10 @@ TfrxXLSExportDialog::TfrxXLSExportDialog(TfrxCustomExportFilter& filter, QWidget
     AddContinuous();
     AddBox(QStringLiteral("ExportPictures"), "8002");
     AddBox(QStringLiteral("MergeCells"), "8003");
-    AddPageBreaks(QStringLiteral("PageBreaks"));
+    // The workbook breaks its pages where they end also on a continuous
+    // sheet (the rows it drops move the page ends up with them), so the
+    // page breaks stay the operator's own choice here.
+    AddBox(QStringLiteral("PageBreaks"), "6");
     AddBox(QStringLiteral("FastExport"), "8004");
     AddBox(QStringLiteral("Wysiwyg"), "8005");
     AddBox(QStringLiteral("AsText"), "8006");

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 #include <vector>
 
@@ -154,67 +155,97 @@ private:
     {
         plain_ = workbook_add_format(workbook_);
         format_set_text_wrap(plain_);
-        if (!filter_.ExportStyles)
-            return;
-        for (int n = 0; n < matrix_.StyleCount(); ++n) {
-            const TfrxIEMStyle& style = *matrix_.StyleAt(n);
-            lxw_format* format = workbook_add_format(workbook_);
-            // Every cell wraps its text, as the sheet is set up to.
-            format_set_text_wrap(format);
-            const QByteArray fontName = style.Font.Name().toUtf8();
-            format_set_font_name(format, fontName.constData());
-            format_set_font_size(format, style.Font.Size());
-            format_set_font_color(format, rgbOf(style.Font.Color()));
-            if (style.Font.HasStyle(fsBold))
-                format_set_bold(format);
-            if (style.Font.HasStyle(fsItalic))
-                format_set_italic(format);
-            if (style.Font.HasStyle(fsUnderline))
-                format_set_underline(format, LXW_UNDERLINE_SINGLE);
-            // The per-object writer always fills; the batched one leaves
-            // white and no colour to the sheet.
-            if (!filter_.FastExport || (style.Color != clNone && style.Color != clWhite))
-                format_set_bg_color(format, rgbOf(style.Color));
-            static const uint8_t horizontal[] = {LXW_ALIGN_LEFT, LXW_ALIGN_RIGHT, LXW_ALIGN_CENTER, LXW_ALIGN_JUSTIFY};
-            static const uint8_t vertical[] = {LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_BOTTOM,
-                                               LXW_ALIGN_VERTICAL_CENTER};
-            format_set_align(format, horizontal[style.HAlign]);
-            format_set_align(format, vertical[style.VAlign]);
-            if (filter_.FastExport) {
-                if (style.Rotation >= 1 && style.Rotation <= 90)
-                    format_set_rotation(format, int16_t(style.Rotation));
-                else if (style.Rotation >= 270 && style.Rotation <= 359)
-                    format_set_rotation(format, int16_t(style.Rotation - 360));
-            }
-            if (style.FrameTyp & ftLeft)
-                format_set_left(format, LXW_BORDER_THIN);
-            if (style.FrameTyp & ftRight)
-                format_set_right(format, LXW_BORDER_THIN);
-            if (style.FrameTyp & ftTop)
-                format_set_top(format, LXW_BORDER_THIN);
-            if (style.FrameTyp & ftBottom)
-                format_set_bottom(format, LXW_BORDER_THIN);
-            if (style.DisplayFormat.Kind == fkNumeric) {
-                const QByteArray pattern = numberFormat(style.DisplayFormat.FormatStr);
-                if (!pattern.isEmpty())
-                    format_set_num_format(format, pattern.constData());
-            }
-            formats_.push_back(format);
-        }
     }
 
-    lxw_format* formatOf(const TfrxIEMObject& object) const
+    // The cell format of matrix style n with the frame sides given: an
+    // object's frame is drawn round the cells it covers, so an inner cell of
+    // a wide or tall object carries only the sides on the object's outline.
+    lxw_format* styleFormat(int n, TfrxFrameTypes sides)
     {
-        if (filter_.ExportStyles && object.StyleIndex >= 0 && object.StyleIndex < int(formats_.size()))
-            return formats_[std::size_t(object.StyleIndex)];
-        return plain_;
+        lxw_format*& format = formats_[{n, int(sides)}];
+        if (format)
+            return format;
+        const TfrxIEMStyle& style = *matrix_.StyleAt(n);
+        format = workbook_add_format(workbook_);
+        // Every cell wraps its text, as the sheet is set up to.
+        format_set_text_wrap(format);
+        const QByteArray fontName = style.Font.Name().toUtf8();
+        format_set_font_name(format, fontName.constData());
+        format_set_font_size(format, style.Font.Size());
+        format_set_font_color(format, rgbOf(style.Font.Color()));
+        if (style.Font.HasStyle(fsBold))
+            format_set_bold(format);
+        if (style.Font.HasStyle(fsItalic))
+            format_set_italic(format);
+        if (style.Font.HasStyle(fsUnderline))
+            format_set_underline(format, LXW_UNDERLINE_SINGLE);
+        // The per-object writer always fills; the batched one leaves
+        // white and no colour to the sheet.
+        if (!filter_.FastExport || (style.Color != clNone && style.Color != clWhite))
+            format_set_bg_color(format, rgbOf(style.Color));
+        static const uint8_t horizontal[] = {LXW_ALIGN_LEFT, LXW_ALIGN_RIGHT, LXW_ALIGN_CENTER, LXW_ALIGN_JUSTIFY};
+        static const uint8_t vertical[] = {LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_BOTTOM,
+                                           LXW_ALIGN_VERTICAL_CENTER};
+        format_set_align(format, horizontal[style.HAlign]);
+        format_set_align(format, vertical[style.VAlign]);
+        if (filter_.FastExport) {
+            if (style.Rotation >= 1 && style.Rotation <= 90)
+                format_set_rotation(format, int16_t(style.Rotation));
+            else if (style.Rotation >= 270 && style.Rotation <= 359)
+                format_set_rotation(format, int16_t(style.Rotation - 360));
+        }
+        if (sides & ftLeft)
+            format_set_left(format, LXW_BORDER_THIN);
+        if (sides & ftRight)
+            format_set_right(format, LXW_BORDER_THIN);
+        if (sides & ftTop)
+            format_set_top(format, LXW_BORDER_THIN);
+        if (sides & ftBottom)
+            format_set_bottom(format, LXW_BORDER_THIN);
+        if (style.DisplayFormat.Kind == fkNumeric) {
+            const QByteArray pattern = numberFormat(style.DisplayFormat.FormatStr);
+            if (!pattern.isEmpty())
+                format_set_num_format(format, pattern.constData());
+        }
+        return format;
     }
 
-    // Heights of the rows and the manual breaks where pages end: a break
-    // stands above the first row of the next page.
+    lxw_format* formatOf(const TfrxIEMObject& object)
+    {
+        if (!filter_.ExportStyles || object.StyleIndex < 0 || object.StyleIndex >= matrix_.StyleCount())
+            return plain_;
+        return styleFormat(object.StyleIndex, matrix_.StyleAt(object.StyleIndex)->FrameTyp);
+    }
+
+    // The format of the cell (row, column) of an object covering `span`
+    // unmerged.
+    lxw_format* formatAt(const TfrxIEMObject& object, const TfrxIEMSpan& span, int row, int column)
+    {
+        if (!filter_.ExportStyles || object.StyleIndex < 0 || object.StyleIndex >= matrix_.StyleCount())
+            return plain_;
+        TfrxFrameTypes sides = matrix_.StyleAt(object.StyleIndex)->FrameTyp;
+        if (column != span.X)
+            sides &= ~ftLeft;
+        if (column != span.X + span.SpanX - 1)
+            sides &= ~ftRight;
+        if (row != span.Y)
+            sides &= ~ftTop;
+        if (row != span.Y + span.SpanY - 1)
+            sides &= ~ftBottom;
+        return styleFormat(object.StyleIndex, sides);
+    }
+
+    // Heights of the rows and the manual breaks where pages end. The rows
+    // of a page are followed by the empty gap row that starts the next one;
+    // the break stands below that gap, above the next page's first row of
+    // content. Without empty rows (continuous sheets) the gap is gone and
+    // the break comes right after the page's last row.
     void setRows()
     {
         std::vector<lxw_row_t> breaks;
+        // Each height with how many rows have it and the first of them, for
+        // the batched writer's dominant height (a tie goes to the earlier).
+        std::map<double, std::pair<int, int>> heights;
         int page = 0;
         for (int q = 1; q < matrix_.RowCount(); ++q) {
             const double delta = matrix_.RowPos(q) - matrix_.RowPos(q - 1);
@@ -226,16 +257,44 @@ private:
             if (height > 0)
                 check(worksheet_set_row(sheet_, lxw_row_t(q - 1), std::min(height, MaxRowHeight), nullptr),
                       "setting a row height");
+            auto& counted = heights.try_emplace(height, 0, q).first->second;
+            ++counted.first;
             if (filter_.PageBreaks && page < matrix_.PageCount() && matrix_.PageAt(page)->BreakY <= matrix_.RowPos(q)) {
                 ++page;
-                if (q + 1 < matrix_.RowCount() && breaks.size() < MaxBreaks)
-                    breaks.push_back(lxw_row_t(q));
+                // A break names the first row below it; one after the last
+                // row would stand below everything and is left out.
+                const int below = rowIsEmpty(q) ? q + 1 : q;
+                if (below + 1 < matrix_.RowCount() && breaks.size() < MaxBreaks)
+                    breaks.push_back(lxw_row_t(below));
             }
+        }
+        // The batched writer sets the most frequent height on the whole
+        // run of rows down to the one below the grid, and only the other
+        // heights row by row: that row below keeps the dominant height
+        // (when the sheet has room for it).
+        if (filter_.FastExport && !heights.empty() && lxw_row_t(matrix_.RowCount() - 1) < LXW_ROW_MAX) {
+            const auto dominant = std::max_element(heights.begin(), heights.end(), [](const auto& a, const auto& b) {
+                return a.second.first < b.second.first ||
+                       (a.second.first == b.second.first && a.second.second > b.second.second);
+            });
+            if (dominant->first > 0)
+                check(worksheet_set_row(sheet_, lxw_row_t(matrix_.RowCount() - 1),
+                                        std::min(dominant->first, MaxRowHeight), nullptr),
+                      "setting a row height");
         }
         if (!breaks.empty()) {
             breaks.push_back(0);
             check(worksheet_set_h_pagebreaks(sheet_, breaks.data()), "setting page breaks");
         }
+    }
+
+    bool rowIsEmpty(int row) const
+    {
+        for (int x = 0; x + 1 < matrix_.ColumnCount(); ++x) {
+            if (matrix_.CellEntry(x, row) >= 0)
+                return false;
+        }
+        return true;
     }
 
     void setColumns()
@@ -260,31 +319,58 @@ private:
                     continue;
                 object->Written = 1;
                 const TfrxIEMSpan span = matrix_.EntrySpan(entry);
-                if (object->IsText)
+                if (object->IsText) {
                     writeText(*object, span);
-                else
+                } else {
+                    // The batched writer gives a picture's cells the
+                    // object's look as well: the picture is drawn without
+                    // its frame, which the cells' borders carry.
+                    if (filter_.FastExport) {
+                        lxw_format* format = lookOfCells(*object, span);
+                        check(worksheet_write_blank(sheet_, lxw_row_t(span.Y), lxw_col_t(span.X), format),
+                              "writing a cell");
+                    }
                     insertPicture(*object, span);
+                }
             }
         }
     }
 
-    void writeText(const TfrxIEMObject& object, const TfrxIEMSpan& span)
+    // Merges the cells an object covers when asked and gives them its
+    // look; the format of its first cell, which holds its value.
+    lxw_format* lookOfCells(const TfrxIEMObject& object, const TfrxIEMSpan& span)
     {
-        lxw_format* format = formatOf(object);
         const auto row = lxw_row_t(span.Y);
         const auto column = lxw_col_t(span.X);
         const auto lastRow = lxw_row_t(span.Y + span.SpanY - 1);
         const auto lastColumn = lxw_col_t(span.X + span.SpanX - 1);
         const bool spans = span.SpanX > 1 || span.SpanY > 1;
+        lxw_format* format = plain_;
         if (spans && filter_.MergeCells) {
+            // A merged range draws its frame from its cells' sides on the
+            // outline; readers that look at the first cell alone find the
+            // whole frame there.
+            format = formatOf(object);
             check(worksheet_merge_range(sheet_, row, column, lastRow, lastColumn, "", format), "merging cells");
-        } else if (spans && format != plain_) {
-            // The cells the object covers take its look even unmerged.
-            for (lxw_row_t r = row; r <= lastRow; ++r)
-                for (lxw_col_t c = column; c <= lastColumn; ++c)
-                    check(worksheet_write_blank(sheet_, r, c, format), "writing a cell");
+        } else {
+            // Unmerged, the cells the object covers still take its look,
+            // but the frame runs round the outline only, not between them.
+            format = formatAt(object, span, span.Y, span.X);
+            if (spans && format != plain_) {
+                for (lxw_row_t r = row; r <= lastRow; ++r)
+                    for (lxw_col_t c = column; c <= lastColumn; ++c)
+                        check(worksheet_write_blank(sheet_, r, c, formatAt(object, span, int(r), int(c))),
+                              "writing a cell");
+            }
         }
+        return format;
+    }
 
+    void writeText(const TfrxIEMObject& object, const TfrxIEMSpan& span)
+    {
+        const auto row = lxw_row_t(span.Y);
+        const auto column = lxw_col_t(span.X);
+        lxw_format* format = lookOfCells(object, span);
         QStringList lines = object.Text;
         // A text under this one, which has no fill, is seen through it on paper.
         if (const auto under = seenThrough_.find(&object); under != seenThrough_.end()) {
@@ -345,7 +431,7 @@ private:
     lxw_workbook* workbook_ = nullptr;
     lxw_worksheet* sheet_ = nullptr;
     lxw_format* plain_ = nullptr;
-    std::vector<lxw_format*> formats_;
+    std::map<std::pair<int, int>, lxw_format*> formats_;
     // Texts hidden under objects without a fill, by the object whose cell shows them.
     std::unordered_map<const TfrxIEMObject*, QStringList> seenThrough_;
 };

@@ -1,6 +1,6 @@
 // The spreadsheet exports' setup dialogs on the real filters: what they show
 // comes from the options, "continuous" and the page breaks exclude each
-// other, the split choice and its row count go back into the filter, and a
+// other in the XML workbook's dialog and not in the native one's, the split choice and its row count go back into the filter, and a
 // filter driven by the mail export has nothing to open.
 #include "export/xls/xls_export.h"
 #include "export/xml/xml_export.h"
@@ -74,12 +74,20 @@ TEST(SpreadsheetExportDialogs, WorkbookDialogMapsItsBoxesOneToOne)
     filter.GridLines = false;
     TfrxXLSExportDialog dialog(filter);
     EXPECT_TRUE(dialog.ContinuousCB()->isChecked()) << "suppressed page headers show as continuous";
-    EXPECT_FALSE(dialog.Box(QStringLiteral("PageBreaks"))->isChecked());
+    EXPECT_TRUE(dialog.Box(QStringLiteral("PageBreaks"))->isChecked()) << "shown as it is, continuous or not";
+    EXPECT_TRUE(dialog.Box(QStringLiteral("PageBreaks"))->isEnabled());
     EXPECT_FALSE(dialog.Box(QStringLiteral("GridLines"))->isChecked());
     EXPECT_TRUE(dialog.Box(QStringLiteral("FastExport"))->isChecked());
 
+    // Continuous with page breaks: both kept.
+    dialog.Store();
+    EXPECT_FALSE(filter.EmptyLines);
+    EXPECT_TRUE(filter.SuppressPageHeadersFooters);
+    EXPECT_TRUE(filter.PageBreaks);
+
     dialog.ContinuousCB()->setChecked(false);
-    dialog.Box(QStringLiteral("PageBreaks"))->setChecked(true);
+    EXPECT_TRUE(dialog.Box(QStringLiteral("PageBreaks"))->isChecked());
+    dialog.Box(QStringLiteral("PageBreaks"))->setChecked(false);
     dialog.Box(QStringLiteral("AsText"))->setChecked(true);
     dialog.Box(QStringLiteral("MergeCells"))->setChecked(false);
     dialog.Box(QStringLiteral("GridLines"))->setChecked(true);
@@ -87,7 +95,7 @@ TEST(SpreadsheetExportDialogs, WorkbookDialogMapsItsBoxesOneToOne)
     dialog.Store();
     EXPECT_TRUE(filter.EmptyLines);
     EXPECT_FALSE(filter.SuppressPageHeadersFooters);
-    EXPECT_TRUE(filter.PageBreaks);
+    EXPECT_FALSE(filter.PageBreaks);
     EXPECT_TRUE(filter.AsText);
     EXPECT_FALSE(filter.MergeCells);
     EXPECT_TRUE(filter.GridLines);

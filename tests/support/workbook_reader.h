@@ -29,7 +29,9 @@ for row in sheet.iter_rows():
             "type": c.data_type, "value": c.value,
             "bold": bool(c.font.b), "italic": bool(c.font.i), "font": c.font.name,
             "size": c.font.sz, "format": c.number_format, "wrap": bool(c.alignment.wrap_text),
-            "horizontal": c.alignment.horizontal, "rotation": c.alignment.text_rotation,
+            "horizontal": c.alignment.horizontal, "vertical": c.alignment.vertical,
+            "rotation": c.alignment.text_rotation,
+            "fill": c.fill.fgColor.rgb if c.fill.fill_type == "solid" else None,
             "left": b.left.style, "right": b.right.style, "top": b.top.style, "bottom": b.bottom.style,
         }
 print(json.dumps({
