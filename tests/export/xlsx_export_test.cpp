@@ -67,6 +67,23 @@ QJsonObject cell(const QJsonObject& book, const char* address)
     return book[QStringLiteral("cells")].toObject()[QString::fromLatin1(address)].toObject();
 }
 
+// A filter of one table case: no dialog, no progress, writing NAME.xlsx.
+void quiet(TfrxXLSExport& options, const QTemporaryDir& dir, const char* name)
+{
+    options.ShowDialog = false;
+    options.ShowProgress = false;
+    options.FileName = dir.filePath(QString::fromLatin1(name) + QStringLiteral(".xlsx"));
+}
+
+// The workbook the filter writes for the report, as the reader sees it.
+QJsonObject exportedBy(SpreadsheetReport& report, TfrxXLSExport& options)
+{
+    EXPECT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
+    const workbook::Reading reading = workbook::Read(options.FileName);
+    EXPECT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+    return reading.book;
+}
+
 } // namespace
 
 TEST_F(XlsxExportTest, BatchedWriterGivesTheWorkbookItsLooks)
@@ -140,19 +157,15 @@ TEST_F(XlsxExportTest, PerObjectWriterAsTextAndOptionsWithoutLooks)
                        QStringLiteral("Page1"), poLandscape);
         report.addPage({{0, 0, 100, 20, QStringLiteral("y")}});
         TfrxXLSExport options(nullptr, true);
-        options.ShowDialog = false;
-        options.ShowProgress = false;
-        options.FileName = dir.filePath(QStringLiteral("options.xlsx"));
+        quiet(options, dir, "options");
         options.FastExport = c.fast;
         options.AsText = c.asText;
         options.ExportStyles = c.styles;
         options.MergeCells = c.merge;
         options.GridLines = c.grid;
         options.PageBreaks = c.breaks;
-        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
-        const workbook::Reading reading = workbook::Read(options.FileName);
-        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
-        const QJsonObject& book = reading.book;
+        const QJsonObject book = exportedBy(report, options);
+        ASSERT_FALSE(book.isEmpty());
         EXPECT_EQ(book[QStringLiteral("orientation")].toString(), QStringLiteral("landscape"));
         EXPECT_EQ(book[QStringLiteral("merged")].toArray().size(), c.merge ? 1 : 0);
         EXPECT_EQ(cell(book, "A1")[QStringLiteral("bold")].toBool(), c.styles);
@@ -195,16 +208,13 @@ TEST_F(XlsxExportTest, PageBreaksStandAboveTheNextPagesFirstRow)
         for (int p = 0; p < c.pages; ++p)
             report.addPage({{0, 0, 100, 20, QStringLiteral("a")}, {0, 20, 100, 20, QStringLiteral("b")}});
         TfrxXLSExport options(nullptr, true);
-        options.ShowDialog = false;
-        options.ShowProgress = false;
-        options.FileName = dir.filePath(QStringLiteral("breaks.xlsx"));
+        quiet(options, dir, "breaks");
         options.FastExport = c.fast;
         options.EmptyLines = c.emptyLines;
         options.PageBreaks = c.breaks;
-        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
-        const workbook::Reading reading = workbook::Read(options.FileName);
-        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
-        EXPECT_EQ(reading.book[QStringLiteral("rowBreaks")].toArray(), c.rowBreaks);
+        const QJsonObject book = exportedBy(report, options);
+        ASSERT_FALSE(book.isEmpty());
+        EXPECT_EQ(book[QStringLiteral("rowBreaks")].toArray(), c.rowBreaks);
     }
 }
 
@@ -270,17 +280,14 @@ TEST_F(XlsxExportTest, APicturesCellsCarryItsFrameInTheBatchedWriter)
                            picture->Picture().LoadFromData(png);
                        });
         TfrxXLSExport options(nullptr, true);
-        options.ShowDialog = false;
-        options.ShowProgress = false;
-        options.FileName = dir.filePath(QStringLiteral("picture.xlsx"));
+        quiet(options, dir, "picture");
         options.FastExport = c.fast;
-        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
-        const workbook::Reading reading = workbook::Read(options.FileName);
-        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
-        EXPECT_EQ(reading.book[QStringLiteral("images")].toInt(), 1);
-        const QJsonArray merged = reading.book[QStringLiteral("merged")].toArray();
+        const QJsonObject book = exportedBy(report, options);
+        ASSERT_FALSE(book.isEmpty());
+        EXPECT_EQ(book[QStringLiteral("images")].toInt(), 1);
+        const QJsonArray merged = book[QStringLiteral("merged")].toArray();
         EXPECT_EQ(merged, c.merged ? QJsonArray({QString::fromLatin1(c.merged)}) : QJsonArray());
-        const QJsonObject first = cell(reading.book, "A1");
+        const QJsonObject first = cell(book, "A1");
         for (const char* side : {"left", "right", "top", "bottom"})
             EXPECT_EQ(first[QString::fromLatin1(side)].toString(), c.border ? QString::fromLatin1(c.border) : QString())
                 << side;
@@ -325,17 +332,14 @@ TEST_F(XlsxExportTest, StylesCarryAlignmentRotationAndFill)
             }
         });
         TfrxXLSExport options(nullptr, true);
-        options.ShowDialog = false;
-        options.ShowProgress = false;
-        options.FileName = dir.filePath(QStringLiteral("styles.xlsx"));
+        quiet(options, dir, "styles");
         options.FastExport = fast;
-        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
-        const workbook::Reading reading = workbook::Read(options.FileName);
-        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
+        const QJsonObject book = exportedBy(report, options);
+        ASSERT_FALSE(book.isEmpty());
         for (int i = 0; i < int(std::size(cases)); ++i) {
             const Case& c = cases[i];
             SCOPED_TRACE(std::string(fast ? "batched: " : "per object: ") + c.why);
-            const QJsonObject styled = cell(reading.book, QByteArray(1, char('A' + i)).append('1').constData());
+            const QJsonObject styled = cell(book, QByteArray(1, char('A' + i)).append('1').constData());
             EXPECT_EQ(styled[QStringLiteral("horizontal")].toString(), QString::fromLatin1(c.horizontal));
             EXPECT_EQ(styled[QStringLiteral("vertical")].toString(), QString::fromLatin1(c.vertical));
             EXPECT_EQ(styled[QStringLiteral("rotation")].toInt(), fast ? c.fastRotation : 0);
@@ -414,9 +418,7 @@ TEST_F(XlsxExportTest, LongTextsAreCutOnlyWhenAsked)
         SpreadsheetReport report;
         report.addPage({{0, 0, 100, 20, longText}});
         TfrxXLSExport options(nullptr, true);
-        options.ShowDialog = false;
-        options.ShowProgress = false;
-        options.FileName = dir.filePath(QStringLiteral("long.xlsx"));
+        quiet(options, dir, "long");
         options.FastExport = c.fast;
         options.TruncateLongTexts = c.truncate;
         ASSERT_TRUE(report.report.Export(&options));
@@ -508,15 +510,12 @@ TEST_F(XlsxExportTest, WysiwygKeepsEdgesApartThatTheCoarseGridJoins)
         for (int p = 0; p < 2; ++p)
             report.addPage({{0, 0, 100, 20, QStringLiteral("a")}, {104, 0, 96, 20, QStringLiteral("b")}});
         TfrxXLSExport options(nullptr, true);
-        options.ShowDialog = false;
-        options.ShowProgress = false;
-        options.FileName = dir.filePath(QStringLiteral("wysiwyg.xlsx"));
+        quiet(options, dir, "wysiwyg");
         options.Wysiwyg = c.wysiwyg;
-        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
-        const workbook::Reading reading = workbook::Read(options.FileName);
-        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
-        EXPECT_EQ(reading.book[QStringLiteral("columns")].toObject().size(), c.columns);
-        EXPECT_DOUBLE_EQ(reading.book[QStringLiteral("rows")].toObject()[QStringLiteral("2")].toDouble(), c.gapRow);
+        const QJsonObject book = exportedBy(report, options);
+        ASSERT_FALSE(book.isEmpty());
+        EXPECT_EQ(book[QStringLiteral("columns")].toObject().size(), c.columns);
+        EXPECT_DOUBLE_EQ(book[QStringLiteral("rows")].toObject()[QStringLiteral("2")].toDouble(), c.gapRow);
     }
 }
 
@@ -549,17 +548,14 @@ TEST_F(XlsxExportTest, PicturesAndUnprintableObjectsOnlyWhenAsked)
                            hidden->Printable = false;
                        });
         TfrxXLSExport options(nullptr, true);
-        options.ShowDialog = false;
-        options.ShowProgress = false;
-        options.FileName = dir.filePath(QStringLiteral("objects.xlsx"));
+        quiet(options, dir, "objects");
         options.ExportPictures = c.pictures;
         options.ExportNotPrintable = c.notPrintable;
-        ASSERT_TRUE(report.report.Export(&options)) << report.report.Errors.Items().join(u'\n').toStdString();
-        const workbook::Reading reading = workbook::Read(options.FileName);
-        ASSERT_FALSE(reading.book.isEmpty()) << reading.errors.toStdString();
-        EXPECT_EQ(reading.book[QStringLiteral("images")].toInt(), c.images);
+        const QJsonObject book = exportedBy(report, options);
+        ASSERT_FALSE(book.isEmpty());
+        EXPECT_EQ(book[QStringLiteral("images")].toInt(), c.images);
         // Columns at 0, 40, 100 and 200 pixels: the unprintable text is C1.
-        EXPECT_EQ(cell(reading.book, "C1")[QStringLiteral("value")].toString() == QStringLiteral("служебное"),
+        EXPECT_EQ(cell(book, "C1")[QStringLiteral("value")].toString() == QStringLiteral("служебное"),
                   c.hiddenText);
     }
 }
