@@ -452,7 +452,13 @@ void TfrxPDFExport::Writer::drawText(TfrxCustomMemoView& memo, double left, doub
         content.setStroke(frame.Color());
         content.setDash(QByteArrayLiteral("[] 0 d"));
         content.setWidth(fw * 0.75);
-        for (double y = top + memo.GapY - memo.LineSpacing + 1 + underlineStep; y < top + height; y += underlineStep) {
+        // Only the rows on the paper are ruled: an object of a damaged file
+        // may be a hundred million pixels tall.
+        const double paperTop = -offsetY / 0.75, paperBottom = (pageHeight - offsetY) / 0.75;
+        double y = top + memo.GapY - memo.LineSpacing + 1 + underlineStep;
+        if (y < paperTop)
+            y += std::floor((paperTop - y) / underlineStep) * underlineStep;
+        for (const double end = std::min(top + height, paperBottom + underlineStep); y < end; y += underlineStep) {
             appendOp(s, {x1, Y(y)}, "m");
             appendOp(s, {x2, Y(y)}, "l");
             s += "S\r\n";

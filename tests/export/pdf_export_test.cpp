@@ -428,6 +428,36 @@ TEST_F(PdfTest, FramesAndRepeatedLooksAreWrittenOnce)
     }
 }
 
+TEST_F(PdfTest, RuledLinesStayOnThePaper)
+{
+    // A text object of a damaged file may be a million pixels tall: only
+    // the rows on the page are ruled, and an ordinary object keeps all its rows.
+    struct Case {
+        double height;
+        int minLines, maxLines;
+        const char* why;
+    };
+    const Case cases[] = {
+        {60, 3, 4, "an ordinary object: a row every 13 pixels of its height"},
+        {1e6, 50, 90, "a giant: as many rows as an A4 page holds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        ExportFixture fixture;
+        fixture.dataMemo->Underlines = true;
+        fixture.dataMemo->SetHeight(c.height);
+        fixture.store().Clear();
+        fixture.store().Initialize();
+        fixture.store().AddSourcePage(fixture.page);
+        fixture.addPages(1);
+        pdf.Compressed = false;
+        ASSERT_TRUE(fixture.report.Export(&pdf)) << fixture.report.Errors.Items().join(u'\n').toStdString();
+        const int lines = int(readFile(pdf.FileName).count(" l\r\nS\r\n"));
+        EXPECT_GE(lines, c.minLines);
+        EXPECT_LE(lines, c.maxLines);
+    }
+}
+
 TEST_F(PdfTest, AnActiveHighlightFillsTheTextAndSetsItsFont)
 {
     // Prepared by the engine from a report file: the condition holds, so the
