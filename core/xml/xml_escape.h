@@ -19,3 +19,10 @@ QByteArray XMLToStr(const QByteArray& text);
 // and dates as the format settings write them, strings in the ANSI code page,
 // Booleans as "1"/"0"; Null, Empty and other kinds as "".
 QByteArray ValueToXML(const Variant& value);
+
+// The blanks that separate a tag's name and attributes: a space, or a tab or
+// line break where a file was written or edited with one attribute a line.
+inline bool IsXmlBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}

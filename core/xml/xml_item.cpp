@@ -22,11 +22,6 @@ struct AttributeSpan {
     qsizetype end = 0;        // just after the closing quote
 };
 
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-
 // Walks the attributes name="value" one by one, the way the object reader
 // does, so that a value containing ` Name="` is never taken for an attribute.
 // Blanks between attributes include line breaks and tabs, as the object
@@ -36,13 +31,13 @@ AttributeSpan FindAttribute(const QByteArray& text, QByteArrayView name)
     const qsizetype n = text.size();
     qsizetype i = 0;
     while (true) {
-        while (i < n && IsBlank(text[i]))
+        while (i < n && IsXmlBlank(text[i]))
             ++i;
         const qsizetype eq = text.indexOf('=', i);
         if (eq < 0)
             return {};
         qsizetype nameEnd = eq;
-        while (nameEnd > i && IsBlank(text[nameEnd - 1]))
+        while (nameEnd > i && IsXmlBlank(text[nameEnd - 1]))
             --nameEnd;
         if (nameEnd == i)
             return {};

@@ -1,11 +1,13 @@
 #include "core/xml/xml_reader.h"
 
 #include "core/exception.h"
+#include "core/xml/xml_escape.h"
 #include "core/xml/xml_exception.h"
 #include "core/xml/xml_item.h"
 
 #include <QIODevice>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -180,9 +182,7 @@ TfrxXMLReader::TagKind TfrxXMLReader::ReadTag(QByteArray& name, QByteArray& text
             tag.chop(1);
         // A name never holds a blank: one attribute per line puts a line
         // break, not a space, right after it.
-        qsizetype space = 0;
-        while (space < tag.size() && tag[space] != ' ' && tag[space] != '\t' && tag[space] != '\r' && tag[space] != '\n')
-            ++space;
+        qsizetype space = std::find_if(tag.cbegin(), tag.cend(), IsXmlBlank) - tag.cbegin();
         if (space == tag.size())
             space = -1;
         if (space < 0) {

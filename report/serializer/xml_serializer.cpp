@@ -198,7 +198,7 @@ bool nextAttribute(const QByteArray& text, qsizetype& at, QByteArrayView& name, 
 {
     const qsizetype n = text.size();
     qsizetype i = at;
-    while (i < n && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n'))
+    while (i < n && IsXmlBlank(text[i]))
         ++i;
     const qsizetype equals = text.indexOf('=', i);
     if (equals < 0)
