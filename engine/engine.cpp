@@ -80,8 +80,8 @@ double TfrxEngine::HeaderHeight()
     double result = 0;
     if (!page_)
         return 0;
-    for (const char* name : {"TfrxColumnHeader", "TfrxPageHeader"}) {
-        auto* band = dynamic_cast<TfrxBand*>(page_->FindBand(*classRegistry().Find(QString::fromLatin1(name))));
+    for (const ClassInfo* bandClass : {&TfrxColumnHeader::staticClassInfo(), &TfrxPageHeader::staticClassInfo()}) {
+        auto* band = ClassCast<TfrxBand>(page_->FindBand(*bandClass));
         for (TfrxBand* b = band; b; b = b->Child())
             result += b->Height();
     }
@@ -93,8 +93,9 @@ double TfrxEngine::FooterHeight()
     double result = 0;
     if (!page_)
         return 0;
-    for (const char* name : {"TfrxColumnFooter", "TfrxPageFooter"})
-        if (auto* band = dynamic_cast<TfrxBand*>(page_->FindBand(*classRegistry().Find(QString::fromLatin1(name)))))
+    // Asked before every band is placed: the class records, not their names.
+    for (const ClassInfo* bandClass : {&TfrxColumnFooter::staticClassInfo(), &TfrxPageFooter::staticClassInfo()})
+        if (auto* band = ClassCast<TfrxBand>(page_->FindBand(*bandClass)))
             result += band->Height();
     return result;
 }
@@ -627,8 +628,9 @@ void TfrxEngine::collectAggregates(TfrxReportPage* page)
     if (topBands_[page].empty())
         return;
     TfrxDataBand* first = topBands_[page].front();
-    for (const char* name : {"TfrxPageFooter", "TfrxColumnFooter", "TfrxReportSummary"})
-        if (auto* band = dynamic_cast<TfrxBand*>(page->FindBand(*classRegistry().Find(QString::fromLatin1(name)))))
+    for (const ClassInfo* bandClass : {&TfrxPageFooter::staticClassInfo(), &TfrxColumnFooter::staticClassInfo(),
+                                       &TfrxReportSummary::staticClassInfo()})
+        if (auto* band = ClassCast<TfrxBand>(page->FindBand(*bandClass)))
             scan(band, first);
 }
 

@@ -124,17 +124,34 @@ void TfrxPreviewPages::StartReadAhead(int index)
                 lock.lock();
             }
         });
-    std::lock_guard lock(ahead.Mutex);
-    const int count = Count();
-    for (int next = std::max(index, ahead.last() + 1); next < count && ahead.pending() < ReadAhead::Depth; ++next) {
-        // Only pages in a row that are neither cached nor unloaded to the
-        // file cache, which the main thread alone reads back.
+    int next = 0;
+    int room = 0;
+    {
+        std::lock_guard lock(ahead.Mutex);
+        next = std::max(index, ahead.last() + 1);
+        room = ReadAhead::Depth - ahead.pending();
+    }
+    // The elements are copied, and pages in the file cache read back, here
+    // on the store's thread, which alone reads the document; the lock is not
+    // held meanwhile, so the thread can hand over what it has built.
+    std::vector<ReadAhead::Job> jobs;
+    for (const int count = Count(); next < count && room > 0; ++next, --room) {
+        // Only pages in a row that are not cached.
         bool cached = false;
         for (const auto& entry : c_->PageCache)
             cached = cached || entry.first == next;
-        if (cached || !PageItem(next).Loaded())
+        if (cached)
             break;
-        ahead.Wanted.push_back({next, copyElement(PageItem(next))});
+        const TfrxXMLItem& item = PageItem(next);
+        std::unique_ptr<TfrxXMLItem> element = item.Loaded() ? copyElement(item) : c_->Document.ReadItemCopy(item);
+        if (!element)
+            break;
+        jobs.push_back({next, std::move(element)});
     }
+    if (jobs.empty())
+        return;
+    std::lock_guard lock(ahead.Mutex);
+    for (ReadAhead::Job& job : jobs)
+        ahead.Wanted.push_back(std::move(job));
     ahead.Wake.notify_one();
 }

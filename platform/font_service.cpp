@@ -86,6 +86,27 @@ FontService& FontService::Instance()
 
 const FontFace& FontService::Face(const QString& family, int style, int charset)
 {
+    const int wanted = style & (fsBold | fsItalic);
+    // Nearly every call asks for the face of the call before (a text object
+    // after another in the same font); folding the name and searching the
+    // map under the lock cost more than the rest of placing a short text.
+    // Faces live as long as the process, so the pointer stays good.
+    struct LastFace {
+        QString family;
+        int style = -1;
+        int charset = 0;
+        const FontFace* face = nullptr;
+    };
+    thread_local LastFace last;
+    if (last.face && last.style == wanted && last.charset == charset && last.family == family)
+        return *last.face;
+    const FontFace& face = lookUp(family, wanted, charset);
+    last = {family, wanted, charset, &face};
+    return face;
+}
+
+const FontFace& FontService::lookUp(const QString& family, int wanted, int charset)
+{
     // Guards the two maps of faces below and the fontconfig calls that fill
     // them; the faces handed out guard their own caches.
     static std::mutex mutex;
@@ -93,7 +114,6 @@ const FontFace& FontService::Face(const QString& family, int style, int charset)
     static std::map<std::pair<QString, int>, std::shared_ptr<FontFace>> byFile;
 
     std::lock_guard lock(mutex);
-    const int wanted = style & (fsBold | fsItalic);
     const Key key{family.toCaseFolded(), wanted, charset};
     if (auto found = faces.find(key); found != faces.end())
         return *found->second;

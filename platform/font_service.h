@@ -18,4 +18,6 @@ public:
 
 private:
     FontService() = default;
+    // The face from the process's maps, found through fontconfig the first time.
+    const FontFace& lookUp(const QString& family, int wanted, int charset);
 };

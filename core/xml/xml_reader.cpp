@@ -48,6 +48,10 @@ bool HasChildren(QByteArray& name, QByteArray& text)
 bool TakeUnloadMark(QByteArray& text)
 {
     static const QByteArray mark = QByteArrayLiteral(" ld=\"0\"");
+    // Nearly every element is an object without the mark: a quick look for
+    // its end spares them the lower-case copy.
+    if (!text.contains("=\"0\""))
+        return false;
     const QByteArray lower = text.toLower();
     if (lower.startsWith(QByteArrayView(mark).sliced(1))) {
         text.remove(0, mark.size() - 1);
@@ -185,12 +189,16 @@ TfrxXMLReader::TagKind TfrxXMLReader::ReadTag(QByteArray& name, QByteArray& text
         qsizetype space = std::find_if(tag.cbegin(), tag.cend(), IsXmlBlank) - tag.cbegin();
         if (space == tag.size())
             space = -1;
+        const QByteArrayView tagName = space < 0 ? QByteArrayView(tag) : QByteArrayView(tag).first(space);
+        if (tagName != QByteArrayView(lastName_))
+            lastName_ = tagName.toByteArray();
+        name = lastName_;
         if (space < 0) {
-            name = tag;
             text.clear();
         } else {
-            name = tag.left(space);
-            text = tag.mid(space + 1);
+            // The attributes keep the tag's bytes: no copy of a long text.
+            text = std::move(tag);
+            text.remove(0, space + 1);
         }
         // An empty name would read as the end of the stream and silently drop
         // everything after it.

@@ -52,4 +52,7 @@ private:
     int readPos_ = 0;
     bool oldFormat_ = false;
     bool rootClosed_ = false;
+    // The name of the tag read last: the elements of a page repeat a few
+    // names, which they then share instead of holding a copy each.
+    QByteArray lastName_;
 };

@@ -12,27 +12,37 @@ namespace {
 
 constexpr qsizetype kFlushSize = 4096;
 
-QByteArray StartTag(const TfrxXMLItem& item)
+// Appends the element's start tag (its whole element when it has no
+// children). Written straight into the output: every page of a long report
+// passes here when it goes to the file cache, and building the tag in
+// temporaries copied each page's attribute text three times.
+void appendStartTag(QByteArray& out, const TfrxXMLItem& item)
 {
-    QByteArray attributes;
-    if (!item.Text().isEmpty() || item.Unloadable()) {
-        attributes = item.Text();
-        if (!attributes.startsWith(' '))
-            attributes.prepend(' ');
+    out += '<';
+    out += item.Name();
+    const QByteArray& text = item.Text();
+    if (!text.isEmpty() || item.Unloadable()) {
+        // The attributes are set off by one blank, kept when the text has it.
+        if (!text.startsWith(' '))
+            out += ' ';
+        out += text;
         if (item.Unloadable()) {
-            if (!attributes.endsWith(' '))
-                attributes += ' ';
-            attributes += "ld=\"0\"";
+            if (!text.isEmpty() && !text.endsWith(' '))
+                out += ' ';
+            out += "ld=\"0\"";
         }
     }
-    QByteArray line = '<' + item.Name() + attributes;
-    if (item.Count() > 0)
-        line += '>';
-    else if (!item.Value().isEmpty())
-        line += '>' + item.Value() + "</" + item.Name() + '>';
-    else
-        line += "/>";
-    return line;
+    if (item.Count() > 0) {
+        out += '>';
+    } else if (!item.Value().isEmpty()) {
+        out += '>';
+        out += item.Value();
+        out += "</";
+        out += item.Name();
+        out += '>';
+    } else {
+        out += "/>";
+    }
 }
 
 } // namespace
@@ -66,7 +76,9 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& item)
             reader.ReadUnloadedItem(current);
             reloaded = true;
         }
-        WriteLine(level, StartTag(current));
+        startLine(level);
+        appendStartTag(buffer_, current);
+        endLine();
         if (current.Count() > 0) {
             open.push_back({&current, 0, level, reloaded});
         } else if (reloaded) {
@@ -83,7 +95,11 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& item)
             start(child, top.level + 2);
             continue;
         }
-        WriteLine(top.level, "</" + top.item->Name() + '>');
+        startLine(top.level);
+        buffer_ += "</";
+        buffer_ += top.item->Name();
+        buffer_ += '>';
+        endLine();
         if (top.reloaded) {
             top.item->Clear();
             top.item->SetLoaded(false);
@@ -95,9 +111,19 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& item)
 
 void TfrxXMLWriter::WriteLine(int level, const QByteArray& line)
 {
+    startLine(level);
+    buffer_ += line;
+    endLine();
+}
+
+void TfrxXMLWriter::startLine(int level)
+{
     if (autoIndent_)
         buffer_.append(level, ' ');
-    buffer_ += line;
+}
+
+void TfrxXMLWriter::endLine()
+{
     if (autoIndent_)
         buffer_ += "\r\n";
     if (buffer_.size() > kFlushSize)

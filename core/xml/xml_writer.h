@@ -27,6 +27,9 @@ public:
 
 private:
     void WriteLine(int level, const QByteArray& line);
+    // A line written into the buffer in place: the indent, then the end.
+    void startLine(int level);
+    void endLine();
     void Flush();
 
     QIODevice& stream_;
