@@ -40,6 +40,10 @@ bool PropertyInfo::isOrdinal() const
 ClassInfo::ClassInfo(QString name, const ClassInfo* parent, Factory factory)
     : name_(std::move(name)), parent_(parent), factory_(std::move(factory))
 {
+    if (parent_) {
+        ancestors_ = parent_->ancestors_;
+        ancestors_.push_back(parent_);
+    }
 }
 
 std::vector<const PropertyInfo*> ClassInfo::properties() const
@@ -115,10 +119,8 @@ const PropertyInfo* ClassInfo::findProperty(const QString& name) const
 
 bool ClassInfo::inheritsFrom(const ClassInfo& other) const
 {
-    for (const ClassInfo* c = this; c; c = c->parent_)
-        if (c == &other)
-            return true;
-    return false;
+    const size_t depth = other.ancestors_.size();
+    return &other == this || (depth < ancestors_.size() && ancestors_[depth] == &other);
 }
 
 bool ClassInfo::inheritsFrom(const QString& className) const

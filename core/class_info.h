@@ -184,6 +184,12 @@ private:
 
     QString name_;
     const ClassInfo* parent_;
+    // The ancestors from the root down to the parent: a class at depth d
+    // derives from `other` exactly when entry d is `other`, one comparison
+    // where walking the chain took one a level (casts run for every object
+    // of a long report, several times over). Pointers to the ancestors only,
+    // which are static records: a record itself is copied once it is built.
+    std::vector<const ClassInfo*> ancestors_;
     Factory factory_;
     std::vector<PropertyInfo> properties_;
     std::vector<ExtraDataInfo> extraData_;

@@ -3,6 +3,8 @@
 // the subreports it holds.
 #include "engine/engine.h"
 
+#include "core/event_pump.h"
+#include "core/rounding.h"
 #include "report/bands.h"
 #include "report/custom_outline.h"
 #include "report/custom_preview_pages.h"
@@ -14,10 +16,6 @@
 #include "report/stretcheable.h"
 #include "report/subreport.h"
 #include "script/script.h"
-
-#include "core/rounding.h"
-
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <set>
@@ -527,8 +525,7 @@ void TfrxEngine::splitBand(TfrxBand* band)
 
     bool forceNext = false;
     while (!pending.empty() && !report_->Terminated()) {
-        if (QCoreApplication::instance())
-            QCoreApplication::processEvents();
+        PumpEvents();
         const double free = FreeSpace();
         std::vector<TfrxComponent*> part;
         auto moveBelow = [&](TfrxComponent* above, double dy) {

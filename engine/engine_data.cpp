@@ -3,6 +3,7 @@
 // blocks kept together on one page.
 #include "engine/engine.h"
 
+#include "core/event_pump.h"
 #include "core/rounding.h"
 #include "report/bands.h"
 #include "report/custom_outline.h"
@@ -13,7 +14,6 @@
 #include "report/report.h"
 #include "report/report_page.h"
 
-#include <QCoreApplication>
 
 #include <algorithm>
 #include <cmath>
@@ -41,8 +41,7 @@ void TfrxEngine::resetSuppressed(TfrxBand* band)
 
 void TfrxEngine::runBands(const std::vector<TfrxDataBand*>& bands)
 {
-    if (QCoreApplication::instance())
-        QCoreApplication::processEvents();
+    PumpEvents();
     for (TfrxDataBand* band : bands) {
         if (report_->Terminated())
             return;
