@@ -2,6 +2,7 @@
 // default file beside the program.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -18,3 +19,5 @@ QString ResolveDataFilePath(const QStringList& arguments, const QString& program
 
 // Whether a regular file (not a directory, FIFO or device) exists at `path`.
 bool DataFileExists(const QString& path);
+// The same for a path already in the file system's encoding.
+bool DataFileExistsAt(const QByteArray& nativePath);

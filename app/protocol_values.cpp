@@ -6,18 +6,23 @@
 #include "report/report.h"
 #include "resources/resources.h"
 
-ProtocolValues::ProtocolValues(QString dataFilePath) : dataFilePath_(std::move(dataFilePath)) {}
+#include <QFile>
+
+ProtocolValues::ProtocolValues(QString dataFilePath)
+    : dataFilePath_(std::move(dataFilePath)), nativePath_(QFile::encodeName(dataFilePath_))
+{
+}
 
 Variant ProtocolValues::Value(const QString& name) const
 {
-    if (!DataFileExists(dataFilePath_))
+    if (!DataFileExistsAt(nativePath_))
         return Variant(QString());
     return Variant(readIniValue(dataFilePath_, QStringLiteral("DATA"), name, QString()));
 }
 
 std::optional<QString> ProtocolValues::Find(const QString& name) const
 {
-    if (!DataFileExists(dataFilePath_))
+    if (!DataFileExistsAt(nativePath_))
         return std::nullopt;
     // No value read from the file holds a NUL (such a file is refused), so
     // the default tells a missing key from any value.

@@ -4,6 +4,7 @@
 
 #include "core/variant.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <optional>
@@ -25,6 +26,7 @@ public:
 
 private:
     QString dataFilePath_;
+    QByteArray nativePath_; // the path in the file system's encoding, made once
 };
 
 class TfrxReport;

@@ -51,9 +51,13 @@ TfrxComponent* create(const ClassInfo& info, TfrxComponent* parent)
     return c;
 }
 
-QByteArray stripLeadingSpace(const QByteArray& text)
+QByteArray stripLeadingSpace(QByteArray text)
 {
-    return text.startsWith(' ') ? text.mid(1) : text;
+    // Taken by value and cut in place: the attribute text of every object
+    // of a prepared page passes here, and a copy of it was a copy too many.
+    if (text.startsWith(' '))
+        text.remove(0, 1);
+    return text;
 }
 
 PictureLink pictureLink(TfrxComponent& object)

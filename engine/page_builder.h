@@ -46,7 +46,7 @@ bool isWholePageName(const QByteArray& name);
 // The registered report component class of that name, else null.
 const ClassInfo* objectClass(const QByteArray& name);
 TfrxComponent* create(const ClassInfo& info, TfrxComponent* parent);
-QByteArray stripLeadingSpace(const QByteArray& text);
+QByteArray stripLeadingSpace(QByteArray text);
 
 // A picture view publishes its picture as a sub-object carrying the bytes
 // ("Data") and the index of those bytes in the picture cache.

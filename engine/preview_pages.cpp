@@ -316,7 +316,10 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, b
         item.SetName(object->ClassName().toUtf8());
         item.SetText(stripLeadingSpace(object->AllDiff(nullptr)));
     } else {
-        item.SetName(c_->AliasOfTemplate[tmpl].toUtf8());
+        auto name = c_->ElementNameOfTemplate.find(tmpl);
+        if (name == c_->ElementNameOfTemplate.end())
+            name = c_->ElementNameOfTemplate.emplace(tmpl, c_->AliasOfTemplate[tmpl].toUtf8()).first;
+        item.SetName(name->second);
         if (FirstPassOfTwo()) {
             TfrxDiffWriter writer;
             WriteBaseDiff(writer, *object, *tmpl);

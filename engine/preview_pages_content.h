@@ -26,6 +26,9 @@ struct TfrxPreviewPages::Content {
     TfrxPictureCache PictureCache;
     std::map<const TfrxComponent*, TfrxComponent*> TemplateOfDesign;
     std::map<const TfrxComponent*, QString> AliasOfTemplate;
+    // The same aliases as the element names of the objects made from the
+    // templates, converted once: every object of a page is named by one.
+    std::unordered_map<const TfrxComponent*, QByteArray> ElementNameOfTemplate;
     std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
     std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
     // The image index each picture view's picture was entered under: a

@@ -41,7 +41,8 @@ TfrxDataSet* dataSetOf(const TfrxReportDataSets& list, const QString& userName)
 
 std::optional<Variant> TfrxReport::LookupValue(const QString& name)
 {
-    const qsizetype fieldMark = name.indexOf(QStringLiteral(".\""));
+    // Most names hold no quote at all, which one scan for a character tells.
+    const qsizetype fieldMark = name.contains(QLatin1Char('"')) ? name.indexOf(QStringLiteral(".\"")) : -1;
     if (fieldMark >= 0) {
         if (TfrxDataSet* dataSet = GetDataset(name.left(fieldMark))) {
             const QString rest = name.mid(fieldMark + 2);

@@ -12,7 +12,7 @@ namespace {
 // make unrelated names of the other equal.
 bool SameName(QByteArrayView a, QByteArrayView b)
 {
-    return a.compare(b, Qt::CaseInsensitive) == 0;
+    return a.size() == b.size() && a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 struct AttributeSpan {
@@ -116,7 +116,7 @@ TfrxXMLItem& TfrxXMLItem::InsertItem(int index, TfrxXMLItem& item)
     return InsertItem(index, item.Detach());
 }
 
-int TfrxXMLItem::Find(const QByteArray& name) const
+int TfrxXMLItem::Find(QByteArrayView name) const
 {
     for (size_t i = 0; i < items_.size(); ++i)
         if (SameName(items_[i]->name_, name))
@@ -124,12 +124,12 @@ int TfrxXMLItem::Find(const QByteArray& name) const
     return -1;
 }
 
-TfrxXMLItem& TfrxXMLItem::FindItem(const QByteArray& name)
+TfrxXMLItem& TfrxXMLItem::FindItem(QByteArrayView name)
 {
     const int index = Find(name);
     if (index >= 0)
         return *items_[size_t(index)];
-    return AddItem(std::make_unique<TfrxXMLItem>(name));
+    return AddItem(std::make_unique<TfrxXMLItem>(name.toByteArray()));
 }
 
 int TfrxXMLItem::IndexOf(const TfrxXMLItem& item) const

@@ -30,9 +30,9 @@ public:
     TfrxXMLItem& InsertItem(int index, std::unique_ptr<TfrxXMLItem> item);
     TfrxXMLItem& InsertItem(int index, TfrxXMLItem& item);
     // Index of the first child named Name (letter case ignored), or -1.
-    int Find(const QByteArray& name) const;
+    int Find(QByteArrayView name) const;
     // That child, or a new child of that name appended.
-    TfrxXMLItem& FindItem(const QByteArray& name);
+    TfrxXMLItem& FindItem(QByteArrayView name);
     int IndexOf(const TfrxXMLItem& item) const;
     // Detaches a child and hands it to the caller.
     std::unique_ptr<TfrxXMLItem> TakeItem(int index);
