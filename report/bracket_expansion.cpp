@@ -1,5 +1,8 @@
 #include "report/bracket_expansion.h"
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 constexpr int kMaxDelimiter = 255;
@@ -10,6 +13,14 @@ bool occursAt(const QString& text, const QString& what, int position)
     // out nearly every position without a call.
     return !what.isEmpty() && position >= 1 && position <= text.size() && text[position - 1] == what[0] &&
            QStringView(text).mid(position - 1).startsWith(what);
+}
+
+TfrxDelimiters splitDelimiters(const QString& delimiters)
+{
+    const qsizetype comma = delimiters.indexOf(QLatin1Char(','));
+    if (comma < 0)
+        return {delimiters.left(kMaxDelimiter), QString()};
+    return {delimiters.left(comma).left(kMaxDelimiter), delimiters.mid(comma + 1).left(kMaxDelimiter)};
 }
 
 } // namespace
@@ -110,8 +121,10 @@ void ExpandText(QString& text, const QString& open, const QString& close,
 
 TfrxDelimiters SplitDelimiters(const QString& delimiters)
 {
-    const qsizetype comma = delimiters.indexOf(QLatin1Char(','));
-    if (comma < 0)
-        return {delimiters.left(kMaxDelimiter), QString()};
-    return {delimiters.left(comma).left(kMaxDelimiter), delimiters.mid(comma + 1).left(kMaxDelimiter)};
+    // Every text object of every row asks with the same text ("[,]"): the
+    // pair split last is kept per thread.
+    thread_local std::optional<std::pair<QString, TfrxDelimiters>> last;
+    if (!last || last->first != delimiters)
+        last.emplace(delimiters, splitDelimiters(delimiters));
+    return last->second;
 }

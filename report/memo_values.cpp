@@ -100,7 +100,9 @@ QString TfrxCustomMemoView::EvalBracket(const QString& expression)
     QString proper = expression;
     TfrxFormat suffixFormat;
     bool hasSuffix = false;
-    const qsizetype mark = expression.indexOf(QStringLiteral(" #"));
+    // The suffix and both markers hold "#", which most expressions lack.
+    const bool hash = expression.contains(QLatin1Char('#'));
+    const qsizetype mark = hash ? expression.indexOf(QStringLiteral(" #")) : -1;
     if (mark >= 0) {
         // A ")" after the mark means the " #" is part of the expression,
         // as in "Format('%d #', (a))".
@@ -113,9 +115,9 @@ QString TfrxCustomMemoView::EvalBracket(const QString& expression)
     }
 
     Variant value;
-    if (proper.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+    if (hash && proper.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
         value = Variant(QStringLiteral("[TotalPages#]"));
-    else if (proper.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
+    else if (hash && proper.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
         value = Variant(QStringLiteral("[CopyName#]"));
     else
         value = reportOf(*this).EvaluateExpression(proper);

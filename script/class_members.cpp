@@ -124,7 +124,7 @@ Variant TfsMethodHelper::call(const QString& suffix, const Variant* written)
         args_.push_back(*written);
 
     Persistent* object = VariantToObject(ParentValue);
-    const QString name = UpperName() + suffix;
+    const QString name = suffix.isEmpty() ? UpperName() : UpperName() + suffix;
     Variant result = Variant(0);
     if (OnCallNew)
         result = OnCallNew(object, ClassRef, name, *this);
