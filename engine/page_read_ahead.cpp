@@ -2,6 +2,7 @@
 // all pages while the current one is used.
 #include "engine/page_read_ahead.h"
 
+#include "core/exception.h"
 #include "engine/preview_pages_content.h"
 #include "report/custom_engine.h"
 
@@ -26,6 +27,17 @@ std::unique_ptr<TfrxXMLItem> copyElement(const TfrxXMLItem& element)
             stack.emplace_back(&from->Items(i), &child);
         }
     }
+    return copy;
+}
+
+// What the read-ahead thread needs to read an unloaded element back.
+std::unique_ptr<TfrxXMLItem> unloadedCopy(const TfrxXMLItem& element)
+{
+    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
+    copy->SetText(element.Text());
+    copy->SetUnloadable(true);
+    copy->SetOffset(element.Offset());
+    copy->SetLoaded(false);
     return copy;
 }
 
@@ -105,6 +117,12 @@ void TfrxPreviewPages::StartReadAhead(int index)
                 built.Index = ahead.Building = job.Index;
                 lock.unlock();
                 try {
+                    if (!job.Element->Loaded()) {
+                        job.Element = c_->Document.ReadItemCopy(*job.Element);
+                        if (!job.Element)
+                            throw Exception(QStringLiteral("Page %1 cannot be read back from the page cache")
+                                                .arg(built.Index + 1));
+                    }
                     built.Page = BuildPageFrom(*job.Element);
                 } catch (...) {
                     built.Failure = std::current_exception();
@@ -131,9 +149,9 @@ void TfrxPreviewPages::StartReadAhead(int index)
         next = std::max(index, ahead.last() + 1);
         room = ReadAhead::Depth - ahead.pending();
     }
-    // The elements are copied, and pages in the file cache read back, here
-    // on the store's thread, which alone reads the document; the lock is not
-    // held meanwhile, so the thread can hand over what it has built.
+    // The elements are copied here on the store's thread, which alone reads
+    // the document; the lock is not held meanwhile, so the thread can hand
+    // over what it has built.
     std::vector<ReadAhead::Job> jobs;
     for (const int count = Count(); next < count && room > 0; ++next, --room) {
         // Only pages in a row that are not cached.
@@ -143,10 +161,7 @@ void TfrxPreviewPages::StartReadAhead(int index)
         if (cached)
             break;
         const TfrxXMLItem& item = PageItem(next);
-        std::unique_ptr<TfrxXMLItem> element = item.Loaded() ? copyElement(item) : c_->Document.ReadItemCopy(item);
-        if (!element)
-            break;
-        jobs.push_back({next, std::move(element)});
+        jobs.push_back({next, item.Loaded() ? copyElement(item) : unloadedCopy(item)});
     }
     if (jobs.empty())
         return;

@@ -22,7 +22,10 @@
 // The thread never reads the store's document: each page asked for comes
 // with its own copy of the page element, so that the anchors, outline and
 // page numbers the store's other methods add or change can never move
-// under it. What it shares with the store besides — the source pages, the
+// under it. A page in the file cache comes as a copy of its unloaded
+// element, and the thread reads it back from the cache file: while the
+// thread is on, the store's thread reads that file only after waiting for
+// the thread to be idle (a page built on the store's thread, DiscardReadAhead). What it shares with the store besides — the source pages, the
 // templates, the picture cache and the build recipes — changes only while it
 // is idle: every method that changes them, and a page built on the store's
 // thread, stops the read-ahead first (DiscardReadAhead).
@@ -31,7 +34,9 @@ struct TfrxPreviewPages::ReadAhead {
 
     struct Job {
         int Index = -1;
-        std::unique_ptr<TfrxXMLItem> Element; // the thread's own copy
+        // The thread's own copy; for a page in the file cache a copy of the
+        // unloaded element, which the thread reads back itself.
+        std::unique_ptr<TfrxXMLItem> Element;
     };
     struct Built {
         int Index = -1;
