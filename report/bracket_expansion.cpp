@@ -7,13 +7,23 @@ namespace {
 
 constexpr int kMaxDelimiter = 255;
 
-bool occursAt(const QString& text, const QString& what, int position)
-{
-    // Asked at every character of every text: the first character rules
-    // out nearly every position without a call.
-    return !what.isEmpty() && position >= 1 && position <= text.size() && text[position - 1] == what[0] &&
-           QStringView(text).mid(position - 1).startsWith(what);
-}
+// A delimiter looked for at every character of every text: its first
+// character rules out nearly every position before anything is called.
+class Delimiter {
+public:
+    explicit Delimiter(const QString& text) : text_(text), first_(text.isEmpty() ? QChar() : text.front()) {}
+
+    // Whether `in` holds the delimiter at `position` (from 1).
+    bool occursAt(QStringView in, int position) const
+    {
+        return !text_.isEmpty() && position >= 1 && position <= in.size() && in[position - 1] == first_ &&
+               (text_.size() == 1 || in.mid(position - 1).startsWith(text_));
+    }
+
+private:
+    const QString& text_;
+    QChar first_;
+};
 
 TfrxDelimiters splitDelimiters(const QString& delimiters)
 {
@@ -34,6 +44,10 @@ TfrxBracket FindBracket(const QString& text, const QString& open, const QString&
     if (length == 0 || length < start || start < 1)
         return bracket;
 
+    const Delimiter opening(open);
+    const Delimiter closing(close);
+    const bool same = open == close;
+    const QStringView in(text);
     int depth = 0;
     bool inDouble = false;
     bool inSingle = false;
@@ -41,8 +55,8 @@ TfrxBracket FindBracket(const QString& text, const QString& open, const QString&
     for (int p = start; p <= length; ++p) {
         if (!inDouble && !inSingle) {
             // With the same text for both delimiters the second one closes.
-            const bool closes = depth > 0 && occursAt(text, close, p);
-            if (!(closes && open == close) && occursAt(text, open, p)) {
+            const bool closes = depth > 0 && closing.occursAt(in, p);
+            if (!(closes && same) && opening.occursAt(in, p)) {
                 if (depth == 0)
                     bracket.Start = p;
                 ++depth;
@@ -50,7 +64,7 @@ TfrxBracket FindBracket(const QString& text, const QString& open, const QString&
                 --depth;
             }
         }
-        const QChar c = text[p - 1];
+        const QChar c = in[p - 1];
         if (!inSingle && c == QLatin1Char('"'))
             inDouble = !inDouble;
         if (!inDouble && c == QLatin1Char('\''))
@@ -89,8 +103,11 @@ void ExpandText(QString& text, const QString& open, const QString& close,
     int i = 1;
     try {
         for (;;) {
-            while (i < int(text.size()) && !occursAt(text, open, i))
-                ++i;
+            // To the next opening delimiter, the text's last position at most.
+            if (i < int(text.size())) {
+                const qsizetype next = text.indexOf(open, i - 1);
+                i = next >= 0 && next + 1 < text.size() ? int(next) + 1 : int(text.size());
+            }
             const TfrxBracket bracket = FindBracket(text, open, close, i);
             if (!bracket.Found())
                 break;
