@@ -325,7 +325,7 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, b
             WriteBaseDiff(writer, *object, *tmpl);
             item.SetText(stripLeadingSpace(writer.Result()));
         } else {
-            item.SetText(stripLeadingSpace(object->Diff(tmpl)));
+            item.SetText(stripLeadingSpace(object->Diff(tmpl, &c_->DiffReferences[tmpl])));
         }
     }
     c_->XMLSize += item.Name().size() + item.Text().size() + qint64(sizeof(TfrxXMLItem)) + 16;

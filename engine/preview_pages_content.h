@@ -7,6 +7,7 @@
 #include "engine/picture_cache.h"
 #include "engine/preview_pages.h"
 #include "report/report_page.h"
+#include "report/serializer/diff.h"
 
 #include <QIODevice>
 #include <QString>
@@ -29,6 +30,9 @@ struct TfrxPreviewPages::Content {
     // The same aliases as the element names of the objects made from the
     // templates, converted once: every object of a page is named by one.
     std::unordered_map<const TfrxComponent*, QByteArray> ElementNameOfTemplate;
+    // The templates' values the difference writer compares with, read once
+    // per template: templates do not change once made.
+    std::unordered_map<const TfrxComponent*, TfrxDiffReference> DiffReferences;
     std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
     std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
     // The image index each picture view's picture was entered under: a

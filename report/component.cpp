@@ -407,10 +407,12 @@ void TfrxComponent::AssignAll(const TfrxComponent& source, bool ignoreInheritanc
     TfrxComponent::LoadFromStream(buffer);
 }
 
-QByteArray TfrxComponent::Diff(const TfrxComponent* reference)
+QByteArray TfrxComponent::Diff(const TfrxComponent* reference, TfrxDiffReference* frozen)
 {
-    TfrxDiffWriter writer;
     // Without a reference the object is compared with a new one of its class.
+    if (!reference)
+        frozen = nullptr;
+    TfrxDiffWriter writer(frozen);
     std::unique_ptr<Persistent> pristine;
     if (!reference && classInfo().factory()) {
         pristine.reset(classInfo().factory()(nullptr));

@@ -14,6 +14,7 @@
 #include <vector>
 
 class QIODevice;
+class TfrxDiffReference;
 class TfrxReport;
 
 enum TfrxRestriction { rfDontModify = 1, rfDontSize = 2, rfDontMove = 4, rfDontDelete = 8, rfDontEdit = 16 };
@@ -122,7 +123,9 @@ public:
     // Views, text objects, shapes and group headers are covered through their
     // published properties; a class that needs more (a picture entering the
     // picture store) extends Diff.
-    virtual QByteArray Diff(const TfrxComponent* reference);
+    // `frozen`, when given, keeps the reference's values from one call to
+    // the next: the reference must not change meanwhile.
+    virtual QByteArray Diff(const TfrxComponent* reference, TfrxDiffReference* frozen = nullptr);
     QByteArray AllDiff(const TfrxComponent* reference);
 
     virtual void FontChanged();

@@ -194,14 +194,15 @@ void TfrxPictureView::DrawPictureInto(const TRect& rect)
     DrawCanvas->DrawPicture(rect, image);
 }
 
-QByteArray TfrxPictureView::Diff(const TfrxComponent* reference)
+QByteArray TfrxPictureView::Diff(const TfrxComponent* reference, TfrxDiffReference* frozen)
 {
-    TfrxDiffWriter writer;
     std::unique_ptr<Persistent> pristine;
     if (!reference) {
+        frozen = nullptr;
         pristine.reset(classInfo().factory()(nullptr));
         reference = dynamic_cast<const TfrxComponent*>(pristine.get());
     }
+    TfrxDiffWriter writer(frozen);
     WriteBaseDiff(writer, *this, *reference);
     WriteClassDiff(writer, *this, *reference);
     writer.Always("ImageIndex", QByteArray::number(ImageIndex));

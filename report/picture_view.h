@@ -58,7 +58,7 @@ public:
     // What the view adds to the base difference: ImageIndex always, then
     // Transparent and TransparentColor where they or the reference's differ
     // from the defaults.
-    QByteArray Diff(const TfrxComponent* reference) override;
+    QByteArray Diff(const TfrxComponent* reference, TfrxDiffReference* frozen = nullptr) override;
 
 private:
     void PictureWasChanged();

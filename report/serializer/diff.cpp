@@ -171,6 +171,7 @@ struct DiffProperty {
     // A property of the class itself (no sub-object on the way), or null.
     const PropertyInfo* own = nullptr;
     bool ownLevel = false; // the path is one step of the table's class: `own` holds the answer
+    int keptAt = 0;        // where a kept reference keeps its value
 };
 
 // What the class difference reads of one class, resolved on the first object
@@ -185,13 +186,15 @@ struct ClassDiffTable {
     const PropertyInfo* frame = nullptr;
     const PropertyInfo* lines = nullptr;
     std::vector<DiffProperty> viewHead, viewTail, memoHead, memoTail, shapeOwn, checkBoxOwn;
+    int keptCount = 0; // the properties of all six lists
 };
 
-std::vector<DiffProperty> resolveAll(const Persistent& object, std::initializer_list<const char*> names)
+std::vector<DiffProperty> resolveAll(const Persistent& object, std::initializer_list<const char*> names, int& counter)
 {
     std::vector<DiffProperty> result;
     for (const char* name : names) {
         DiffProperty d{name, resolvedPath(object, name)};
+        d.keptAt = counter++;
         if (d.path && d.path->size() == 1 && d.path->front().owner == &object.classInfo()) {
             d.ownLevel = true;
             d.own = d.path->front().property;
@@ -226,36 +229,155 @@ const ClassDiffTable& diffTableOf(const TfrxComponent& object)
     }
     if (t->view) {
         t->frame = info->findProperty(QStringLiteral("Frame"));
-        t->viewHead = resolveAll(object, {"BrushStyle", "Align", "Color"});
-        t->viewTail = resolveAll(object, {"Cursor", "Printable", "TagStr", "URL"});
+        t->viewHead = resolveAll(object, {"BrushStyle", "Align", "Color"}, t->keptCount);
+        t->viewTail = resolveAll(object, {"Cursor", "Printable", "TagStr", "URL"}, t->keptCount);
     }
     if (t->memo) {
         t->memoHead = resolveAll(object, {"AutoWidth", "CharSpacing", "GapX", "GapY", "HAlign", "Highlight.Active",
-                                          "LineSpacing", "UseDefaultCharset"});
+                                          "LineSpacing", "UseDefaultCharset"}, t->keptCount);
         t->memoTail = resolveAll(object, {"ParagraphGap", "Rotation", "RTLReading", "Underlines", "VAlign", "WordWrap",
                                           "DisplayFormat.Kind", "DisplayFormat.DecimalSeparator",
-                                          "DisplayFormat.ThousandSeparator", "DisplayFormat.FormatStr"});
+                                          "DisplayFormat.ThousandSeparator", "DisplayFormat.FormatStr"}, t->keptCount);
     }
     if (t->shape)
-        t->shapeOwn = resolveAll(object, {"Shape"});
+        t->shapeOwn = resolveAll(object, {"Shape"}, t->keptCount);
     if (t->checkBox)
-        t->checkBoxOwn = resolveAll(object, {"Checked"});
+        t->checkBoxOwn = resolveAll(object, {"Checked"}, t->keptCount);
     tables.push_back(std::move(t));
     return *(last = tables.back().get());
 }
 
+// A reference's value of one property of a class difference table, read
+// the first time it is needed.
+struct KeptValue {
+    bool read = false;
+    bool reached = false;                   // the path led to the property's holder
+    const PropertyInfo* property = nullptr; // the property at the end of the path
+    bool boolean = false;
+    int64_t ordinal = 0;
+    double number = 0;
+    QString text;
+};
+
+// Reads what writeValue would compare on the reference's side.
+void keep(KeptValue& k, const PropertyInfo& p, const Persistent& holder)
+{
+    switch (p.kind) {
+    case PropertyKind::Boolean:
+        k.boolean = p.getBool ? p.getBool(holder) : p.get(holder).toBool();
+        break;
+    case PropertyKind::Float:
+        k.number = p.getFloat ? p.getFloat(holder) : p.get(holder).toDouble();
+        break;
+    case PropertyKind::Text:
+    case PropertyKind::Event:
+    case PropertyKind::Variant:
+    case PropertyKind::Lines:
+        k.text = p.get(holder).toString();
+        break;
+    case PropertyKind::Component:
+    case PropertyKind::Object:
+        break;
+    default:
+        k.ordinal = p.getOrdinal ? p.getOrdinal(holder) : p.get(holder).toInt64();
+        break;
+    }
+}
+
+// writeValue against a kept reference value.
+void writeAgainst(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, const Persistent& own, const KeptValue& k)
+{
+    switch (p.kind) {
+    case PropertyKind::Boolean:
+        w.Boolean(name, p.getBool ? p.getBool(own) : p.get(own).toBool(), k.boolean);
+        break;
+    case PropertyKind::Float:
+        w.Float(name, p.getFloat ? p.getFloat(own) : p.get(own).toDouble(), k.number);
+        break;
+    case PropertyKind::Text:
+    case PropertyKind::Event:
+    case PropertyKind::Variant:
+    case PropertyKind::Lines:
+        w.Text(name, p.get(own).toString(), k.text, true);
+        break;
+    case PropertyKind::Component:
+    case PropertyKind::Object:
+        break;
+    default:
+        w.Ordinal(name, p.getOrdinal ? p.getOrdinal(own) : p.get(own).toInt64(), k.ordinal);
+        break;
+    }
+}
+
+} // namespace
+
+struct TfrxDiffReference::Values {
+    const ClassDiffTable* table = nullptr; // the table whose properties `kept` holds
+    std::vector<KeptValue> kept;
+};
+
+TfrxDiffReference::TfrxDiffReference() : values_(std::make_unique<Values>()) {}
+TfrxDiffReference::~TfrxDiffReference() = default;
+
+namespace {
+
+// The reference values kept for the table's properties, or null when the writer
+// keeps none or the reference is of another class than the object.
+KeptValue* keptValues(TfrxDiffWriter& w, const ClassDiffTable& table, bool sameClass)
+{
+    TfrxDiffReference* frozen = w.Frozen();
+    if (!frozen || !sameClass)
+        return nullptr;
+    TfrxDiffReference::Values& values = frozen->values();
+    if (values.table != &table) {
+        values.table = &table;
+        values.kept.assign(size_t(table.keptCount), KeptValue());
+    }
+    return values.kept.data();
+}
+
 // The writer's Property for a name resolved in the class's table; objects
 // whose classes or sub-objects differ from the table's take the look-up by name.
-void writeProperties(TfrxDiffWriter& w, const std::vector<DiffProperty>& properties, const Persistent& object,
-                     const Persistent& reference)
+void writeProperties(TfrxDiffWriter& w, const ClassDiffTable& table, const std::vector<DiffProperty>& properties,
+                     const Persistent& object, const Persistent& reference)
 {
     const bool sameClass = &object.classInfo() == &reference.classInfo();
+    KeptValue* kept = keptValues(w, table, sameClass);
     for (const DiffProperty& d : properties) {
         // The table belongs to the object's class, so a property of the class
         // itself needs no walk; for a reference of the same class neither.
         if (sameClass && d.ownLevel) {
-            if (d.own && d.own->get)
+            if (!d.own || !d.own->get)
+                continue;
+            if (!kept) {
                 writeValue(w, d.name, *d.own, object, reference, true);
+                continue;
+            }
+            KeptValue& k = kept[d.keptAt];
+            if (!k.read) {
+                keep(k, *d.own, reference);
+                k.read = true;
+            }
+            writeAgainst(w, d.name, *d.own, object, k);
+            continue;
+        }
+        if (kept && d.path) {
+            KeptValue& k = kept[d.keptAt];
+            if (!k.read) {
+                const Persistent* base = &reference;
+                k.reached = follow(base, *d.path, k.property);
+                if (k.reached && k.property && k.property->get)
+                    keep(k, *k.property, *base);
+                k.read = true;
+            }
+            const Persistent* own = &object;
+            const PropertyInfo* p = nullptr;
+            if (!k.reached || !follow(own, *d.path, p)) {
+                w.Property(d.name, object, reference);
+                continue;
+            }
+            if (p && p == k.property && p->get)
+                writeAgainst(w, d.name, *p, *own, k);
             continue;
         }
         const Persistent* own = &object;
@@ -404,23 +526,23 @@ void WriteClassDiff(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
 {
     const ClassDiffTable& table = diffTableOf(c);
     if (table.view) {
-        writeProperties(w, table.viewHead, c, r);
+        writeProperties(w, table, table.viewHead, c, r);
         const PropertyInfo* frame = table.frame;
         const auto* own = frame && frame->getObject ? ClassCast<const TfrxFrame>(frame->getObject(c)) : nullptr;
         const auto* base = frame && frame->getObject && r.classInfo().inheritsFrom(c.classInfo())
             ? ClassCast<const TfrxFrame>(frame->getObject(r)) : nullptr;
         if (own && base)
             w.Frame(*own, *base);
-        writeProperties(w, table.viewTail, c, r);
+        writeProperties(w, table, table.viewTail, c, r);
     }
     if (table.memo) {
         auto& memo = static_cast<TfrxCustomMemoView&>(c);
-        writeProperties(w, table.memoHead, c, r);
+        writeProperties(w, table, table.memoHead, c, r);
         QString text;
         if (table.lines)
             text = memo.Memo().join(QStringLiteral("\r\n"));
         w.Always("u", EscapeXMLValue(text.toUtf8()));
-        writeProperties(w, table.memoTail, c, r);
+        writeProperties(w, table, table.memoTail, c, r);
         if (memo.FirstParaBreak)
             w.Always("FirstParaBreak", "1");
         const bool lastParaBreak = memo.LastParaBreak;
@@ -431,11 +553,11 @@ void WriteClassDiff(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
         memo.LastParaBreak = false;
     }
     if (table.shape)
-        writeProperties(w, table.shapeOwn, c, r);
+        writeProperties(w, table, table.shapeOwn, c, r);
     // A check box filled from data differs from row to row; without its mark
     // every prepared copy would show the design's state.
     if (table.checkBox)
-        writeProperties(w, table.checkBoxOwn, c, r);
+        writeProperties(w, table, table.checkBoxOwn, c, r);
     if (table.groupHeader && boolProperty(c, "DrillDown")) {
         const PropertyInfo* p = c.classInfo().findProperty(QStringLiteral("DrillName"));
         if (p && p->get)

@@ -7,13 +7,37 @@
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 class Persistent;
 class TfrxComponent;
 class TfrxFrame;
 
+// The reference's side of the class difference, read from the reference
+// the first time and kept: a template of the prepared pages stays as it was
+// made, while every object printed from it is compared with it. Only for a
+// reference that does not change while the values are kept.
+class TfrxDiffReference {
+public:
+    TfrxDiffReference();
+    ~TfrxDiffReference();
+    TfrxDiffReference(const TfrxDiffReference&) = delete;
+    TfrxDiffReference& operator=(const TfrxDiffReference&) = delete;
+
+    struct Values;
+    Values& values() { return *values_; }
+
+private:
+    std::unique_ptr<Values> values_;
+};
+
 class TfrxDiffWriter {
 public:
+    TfrxDiffWriter() = default;
+    // Compares with the values kept in `reference` where it can.
+    explicit TfrxDiffWriter(TfrxDiffReference* reference) : frozen_(reference) {}
+    TfrxDiffReference* Frozen() const { return frozen_; }
+
     // Floating-point values count as different beyond 0.0001.
     void Float(const char* name, double value, double reference);
     void Ordinal(const char* name, int64_t value, int64_t reference);
@@ -35,6 +59,7 @@ private:
     void Append(const char* name, const QByteArray& value);
 
     QByteArray out_;
+    TfrxDiffReference* frozen_ = nullptr;
 };
 
 // Geometry, visibility, font and tag as the base difference writes them.
