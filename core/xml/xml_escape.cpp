@@ -48,21 +48,33 @@ constexpr NamedReference kNamedReferences[] = {
 
 QByteArray StrToXML(const QByteArray& text)
 {
-    QByteArray out;
-    out.reserve(text.size() + text.size() / 8);
+    // Most texts (every cell of a long report) need no reference at all and
+    // are handed back as they are; the others are copied in runs.
+    const char* data = text.constData();
     const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char c = text[i];
-        if (!NeedsReference(c)) {
-            out += c;
-        } else if (c == '&' && QByteArrayView(text).sliced(i).startsWith("&quot;")) {
+    qsizetype i = 0;
+    while (i < n && !NeedsReference(data[i]))
+        ++i;
+    if (i == n)
+        return text;
+    QByteArray out;
+    out.reserve(n + n / 8);
+    qsizetype runStart = 0;
+    for (; i < n; ++i) {
+        const char c = data[i];
+        if (!NeedsReference(c))
+            continue;
+        out.append(data + runStart, i - runStart);
+        if (c == '&' && QByteArrayView(text).sliced(i).startsWith("&quot;")) {
             // Texts that were escaped once already keep a single reference.
             out += "&#34;";
             i += 5;
         } else {
             AppendReference(out, static_cast<unsigned char>(c));
         }
+        runStart = i + 1;
     }
+    out.append(data + runStart, n - runStart);
     return out;
 }
 
