@@ -397,6 +397,10 @@ void writeProperties(TfrxDiffWriter& w, const ClassDiffTable& table, const std::
 
 QByteArray DiffFloatText(double value)
 {
+    // Whole numbers (most positions of a banded page) read the same as an
+    // integer's digits, which take far less to write.
+    if (std::trunc(value) == value && std::fabs(value) < 1e15)
+        return QByteArray::number(qint64(value));
     static const FormatSettings settings = FormatSettings::invariant();
     return FloatToStr(value, settings).toLatin1();
 }
