@@ -87,7 +87,22 @@ TfrxPreviewPages::~TfrxPreviewPages()
 
 TfrxXMLItem& TfrxPreviewPages::Element(const char* name) const
 {
-    return c_->Document.Root().FindItem(name);
+    // A kept element counts only while it is still the child at its place
+    // under that name: loading a document replaces the children.
+    TfrxXMLItem& root = c_->Document.Root();
+    for (const Content::FoundElement& found : c_->FoundElements)
+        if (found.Name == name && found.Index < root.Count() && &root.Items(found.Index) == found.Item &&
+            found.Item->Name() == name)
+            return *found.Item;
+    TfrxXMLItem& item = root.FindItem(name);
+    const int index = root.IndexOf(item);
+    for (Content::FoundElement& found : c_->FoundElements)
+        if (found.Name == name) {
+            found = {name, index, &item};
+            return item;
+        }
+    c_->FoundElements.push_back({name, index, &item});
+    return item;
 }
 
 TfrxXMLDocument& TfrxPreviewPages::XMLDocument() { return c_->Document; }

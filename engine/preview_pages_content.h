@@ -54,6 +54,14 @@ struct TfrxPreviewPages::Content {
     std::vector<LogicalNumber> LogicalNumbers;
     // "page<N>" for each source page N: the page elements share these.
     std::vector<QByteArray> PageElementNames;
+    // The top elements found by name, with their places: the pages element
+    // is asked for at every object added and every count of the pages.
+    struct FoundElement {
+        const char* Name;
+        int Index;
+        TfrxXMLItem* Item;
+    };
+    std::vector<FoundElement> FoundElements;
     qint64 XMLSize = 0;
     double LastY = 0;
     int FirstPassPage = -1;
