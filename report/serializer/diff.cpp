@@ -114,54 +114,78 @@ bool boolProperty(const Persistent& object, const char* name)
     return p && p->get && p->get(*holder).toBool();
 }
 
-// Writes one published property where the two holders' values differ:
-// ordinals as numbers (Booleans as "1"/"0"), floats and texts as the writer does.
-void writeValue(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, const Persistent& own,
-                const Persistent& base, bool escaped)
+// A reference's value of one property of a class difference table, read
+// the first time it is needed.
+struct KeptValue {
+    bool read = false;
+    bool reached = false;                   // the path led to the property's holder
+    const PropertyInfo* property = nullptr; // the property at the end of the path
+    bool boolean = false;
+    int64_t ordinal = 0;
+    double number = 0;
+    QString text;
+};
+
+// Reads a property of the reference as writeAgainst compares it.
+void keep(KeptValue& k, const PropertyInfo& p, const Persistent& holder)
 {
     switch (p.kind) {
     case PropertyKind::Boolean:
-        if (p.getBool)
-            return w.Boolean(name, p.getBool(own), p.getBool(base));
+        k.boolean = p.getBool ? p.getBool(holder) : p.get(holder).toBool();
         break;
     case PropertyKind::Float:
-        if (p.getFloat)
-            return w.Float(name, p.getFloat(own), p.getFloat(base));
+        k.number = p.getFloat ? p.getFloat(holder) : p.get(holder).toDouble();
         break;
     case PropertyKind::Text:
     case PropertyKind::Event:
     case PropertyKind::Variant:
     case PropertyKind::Lines:
+        k.text = p.get(holder).toString();
+        break;
     case PropertyKind::Component:
     case PropertyKind::Object:
         break;
     default:
-        if (p.getOrdinal)
-            return w.Ordinal(name, p.getOrdinal(own), p.getOrdinal(base));
+        k.ordinal = p.getOrdinal ? p.getOrdinal(holder) : p.get(holder).toInt64();
         break;
     }
-    const Variant value = p.get(own);
-    const Variant old = p.get(base);
+}
+
+// Writes one published property where the object's value differs from the
+// reference's: ordinals as numbers (Booleans as "1"/"0"), floats and texts
+// as the writer does.
+void writeAgainst(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, const Persistent& own, const KeptValue& k,
+                  bool escaped)
+{
     switch (p.kind) {
     case PropertyKind::Boolean:
-        w.Boolean(name, value.toBool(), old.toBool());
+        w.Boolean(name, p.getBool ? p.getBool(own) : p.get(own).toBool(), k.boolean);
         break;
     case PropertyKind::Float:
-        w.Float(name, value.toDouble(), old.toDouble());
+        w.Float(name, p.getFloat ? p.getFloat(own) : p.get(own).toDouble(), k.number);
         break;
     case PropertyKind::Text:
     case PropertyKind::Event:
     case PropertyKind::Variant:
     case PropertyKind::Lines:
-        w.Text(name, value.toString(), old.toString(), escaped);
+        w.Text(name, p.get(own).toString(), k.text, escaped);
         break;
     case PropertyKind::Component:
     case PropertyKind::Object:
         break;
     default:
-        w.Ordinal(name, value.toInt64(), old.toInt64());
+        w.Ordinal(name, p.getOrdinal ? p.getOrdinal(own) : p.get(own).toInt64(), k.ordinal);
         break;
     }
+}
+
+// The same with the reference's value read now.
+void writeValue(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, const Persistent& own,
+                const Persistent& base, bool escaped)
+{
+    KeptValue k;
+    keep(k, p, base);
+    writeAgainst(w, name, p, own, k, escaped);
 }
 
 // A property of the class difference with its path resolved for the class.
@@ -247,68 +271,6 @@ const ClassDiffTable& diffTableOf(const TfrxComponent& object)
     return *(last = tables.back().get());
 }
 
-// A reference's value of one property of a class difference table, read
-// the first time it is needed.
-struct KeptValue {
-    bool read = false;
-    bool reached = false;                   // the path led to the property's holder
-    const PropertyInfo* property = nullptr; // the property at the end of the path
-    bool boolean = false;
-    int64_t ordinal = 0;
-    double number = 0;
-    QString text;
-};
-
-// Reads what writeValue would compare on the reference's side.
-void keep(KeptValue& k, const PropertyInfo& p, const Persistent& holder)
-{
-    switch (p.kind) {
-    case PropertyKind::Boolean:
-        k.boolean = p.getBool ? p.getBool(holder) : p.get(holder).toBool();
-        break;
-    case PropertyKind::Float:
-        k.number = p.getFloat ? p.getFloat(holder) : p.get(holder).toDouble();
-        break;
-    case PropertyKind::Text:
-    case PropertyKind::Event:
-    case PropertyKind::Variant:
-    case PropertyKind::Lines:
-        k.text = p.get(holder).toString();
-        break;
-    case PropertyKind::Component:
-    case PropertyKind::Object:
-        break;
-    default:
-        k.ordinal = p.getOrdinal ? p.getOrdinal(holder) : p.get(holder).toInt64();
-        break;
-    }
-}
-
-// writeValue against a kept reference value.
-void writeAgainst(TfrxDiffWriter& w, const char* name, const PropertyInfo& p, const Persistent& own, const KeptValue& k)
-{
-    switch (p.kind) {
-    case PropertyKind::Boolean:
-        w.Boolean(name, p.getBool ? p.getBool(own) : p.get(own).toBool(), k.boolean);
-        break;
-    case PropertyKind::Float:
-        w.Float(name, p.getFloat ? p.getFloat(own) : p.get(own).toDouble(), k.number);
-        break;
-    case PropertyKind::Text:
-    case PropertyKind::Event:
-    case PropertyKind::Variant:
-    case PropertyKind::Lines:
-        w.Text(name, p.get(own).toString(), k.text, true);
-        break;
-    case PropertyKind::Component:
-    case PropertyKind::Object:
-        break;
-    default:
-        w.Ordinal(name, p.getOrdinal ? p.getOrdinal(own) : p.get(own).toInt64(), k.ordinal);
-        break;
-    }
-}
-
 } // namespace
 
 struct TfrxDiffReference::Values {
@@ -358,7 +320,7 @@ void writeProperties(TfrxDiffWriter& w, const ClassDiffTable& table, const std::
                 keep(k, *d.own, reference);
                 k.read = true;
             }
-            writeAgainst(w, d.name, *d.own, object, k);
+            writeAgainst(w, d.name, *d.own, object, k, true);
             continue;
         }
         if (kept && d.path) {
@@ -377,7 +339,7 @@ void writeProperties(TfrxDiffWriter& w, const ClassDiffTable& table, const std::
                 continue;
             }
             if (p && p == k.property && p->get)
-                writeAgainst(w, d.name, *p, *own, k);
+                writeAgainst(w, d.name, *p, *own, k, true);
             continue;
         }
         const Persistent* own = &object;
