@@ -592,6 +592,37 @@ TEST(PreviewPagesStore, ReadingAheadHandsOutTheRightPageInAnyOrder)
     f.pages.SetReadAhead(false);
 }
 
+TEST(PreviewPagesStore, ReadingAheadReadsPagesBackFromTheFileCache)
+{
+    // Pages past the memory budget come back from the cache file on the
+    // thread that reads ahead; a page asked for out of turn is read back by
+    // the store's thread, which first waits for that thread (under
+    // ThreadSanitizer, make test-tsan, the two reading the file at once
+    // fails this test).
+    QTemporaryDir dir;
+    PagesFixture f;
+    f.report.EngineOptions().UseFileCache = true;
+    f.report.EngineOptions().MaxMemSize = 0;
+    f.report.EngineOptions().TempDir = dir.path();
+    f.report.PreviewOptions().PagesInCache = 1;
+    f.pages.Initialize();
+    const int count = 24;
+    for (int i = 0; i < count; ++i)
+        f.addPage(0, QStringLiteral("Страница %1").arg(i + 1));
+    const TfrxXMLItem& pages = f.pages.XMLDocument().Root().FindItem("previewpages");
+    ASSERT_FALSE(pages.Items(10).Loaded());
+    f.pages.SetReadAhead(true);
+    for (int i : {0, 1, 2, 3, 4, 5, 15, 16, 6, 23, 7, 7, 8, 20, 9, 10, 11, 12}) {
+        SCOPED_TRACE(i);
+        TfrxReportPage* built = f.pages.Page(i);
+        ASSERT_NE(built, nullptr);
+        ASSERT_NE(memoOf(built, "Memo1"), nullptr);
+        EXPECT_EQ(memoOf(built, "Memo1")->Memo(), QStringList{QStringLiteral("Страница %1").arg(i + 1)});
+    }
+    f.pages.SetReadAhead(false);
+    EXPECT_FALSE(pages.Items(10).Loaded()) << "pages read for output stay in the file";
+}
+
 TEST(PreviewPagesStore, ReadingAheadHandsOutTheSamePagesAndRaisesAFailureWhenItsPageIsAskedFor)
 {
     PagesFixture f;
