@@ -47,7 +47,10 @@ void appendStartTag(QByteArray& out, const TfrxXMLItem& item)
 
 } // namespace
 
-TfrxXMLWriter::TfrxXMLWriter(QIODevice& stream) : stream_(stream) {}
+TfrxXMLWriter::TfrxXMLWriter(QIODevice& stream) : stream_(stream)
+{
+    buffer_.reserve(kFlushSize + 1024);
+}
 
 void TfrxXMLWriter::WriteHeader()
 {
@@ -136,7 +139,8 @@ void TfrxXMLWriter::Flush()
         return;
     const qint64 size = buffer_.size();
     const qint64 written = stream_.write(buffer_);
-    buffer_.clear();
+    // Emptied, not freed: the next lines fill the same memory again.
+    buffer_.resize(0);
     if (written != size)
         throw Exception(QStringLiteral("Stream write error: %1").arg(stream_.errorString()));
 }
