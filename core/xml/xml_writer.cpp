@@ -47,10 +47,7 @@ void appendStartTag(QByteArray& out, const TfrxXMLItem& item)
 
 } // namespace
 
-TfrxXMLWriter::TfrxXMLWriter(QIODevice& stream) : stream_(stream)
-{
-    buffer_.reserve(kFlushSize + 1024);
-}
+TfrxXMLWriter::TfrxXMLWriter(QIODevice& stream) : stream_(stream) {}
 
 void TfrxXMLWriter::WriteHeader()
 {
@@ -139,8 +136,7 @@ void TfrxXMLWriter::Flush()
         return;
     const qint64 size = buffer_.size();
     const qint64 written = stream_.write(buffer_);
-    // Emptied, not freed: the next lines fill the same memory again.
-    buffer_.resize(0);
+    buffer_.clear();
     if (written != size)
         throw Exception(QStringLiteral("Stream write error: %1").arg(stream_.errorString()));
 }
