@@ -17,6 +17,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -305,17 +306,15 @@ void writeProperties(TfrxDiffWriter& w, const ClassDiffTable& table, const std::
 {
     const bool sameClass = &object.classInfo() == &reference.classInfo();
     KeptValue* kept = keptValues(w, table, sameClass);
+    // Without kept values the reference is read for this object alone.
+    std::optional<KeptValue> fresh;
     for (const DiffProperty& d : properties) {
+        KeptValue& k = kept ? kept[d.keptAt] : fresh.emplace();
         // The table belongs to the object's class, so a property of the class
         // itself needs no walk; for a reference of the same class neither.
         if (sameClass && d.ownLevel) {
             if (!d.own || !d.own->get)
                 continue;
-            if (!kept) {
-                writeValue(w, d.name, *d.own, object, reference, true);
-                continue;
-            }
-            KeptValue& k = kept[d.keptAt];
             if (!k.read) {
                 keep(k, *d.own, reference);
                 k.read = true;
@@ -323,35 +322,25 @@ void writeProperties(TfrxDiffWriter& w, const ClassDiffTable& table, const std::
             writeAgainst(w, d.name, *d.own, object, k, true);
             continue;
         }
-        if (kept && d.path) {
-            KeptValue& k = kept[d.keptAt];
-            if (!k.read) {
-                const Persistent* base = &reference;
-                k.reached = follow(base, *d.path, k.property);
-                if (k.reached && k.property && k.property->get)
-                    keep(k, *k.property, *base);
-                k.read = true;
-            }
-            const Persistent* own = &object;
-            const PropertyInfo* p = nullptr;
-            if (!k.reached || !follow(own, *d.path, p)) {
-                w.Property(d.name, object, reference);
-                continue;
-            }
-            if (p && p == k.property && p->get)
-                writeAgainst(w, d.name, *p, *own, k, true);
-            continue;
-        }
-        const Persistent* own = &object;
-        const Persistent* base = &reference;
-        const PropertyInfo* p = nullptr;
-        const PropertyInfo* q = nullptr;
-        if (!sameClass || !d.path || !follow(own, *d.path, p) || !follow(base, *d.path, q)) {
+        if (!sameClass || !d.path) {
             w.Property(d.name, object, reference);
             continue;
         }
-        if (p && p == q && p->get)
-            writeValue(w, d.name, *p, *own, *base, true);
+        if (!k.read) {
+            const Persistent* base = &reference;
+            k.reached = follow(base, *d.path, k.property);
+            if (k.reached && k.property && k.property->get)
+                keep(k, *k.property, *base);
+            k.read = true;
+        }
+        const Persistent* own = &object;
+        const PropertyInfo* p = nullptr;
+        if (!k.reached || !follow(own, *d.path, p)) {
+            w.Property(d.name, object, reference);
+            continue;
+        }
+        if (p && p == k.property && p->get)
+            writeAgainst(w, d.name, *p, *own, k, true);
     }
 }
 
