@@ -14,7 +14,6 @@
 #include "report/report.h"
 #include "report/report_page.h"
 
-
 #include <algorithm>
 #include <cmath>
 

@@ -23,12 +23,11 @@
 // with its own copy of the page element, so that the anchors, outline and
 // page numbers the store's other methods add or change can never move
 // under it. A page in the file cache comes as a copy of its unloaded
-// element, and the thread reads it back from the cache file: while the
-// thread is on, the store's thread reads that file only after waiting for
-// the thread to be idle (a page built on the store's thread, DiscardReadAhead). What it shares with the store besides — the source pages, the
-// templates, the picture cache and the build recipes — changes only while it
-// is idle: every method that changes them, and a page built on the store's
-// thread, stops the read-ahead first (DiscardReadAhead).
+// element, and the thread reads it back from the cache file itself. What it
+// shares with the store besides — the cache file, the source pages, the
+// templates, the picture cache and the build recipes — the store uses or
+// changes only while the thread is idle: every method that does, and a page
+// built on the store's thread, stops the read-ahead first (DiscardReadAhead).
 struct TfrxPreviewPages::ReadAhead {
     static constexpr int Depth = 3; // pages asked for, being built or built
 

@@ -331,16 +331,16 @@ void TfrxPreviewPages::AddObjectTo(TfrxXMLItem& parent, TfrxComponent* object, b
         item.SetName(object->ClassName().toUtf8());
         item.SetText(stripLeadingSpace(object->AllDiff(nullptr)));
     } else {
-        auto name = c_->ElementNameOfTemplate.find(tmpl);
-        if (name == c_->ElementNameOfTemplate.end())
-            name = c_->ElementNameOfTemplate.emplace(tmpl, c_->AliasOfTemplate[tmpl].toUtf8()).first;
-        item.SetName(name->second);
+        Content::TemplateUse& use = c_->TemplateUses[tmpl];
+        if (use.ElementName.isEmpty())
+            use.ElementName = c_->AliasOfTemplate[tmpl].toUtf8();
+        item.SetName(use.ElementName);
         if (FirstPassOfTwo()) {
             TfrxDiffWriter writer;
             WriteBaseDiff(writer, *object, *tmpl);
             item.SetText(stripLeadingSpace(writer.Result()));
         } else {
-            item.SetText(stripLeadingSpace(object->Diff(tmpl, &c_->DiffReferences[tmpl])));
+            item.SetText(stripLeadingSpace(object->Diff(tmpl, &use.Kept)));
         }
     }
     c_->XMLSize += item.Name().size() + item.Text().size() + qint64(sizeof(TfrxXMLItem)) + 16;

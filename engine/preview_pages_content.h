@@ -27,12 +27,15 @@ struct TfrxPreviewPages::Content {
     TfrxPictureCache PictureCache;
     std::map<const TfrxComponent*, TfrxComponent*> TemplateOfDesign;
     std::map<const TfrxComponent*, QString> AliasOfTemplate;
-    // The same aliases as the element names of the objects made from the
-    // templates, converted once: every object of a page is named by one.
-    std::unordered_map<const TfrxComponent*, QByteArray> ElementNameOfTemplate;
-    // The templates' values the difference writer compares with, read once
-    // per template: templates do not change once made.
-    std::unordered_map<const TfrxComponent*, TfrxDiffReference> DiffReferences;
+    // What adding an object made from a template reads of the template, made
+    // at its first object: the element name (its alias, converted once) and
+    // the values the difference writer compares with (templates do not
+    // change once made).
+    struct TemplateUse {
+        QByteArray ElementName;
+        TfrxDiffReference Kept;
+    };
+    std::unordered_map<const TfrxComponent*, TemplateUse> TemplateUses;
     std::list<std::pair<int, std::unique_ptr<TfrxReportPage>>> PageCache;
     std::map<const TfrxDictionary::Entry*, TemplateRecipe> Recipes;
     // The image index each picture view's picture was entered under: a
