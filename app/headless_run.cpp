@@ -64,27 +64,49 @@ bool setUpRawPrinting(TfrxTXTExport& filter, const CommandLine& commandLine)
     return true;
 }
 
-bool exportTo(TfrxReport& report, const CommandLine& commandLine)
+// The filter of --export set up as the command line says; none, the reason
+// printed, when it cannot be used.
+TfrxCustomExportFilter* setUpExport(const CommandLine& commandLine)
 {
-    const QString& format = commandLine.exportFormat;
-    const QString& fileName = commandLine.outputFile;
-    TfrxCustomExportFilter* filter = ExportFilterNamed(format);
+    TfrxCustomExportFilter* filter = ExportFilterNamed(commandLine.exportFormat);
     if (!filter)
-        return false;
+        return nullptr;
     if (auto* picture = ClassCast<TfrxCustomImageExport>(filter); picture && commandLine.dpi > 0)
         picture->Resolution = commandLine.dpi;
     if (auto* printerText = ClassCast<TfrxTXTExport>(filter); printerText && !setUpRawPrinting(*printerText, commandLine))
-        return false;
+        return nullptr;
     filter->ShowDialog = false;
     // The filter reports its pages only to the terminal's progress line.
     filter->ShowProgress = StandardErrorIsTerminal();
     filter->OverwritePrompt = false;
-    filter->FileName = fileName;
+    filter->FileName = commandLine.outputFile;
+    return filter;
+}
+
+void exportFailed(const CommandLine& commandLine)
+{
+    printError(QStringLiteral("export to \"%1\" failed").arg(commandLine.outputFile));
+}
+
+bool exportTo(TfrxReport& report, const CommandLine& commandLine)
+{
+    TfrxCustomExportFilter* filter = setUpExport(commandLine);
+    if (!filter)
+        return false;
     if (!report.Export(filter)) {
-        printError(QStringLiteral("export to \"%1\" failed").arg(fileName));
+        exportFailed(commandLine);
         return false;
     }
     return true;
+}
+
+// The report was not prepared; its errors were shown already.
+int preparationFailed(const TfrxReport& report)
+{
+    // A run that failed without naming a reason says so itself.
+    if (report.Errors.Items().isEmpty())
+        printError(QStringLiteral("the report could not be prepared"));
+    return 1;
 }
 
 // The conventional port of each way of protecting the connection.
@@ -209,14 +231,26 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
     const int seconds = commandLine.scriptTimeLimit >= 0 ? commandLine.scriptTimeLimit : kDefaultScriptTimeLimit;
     report.ScriptBudget().TimeLimit = std::chrono::seconds(seconds);
 
+    // A plain export draws the pages beside the engine where the format can.
+    bool exported = false;
     if (!commandLine.openFile.isEmpty()) {
         LoadPreparedReport(report, commandLine.openFile);
+    } else if (TfrxCustomExportFilter* filter = !commandLine.exportFormat.isEmpty() && commandLine.saveFile.isEmpty()
+                                                    ? FindExportFilter(commandLine.exportFormat)
+                                                    : nullptr;
+               filter && filter->ExportsBesideEngine()) {
+        if (!setUpExport(commandLine))
+            return 1;
+        const TfrxReport::ExportRun run = report.PrepareAndExport(filter);
+        if (!run.Prepared)
+            return preparationFailed(report);
+        if (!run.Exported) {
+            exportFailed(commandLine);
+            return 1;
+        }
+        exported = true;
     } else if (!report.PrepareReport()) {
-        // The errors of the run were shown already; a run that failed
-        // without naming a reason says so itself.
-        if (report.Errors.Items().isEmpty())
-            printError(QStringLiteral("the report could not be prepared"));
-        return 1;
+        return preparationFailed(report);
     }
     if (!commandLine.saveFile.isEmpty()) {
         try {
@@ -230,7 +264,7 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
             throw;
         }
     }
-    if (!commandLine.exportFormat.isEmpty() && !exportTo(report, commandLine))
+    if (!commandLine.exportFormat.isEmpty() && !exported && !exportTo(report, commandLine))
         return 1;
     if (commandLine.mail && !mailTo(report, commandLine))
         return 1;

@@ -102,6 +102,31 @@ void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dic
     }
 }
 
+std::unique_ptr<TfrxXMLItem> copyPageElement(const TfrxXMLItem& element)
+{
+    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
+    if (!element.Loaded()) {
+        copy->SetText(element.Text());
+        copy->SetUnloadable(true);
+        copy->SetOffset(element.Offset());
+        copy->SetLoaded(false);
+        return copy;
+    }
+    std::vector<std::pair<const TfrxXMLItem*, TfrxXMLItem*>> stack{{&element, copy.get()}};
+    while (!stack.empty()) {
+        const auto [from, to] = stack.back();
+        stack.pop_back();
+        to->SetText(from->Text());
+        to->SetValue(from->Value());
+        for (int i = 0; i < from->Count(); ++i) {
+            TfrxXMLItem& child = to->Add();
+            child.SetName(from->Items(i).Name());
+            stack.emplace_back(&from->Items(i), &child);
+        }
+    }
+    return copy;
+}
+
 } // namespace PreparedPage
 
 using namespace PreparedPage;
@@ -233,6 +258,7 @@ void TfrxPreviewPages::MakeTemplates(int sourceIndex, TfrxComponent* design, Tfr
 void TfrxPreviewPages::AddSourcePage(TfrxReportPage* page)
 {
     DiscardReadAhead();
+    const auto lock = LockBuildInputs();
     auto copy = std::unique_ptr<TfrxComponent>(create(page->classInfo(), nullptr));
     copy->Assign(*page);
     copy->SetName(page->Name());
@@ -245,6 +271,7 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* page)
 void TfrxPreviewPages::AddToSourcePage(TfrxComponent* object)
 {
     DiscardReadAhead();
+    const auto lock = LockBuildInputs();
     if (c_->SourcePages.empty() || c_->TemplateOfDesign.count(object) || !object->classInfo().factory())
         return;
     const int index = SourcePageCount() - 1;
@@ -268,9 +295,13 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
     // keep it in memory until the page cache lets it go, and then write it
     // to the file a second time.
     std::unique_ptr<TfrxXMLItem> copy;
-    if (!(Engine && Engine->Running()))
+    if (!(Engine && Engine->Running())) {
+        const auto lock = LockBuildInputs();
         copy = c_->Document.ReadItemCopy(PageItem(index));
-    return BuildPageFrom(copy ? *copy : LoadedPageItem(index));
+    }
+    const TfrxXMLItem& item = copy ? *copy : LoadedPageItem(index);
+    const auto lock = LockBuildInputs();
+    return BuildPageFrom(item);
 }
 
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPageFrom(const TfrxXMLItem& item)

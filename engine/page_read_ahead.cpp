@@ -8,40 +8,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// A copy of a page element and everything under it. The texts are shared
-// with the original until either side changes its own.
-std::unique_ptr<TfrxXMLItem> copyElement(const TfrxXMLItem& element)
-{
-    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
-    std::vector<std::pair<const TfrxXMLItem*, TfrxXMLItem*>> stack{{&element, copy.get()}};
-    while (!stack.empty()) {
-        const auto [from, to] = stack.back();
-        stack.pop_back();
-        to->SetText(from->Text());
-        to->SetValue(from->Value());
-        for (int i = 0; i < from->Count(); ++i) {
-            TfrxXMLItem& child = to->Add();
-            child.SetName(from->Items(i).Name());
-            stack.emplace_back(&from->Items(i), &child);
-        }
-    }
-    return copy;
-}
-
-// What the read-ahead thread needs to read an unloaded element back.
-std::unique_ptr<TfrxXMLItem> unloadedCopy(const TfrxXMLItem& element)
-{
-    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
-    copy->SetText(element.Text());
-    copy->SetUnloadable(true);
-    copy->SetOffset(element.Offset());
-    copy->SetLoaded(false);
-    return copy;
-}
-
-} // namespace
+using namespace PreparedPage;
 
 void TfrxPreviewPages::SetReadAhead(bool on)
 {
@@ -101,7 +68,8 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::TakeReadAhead(int index)
 
 void TfrxPreviewPages::StartReadAhead(int index)
 {
-    if (!ahead_->On || index < 0 || (Engine && Engine->Running()))
+    // A stream's reader builds pages from the same inputs on its own thread.
+    if (!ahead_->On || index < 0 || (Engine && Engine->Running()) || stream_)
         return;
     ReadAhead& ahead = *ahead_;
     if (!ahead.Thread.joinable())
@@ -161,7 +129,7 @@ void TfrxPreviewPages::StartReadAhead(int index)
         if (cached)
             break;
         const TfrxXMLItem& item = PageItem(next);
-        jobs.push_back({next, item.Loaded() ? copyElement(item) : unloadedCopy(item)});
+        jobs.push_back({next, copyPageElement(item)});
     }
     if (jobs.empty())
         return;

@@ -10,6 +10,7 @@
 #include "engine/outline.h"
 #include "engine/page_builder.h"
 #include "engine/page_read_ahead.h"
+#include "engine/page_stream.h"
 #include "engine/picture_cache.h"
 #include "engine/preview_pages_content.h"
 #include "platform/canvas.h"
@@ -156,9 +157,12 @@ TfrxXMLItem& TfrxPreviewPages::PageItem(int index) const
 
 TfrxXMLItem& TfrxPreviewPages::LoadedPageItem(int index)
 {
+    TouchPage(index);
     TfrxXMLItem& item = PageItem(index);
-    if (!item.Loaded())
+    if (!item.Loaded()) {
+        const auto lock = LockBuildInputs();
         c_->Document.LoadItem(item);
+    }
     return item;
 }
 
@@ -182,6 +186,11 @@ void TfrxPreviewPages::Clear()
 {
     DiscardReadAhead();
     ClearPageCache();
+    if (stream_ && stream_->HandedCount > 0)
+        CutPageStream();
+    const auto lock = LockBuildInputs();
+    if (stream_)
+        stream_->HandedCount = 0;
     c_ = std::make_unique<Content>();
     outline_->LevelRoot();
     CurPage = -1;
@@ -214,6 +223,8 @@ void TfrxPreviewPages::StartPass()
 void TfrxPreviewPages::DropFirstPassPages()
 {
     DiscardReadAhead();
+    if (stream_ && stream_->HandedCount > 0)
+        CutPageStream();
     ClearPageCache();
     TfrxXMLItem& root = c_->Document.Root();
     if (c_->FirstPassPage == -1) {
@@ -242,6 +253,7 @@ void TfrxPreviewPages::DropFirstPassPages()
 void TfrxPreviewPages::Finish()
 {
     DiscardReadAhead();
+    const auto lock = LockBuildInputs();
     c_->LastY = 0;
     ClearPageCache();
     std::fill(c_->DesignPages.begin(), c_->DesignPages.end(), nullptr);
@@ -253,6 +265,7 @@ void TfrxPreviewPages::CheckUnload()
     if (!FileCacheOn() || c_->XMLSize <= qint64(Report->EngineOptions().MaxMemSize) * 1048576)
         return;
     TfrxXMLItem& pages = Element("previewpages");
+    const auto lock = LockBuildInputs();
     // Pages unloaded before are passed over, not taken for the end: a page
     // the engine went back to (writing over it) was loaded again and may
     // stand anywhere behind them.
@@ -269,6 +282,10 @@ void TfrxPreviewPages::CheckUnload()
 void TfrxPreviewPages::AddPage(TfrxReportPage* page)
 {
     DiscardReadAhead();
+    // Handed over before the budget sends them to the file cache: the
+    // reader then builds them from the elements in memory.
+    if (stream_)
+        HandOverFinishedPages();
     CheckUnload();
     ++CurPage;
     if (CurPage < Count() && AddPageAction == apWriteOver)
@@ -364,7 +381,12 @@ void TfrxPreviewPages::AddPicture(TfrxComponent* picture)
     if (!link.Picture)
         return;
     const QByteArray data = link.Data->getBytes(*link.Picture);
-    link.ImageIndex->set(*picture, Variant(data.isEmpty() ? 0 : c_->PictureCache.Add(data)));
+    int index = 0;
+    if (!data.isEmpty()) {
+        const auto lock = LockBuildInputs();
+        index = c_->PictureCache.Add(data);
+    }
+    link.ImageIndex->set(*picture, Variant(index));
 }
 
 int TfrxPreviewPages::CurPosition()
@@ -586,8 +608,10 @@ TfrxReportPage* TfrxPreviewPages::Page(int index)
         // loaded stayed within the budget: writing it out would cost a
         // serialization per page and save nothing.
         TfrxXMLItem& item = PageItem(evicted);
-        if (running && FileCacheOn() && item.Unloadable() && item.Loaded())
+        if (running && FileCacheOn() && item.Unloadable() && item.Loaded()) {
+            const auto lock = LockBuildInputs();
             c_->Document.UnloadItem(item);
+        }
     }
     StartReadAhead(index + 1);
     return page;
@@ -609,6 +633,7 @@ QSizeF TfrxPreviewPages::PageSize(int index)
 void TfrxPreviewPages::AddEmptyPage(int index)
 {
     DiscardReadAhead();
+    CutPageStream();
     if (index < 0 || index >= Count())
         return;
     ClearPageCache();
@@ -621,6 +646,7 @@ void TfrxPreviewPages::AddEmptyPage(int index)
 void TfrxPreviewPages::DeletePage(int index)
 {
     DiscardReadAhead();
+    CutPageStream();
     if (Count() < 2 || index < 0 || index >= Count())
         return;
     ClearPageCache();
@@ -631,6 +657,7 @@ void TfrxPreviewPages::DeletePage(int index)
 void TfrxPreviewPages::ModifyPage(int index, TfrxReportPage* page)
 {
     DiscardReadAhead();
+    CutPageStream();
     if (index < 0 || index >= Count() || !page)
         return;
     // Write first: the page may be the cached one the cache clear frees.
@@ -651,6 +678,7 @@ void TfrxPreviewPages::ModifyPage(int index, TfrxReportPage* page)
 void TfrxPreviewPages::AddFrom(TfrxPreviewPages& other)
 {
     DiscardReadAhead();
+    CutPageStream();
     const int offset = Count();
     for (int i = 0; i < other.Count(); ++i) {
         TfrxReportPage* page = other.Page(i);
@@ -696,6 +724,8 @@ void TfrxPreviewPages::AddFrom(TfrxPreviewPages& other)
 void TfrxPreviewPages::UpdatePageDimensions(TfrxReportPage* page, double width, double height)
 {
     DiscardReadAhead();
+    CutPageStream();
+    const auto lock = LockBuildInputs();
     for (size_t i = 0; i < c_->DesignPages.size(); ++i) {
         if (c_->DesignPages[i] != page)
             continue;

@@ -9,6 +9,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <mutex>
 
 class TfrxDictionary;
 class TfrxOutline;
@@ -87,9 +88,17 @@ public:
     // Pages rebuilt and held in the cache, most recently used first.
     QList<int> PagesInCache() const;
 
+    bool OpenPageStream() override;
+    std::unique_ptr<TfrxReportPage> NextStreamedPage(int& index) override;
+    int WaitForStreamEnd() override;
+    void AbandonPageStream() override;
+    void EndPageStream(bool completed) override;
+    bool ClosePageStream() override;
+
 private:
     struct Content;
     struct ReadAhead;
+    struct PageStream;
 
     TfrxXMLItem& Element(const char* name) const;
     TfrxXMLItem& PageItem(int index) const;
@@ -109,8 +118,18 @@ private:
     // The page read ahead when it is page `index` (its failure raised), else none.
     std::unique_ptr<TfrxReportPage> TakeReadAhead(int index);
     void DiscardReadAhead();
+    // The pages the engine has finished go to the stream's reader.
+    void HandOverFinishedPages();
+    // Ends the stream's use of pages handed over when something is about to
+    // change one of them, or what all pages are built from.
+    void CutPageStream();
+    void TouchPage(int index);
+    // Held while the store's thread changes what the stream's reader builds
+    // pages from or uses the cache file; not locked without a stream.
+    std::unique_lock<std::mutex> LockBuildInputs();
 
     std::unique_ptr<Content> c_;
     std::unique_ptr<TfrxOutline> outline_;
     std::unique_ptr<ReadAhead> ahead_;
+    std::unique_ptr<PageStream> stream_; // while open
 };

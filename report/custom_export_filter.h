@@ -65,6 +65,12 @@ public:
     virtual void EndExportPage(TfrxReportPage* /*page*/, int /*index*/) {}
     virtual void StartExportPage(TfrxReportPage* /*page*/, int /*index*/) {}
 
+    // Whether the filter may take each page as the engine finishes it, on a
+    // thread of its own, while the engine runs (PrepareAndExport): drawing a
+    // page, it reads nothing of the report or the prepared pages but the
+    // page it is given, except for links to anchors, which the pass draws
+    // only once the run has ended.
+    virtual bool ExportsBesideEngine() const { return false; }
     // Whether the finished file is handed to the desktop afterwards.
     virtual bool OpenAfterExportRequested() const { return false; }
     // Called once the pass's file is in place: what a format does with its

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QSizeF>
 
+#include <memory>
+
 class Canvas;
 class QIODevice;
 class TfrxComponent;
@@ -73,4 +75,24 @@ public:
     TfrxReport* Report = nullptr;
 
     virtual TfrxCustomOutline& Outline() = 0;
+
+    // Handing the pages, as the engine finishes them, to a reader on another
+    // thread, so that an export goes on beside the engine. Opened on the
+    // store's thread before the run; false when this store cannot.
+    virtual bool OpenPageStream();
+    // On the reader's thread: the next page handed over, built for the
+    // reader alone, and its index; none once the run has ended and every
+    // page was taken, or when the stream was cut.
+    virtual std::unique_ptr<TfrxReportPage> NextStreamedPage(int& index);
+    // On the reader's thread: waits for the end of the run and gives the
+    // number of pages, for a page that shows it; -1 when the stream was cut.
+    virtual int WaitForStreamEnd();
+    // On the reader's thread: it takes no more pages.
+    virtual void AbandonPageStream();
+    // On the store's thread once the run is over: a run that completed hands
+    // over its last pages, one that did not cuts the stream.
+    virtual void EndPageStream(bool completed);
+    // On the store's thread once the reader has stopped. True when the
+    // reader was given every page and none changed after it was handed over.
+    virtual bool ClosePageStream();
 };

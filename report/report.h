@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -198,6 +199,17 @@ public:
     bool Print();
     // Runs the filter over the prepared pages; false when it failed or was cancelled.
     bool Export(TfrxCustomExportFilter* filter);
+    // Prepares the report and exports it. A filter that takes pages in
+    // order draws each page beside the engine as soon as the engine will
+    // not change it again, where the store allows; otherwise, and whenever
+    // the engine comes back to a page drawn already, the export runs after
+    // the engine on the finished pages.
+    struct ExportRun {
+        bool Prepared = false;
+        bool Exported = false;
+        bool BesideEngine = false; // every page was drawn while the engine ran
+    };
+    ExportRun PrepareAndExport(TfrxCustomExportFilter* filter);
 
     // Shows an error as NewSilentMode says: a message box (through the
     // process-wide presenter), nothing, or a raised Exception.
@@ -218,6 +230,9 @@ public:
     void DoPreviewClick(TfrxReportComponent* view, int button, int shift, bool& modified, bool dblClick);
 
 private:
+    // Adds the failure of an export pass to the errors and shows them; true
+    // when there is none.
+    bool reportExportFailure(std::exception_ptr failure);
     TfrxEngineOptions engineOptions_;
     TfrxPrintOptions printOptions_;
     TfrxPreviewOptions previewOptions_;

@@ -18,6 +18,7 @@
 
 #include <exception>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -25,20 +26,28 @@ constexpr double PixelsPerMillimetre = 3.77953;
 
 // One pass of a filter over the prepared pages. Objects are handed to the
 // filter one by one; the scratch bitmap gives text objects that size
-// themselves a surface to measure on.
+// themselves a surface to measure on. A pass beside the engine runs on a
+// thread of its own: it leaves the progress and the Cancel button, which
+// belong to the engine's run then, alone.
 class ExportPass {
 public:
-    ExportPass(TfrxReport& report, TfrxCustomPreviewPages& pages, TfrxCustomExportFilter& filter)
-        : report_(report), pages_(pages), filter_(filter), scratch_(1, 1, QImage::Format_RGB32)
+    ExportPass(TfrxReport& report, TfrxCustomPreviewPages& pages, TfrxCustomExportFilter& filter,
+               bool besideEngine = false)
+        : report_(report), pages_(pages), filter_(filter), besideEngine_(besideEngine),
+          scratch_(1, 1, QImage::Format_RGB32)
     {
     }
 
     void exportPage(int index, int count)
     {
-        TfrxReportPage* page = pages_.Page(index);
-        if (!page)
-            return;
-        if (filter_.ShowProgress && report_.OnProgress)
+        if (TfrxReportPage* page = pages_.Page(index))
+            exportPage(*page, index, count);
+    }
+
+    void exportPage(TfrxReportPage& pageObject, int index, int count)
+    {
+        TfrxReportPage* page = &pageObject;
+        if (!besideEngine_ && filter_.ShowProgress && report_.OnProgress)
             report_.OnProgress(&report_, ptExporting, index + 1);
         filter_.StartExportPage(page, index);
         // EndExportPage follows StartExportPage on every path.
@@ -135,15 +144,55 @@ private:
     void passToFilter(TfrxComponent* object)
     {
         filter_.ExportComponent(object);
-        if (report_.Terminated())
+        if (!besideEngine_ && report_.Terminated())
             throw EExportTerminated();
     }
 
     TfrxReport& report_;
     TfrxCustomPreviewPages& pages_;
     TfrxCustomExportFilter& filter_;
+    const bool besideEngine_;
     QImage scratch_;
 };
+
+// Whether drawing the page needs what only the end of the run knows: the
+// page count a text shows, or the page of an anchor a link points to (an
+// anchor may come later in the report).
+bool needsRunEnd(const TfrxReportPage& page)
+{
+    for (TfrxComponent* object : page.AllObjects()) {
+        const TfrxView* view = ClassCast<TfrxView>(object);
+        if (!view)
+            continue;
+        if (view->URL.startsWith(u'#'))
+            return true;
+        if (const TfrxCustomMemoView* memo = ClassCast<TfrxCustomMemoView>(object))
+            for (const QString& line : memo->Memo())
+                if (line.contains(u"#]") || line.contains(u"TOTALPAGES", Qt::CaseInsensitive))
+                    return true;
+    }
+    return false;
+}
+
+// Ends a pass that StartExport began: the target is closed on every path,
+// and a pass that did not finish leaves no file behind.
+void closePass(TfrxCustomExportFilter& filter, std::exception_ptr& failure, bool terminated)
+{
+    filter.SetCancelled(terminated || failure);
+    try {
+        filter.EndExport();
+    } catch (const std::exception&) {
+        if (!failure && !terminated)
+            failure = std::current_exception();
+    }
+    const bool complete = !failure && !terminated;
+    try {
+        filter.FinishOutput(complete);
+    } catch (const std::exception&) {
+        if (complete)
+            failure = std::current_exception();
+    }
+}
 
 QString messageOf(std::exception_ptr failure)
 {
@@ -200,24 +249,9 @@ bool TfrxReport::Export(TfrxCustomExportFilter* filter)
         } catch (const std::exception&) {
             failure = std::current_exception();
         }
-        // The target is closed on every path; a pass that did not finish
-        // leaves no file behind.
-        filter->SetCancelled(terminated || failure);
         if (filter->ShowProgress && OnProgressStop)
             OnProgressStop(this, ptExporting, 0);
-        try {
-            filter->EndExport();
-        } catch (const std::exception&) {
-            if (!failure && !terminated)
-                failure = std::current_exception();
-        }
-        const bool complete = !failure && !terminated;
-        try {
-            filter->FinishOutput(complete);
-        } catch (const std::exception&) {
-            if (complete)
-                failure = std::current_exception();
-        }
+        closePass(*filter, failure, terminated);
     } catch (const std::exception&) {
         failure = std::current_exception();
         filter->SetCancelled(true);
@@ -228,11 +262,105 @@ bool TfrxReport::Export(TfrxCustomExportFilter* filter)
     }
     if (terminated && !failure)
         return false;
-    if (failure) {
-        Errors.Add(messageOf(failure));
-        ShowErrorMessage(Resources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
-                         Errors.Items().join(QStringLiteral("\r\n")));
-        return false;
+    return reportExportFailure(failure);
+}
+
+bool TfrxReport::reportExportFailure(std::exception_ptr failure)
+{
+    if (!failure)
+        return true;
+    Errors.Add(messageOf(failure));
+    ShowErrorMessage(Resources().Get(QStringLiteral("clErrors")) + QStringLiteral("\r\n") +
+                     Errors.Items().join(QStringLiteral("\r\n")));
+    return false;
+}
+
+TfrxReport::ExportRun TfrxReport::PrepareAndExport(TfrxCustomExportFilter* filter)
+{
+    ExportRun run;
+    TfrxCustomPreviewPages* pages = PreviewPages();
+    const bool beside = filter && pages && filter->ExportsBesideEngine() && !filter->ShowDialog &&
+                        !filter->CurrentPageOnly && filter->PageRange.trimmed().isEmpty() &&
+                        !filter->SuppressPageHeadersFooters;
+    if (!beside || !pages->OpenPageStream()) {
+        run.Prepared = PrepareReport();
+        run.Exported = run.Prepared && Export(filter);
+        return run;
     }
-    return true;
+
+    filter->CreationTime = Now();
+    filter->Report = this;
+    bool started = false;
+    std::exception_ptr failure;
+    try {
+        if (filter->OnBeginExport)
+            filter->OnBeginExport(filter);
+        started = filter->StartExport();
+    } catch (const std::exception&) {
+        failure = std::current_exception();
+    }
+    if (!started) {
+        // Nothing to write to, or a target that cannot be opened: the
+        // ordinary pass after the run says so in its own way.
+        pages->ClosePageStream();
+        if (failure) {
+            filter->SetCancelled(true);
+            try {
+                filter->FinishOutput(false);
+            } catch (const std::exception&) {
+            }
+        }
+        run.Prepared = PrepareReport();
+        run.Exported = run.Prepared && Export(filter);
+        return run;
+    }
+
+    // The pages are drawn on a thread of their own as the engine finishes
+    // them, in order.
+    ExportPass pass(*this, *pages, *filter, true);
+    std::thread reader([&pass, pages, &failure] {
+        try {
+            int index = -1;
+            while (std::unique_ptr<TfrxReportPage> page = pages->NextStreamedPage(index)) {
+                int count = index + 1;
+                if (needsRunEnd(*page)) {
+                    count = pages->WaitForStreamEnd();
+                    if (count < 0)
+                        return;
+                }
+                pass.exportPage(*page, index, count);
+            }
+        } catch (...) {
+            failure = std::current_exception();
+            pages->AbandonPageStream();
+        }
+    });
+    struct Join {
+        std::thread& thread;
+        TfrxCustomPreviewPages& pages;
+        bool prepared = false;
+        ~Join()
+        {
+            pages.EndPageStream(prepared);
+            thread.join();
+        }
+    };
+    {
+        Join join{reader, *pages};
+        run.Prepared = join.prepared = PrepareReport();
+    }
+    const bool whole = pages->ClosePageStream();
+    if (!run.Prepared || !whole) {
+        std::exception_ptr none;
+        closePass(*filter, none, true);
+        // The engine came back to a page drawn already, or drawing one
+        // failed: the ordinary pass over the finished pages does it again,
+        // and says what failed.
+        run.Exported = run.Prepared && Export(filter);
+        return run;
+    }
+    closePass(*filter, failure, false);
+    run.Exported = reportExportFailure(failure);
+    run.BesideEngine = run.Exported;
+    return run;
 }

@@ -52,6 +52,8 @@ public:
     void EndExportPage(TfrxReportPage* page, int index) override;
     void EndExport() override;
     bool OpenAfterExportRequested() const override { return OpenAfterExport; }
+    // Links to anchors wait for the end of the run (the pass sees to it).
+    bool ExportsBesideEngine() const override { return true; }
 
 private:
     struct Writer;

@@ -1,0 +1,161 @@
+// The PDF export drawing each page while the engine runs gives the same file
+// as the export after the run, whatever the engine does with its pages.
+#include "export/pdf/pdf_export.h"
+#include "tests/engine/engine_fixture.h"
+
+#include "report/subreport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Rows in pages: a page header with the page number and a data band of
+// `rows` rows of two texts.
+TfrxDataBand* addRows(BandedReport& r, int rows, TfrxReportPage* page = nullptr)
+{
+    page = page ? page : r.page;
+    auto* header = r.band<TfrxPageHeader>(QStringLiteral("Header") + page->Name(), 0, 30, page);
+    r.memo(header, QStringLiteral("Title") + page->Name(), QStringLiteral("Страница [Page#]"));
+    auto* data = r.band<TfrxMasterData>(QStringLiteral("Rows") + page->Name(), 40, 20, page);
+    data->SetRowCount(rows);
+    r.memo(data, QStringLiteral("Number") + page->Name(), QStringLiteral("[Line#]"));
+    r.memo(data, QStringLiteral("Square") + page->Name(), QStringLiteral("[<Line#> * <Line#>]"))->SetLeft(300);
+    return data;
+}
+
+struct Exported {
+    TfrxReport::ExportRun run;
+    QByteArray bytes;
+};
+
+// The same report, built afresh, exported after the run or beside it.
+Exported exportReport(const std::function<void(BandedReport&)>& build, bool beside, const QString& file)
+{
+    BandedReport r;
+    build(r);
+    TfrxPDFExport pdf{nullptr, true};
+    pdf.ShowDialog = false;
+    pdf.ShowProgress = false;
+    pdf.FileName = file;
+    Exported result;
+    if (beside) {
+        result.run = r.report.PrepareAndExport(&pdf);
+    } else {
+        result.run.Prepared = r.prepare();
+        result.run.Exported = result.run.Prepared && r.report.Export(&pdf);
+    }
+    result.bytes = readFile(file);
+    return result;
+}
+
+} // namespace
+
+TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
+{
+    qputenv("SOURCE_DATE_EPOCH", "1700000000");
+    const struct {
+        const char* why;
+        std::function<void(BandedReport&)> build;
+        bool drawnWhileRunning;
+    } cases[] = {
+        {"rows over several pages", [](BandedReport& r) { addRows(r, 200); }, true},
+        {"the page count on every page, pages in the file cache",
+         [](BandedReport& r) {
+             addRows(r, 8000);
+             auto* footer = r.band<TfrxPageFooter>(QStringLiteral("Footer"), 900, 20);
+             r.memo(footer, QStringLiteral("Of"), QStringLiteral("[Page#] / [TotalPages#]"));
+             r.report.EngineOptions().UseFileCache = true;
+             r.report.EngineOptions().MaxMemSize = 1;
+         },
+         true},
+        {"two passes",
+         [](BandedReport& r) {
+             addRows(r, 120);
+             auto* footer = r.band<TfrxPageFooter>(QStringLiteral("Footer"), 900, 20);
+             r.memo(footer, QStringLiteral("Of"), QStringLiteral("[Page#] / [TotalPages#]"));
+             r.report.EngineOptions().DoublePass = true;
+         },
+         true},
+        {"a link to an anchor",
+         [](BandedReport& r) {
+             TfrxDataBand* rows = addRows(r, 100);
+             dynamic_cast<TfrxView*>(rows->Objects().front())->URL = QStringLiteral("#end");
+         },
+         true},
+        {"groups kept together, moved to the next page whole",
+         [](BandedReport& r) {
+             auto* group = r.band<TfrxGroupHeader>(QStringLiteral("Group"), 40, 20);
+             group->Condition = QStringLiteral("<Line#> div 7");
+             group->KeepTogether = true;
+             r.memo(group, QStringLiteral("GroupTitle"), QStringLiteral("Группа [<Line#> div 7]"));
+             auto* data = r.band<TfrxMasterData>(QStringLiteral("Rows"), 80, 20);
+             data->SetRowCount(300);
+             r.memo(data, QStringLiteral("Number"), QStringLiteral("[Line#]"));
+         },
+         true},
+        {"two subreports side by side, each over several pages",
+         [](BandedReport& r) {
+             auto* holder = r.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 40);
+             holder->SetRowCount(1);
+             for (int i = 0; i < 2; ++i) {
+                 TfrxReportPage* inner = r.addPage(QStringLiteral("Inner%1").arg(i));
+                 auto* sub = new TfrxSubreport(holder);
+                 sub->SetName(QStringLiteral("Subreport%1").arg(i));
+                 sub->SetBounds(10 + 350 * i, 0, 300, 20);
+                 sub->SetReportPage(inner);
+                 auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows%1").arg(i), 0, 20, inner);
+                 rows->SetRowCount(90 + 40 * i);
+                 r.memo(rows, QStringLiteral("Row%1").arg(i), QStringLiteral("%1: [Line#]").arg(i));
+             }
+         },
+         false},
+    };
+    QTemporaryDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        const Exported after = exportReport(c.build, false, dir.filePath(QStringLiteral("after.pdf")));
+        const Exported beside = exportReport(c.build, true, dir.filePath(QStringLiteral("beside.pdf")));
+        ASSERT_TRUE(after.run.Exported);
+        EXPECT_TRUE(beside.run.Prepared);
+        EXPECT_TRUE(beside.run.Exported);
+        EXPECT_EQ(beside.run.BesideEngine, c.drawnWhileRunning);
+        EXPECT_GT(after.bytes.count("/Parent 1 0 R"), 1);
+        EXPECT_TRUE(beside.bytes == after.bytes);
+    }
+    qunsetenv("SOURCE_DATE_EPOCH");
+}
+
+// A run that fails half-way writes nothing and leaves the file that was there.
+TEST(PdfBesideEngine, FailedRunLeavesTheTargetAsItWas)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    const Exported failed = exportReport(
+        [](BandedReport& r) {
+            TfrxDataBand* rows = addRows(r, 400);
+            // Row 150 divides by zero, several pages into the run.
+            r.memo(rows, QStringLiteral("Fails"), QStringLiteral("[100 div (<Line#> - 150)]"))->SetLeft(500);
+        },
+        true, file);
+    EXPECT_FALSE(failed.run.Prepared);
+    EXPECT_FALSE(failed.run.Exported);
+    EXPECT_EQ(readFile(file), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+}
