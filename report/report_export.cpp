@@ -16,8 +16,11 @@
 #include <QImage>
 #include <QPainter>
 
+#include <condition_variable>
 #include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -174,6 +177,84 @@ bool needsRunEnd(const TfrxReportPage& page)
     return false;
 }
 
+// The thread that draws the pages of a stream in order as the store hands
+// them over, and how far it got.
+class PageStreamReader {
+public:
+    PageStreamReader(TfrxCustomPreviewPages& pages, ExportPass& pass)
+        : pages_(pages), pass_(pass), thread_([this] { run(); })
+    {
+    }
+    // Left early (the run raised), the stream is cut so that the thread ends.
+    ~PageStreamReader()
+    {
+        if (thread_.joinable()) {
+            pages_.EndPageStream(false);
+            thread_.join();
+        }
+    }
+    PageStreamReader(const PageStreamReader&) = delete;
+    PageStreamReader& operator=(const PageStreamReader&) = delete;
+
+    // Once the stream has ended: waits for the thread, telling `progress`
+    // (when given) of each page it draws meanwhile. The failure of drawing
+    // a page, if any.
+    std::exception_ptr finish(const std::function<void(int)>& progress)
+    {
+        std::unique_lock lock(mutex_);
+        int shown = 0;
+        for (;;) {
+            changed_.wait(lock, [&] { return finished_ || (progress && drawn_ != shown); });
+            if (progress && drawn_ != shown) {
+                shown = drawn_;
+                lock.unlock();
+                progress(shown);
+                lock.lock();
+                continue;
+            }
+            break;
+        }
+        lock.unlock();
+        thread_.join();
+        return failure_;
+    }
+
+private:
+    void run()
+    {
+        try {
+            int index = -1;
+            while (std::unique_ptr<TfrxReportPage> page = pages_.NextStreamedPage(index)) {
+                int count = index + 1;
+                if (needsRunEnd(*page)) {
+                    count = pages_.WaitForStreamEnd();
+                    if (count < 0)
+                        break;
+                }
+                pass_.exportPage(*page, index, count);
+                std::lock_guard lock(mutex_);
+                drawn_ = index + 1;
+                changed_.notify_one();
+            }
+        } catch (...) {
+            failure_ = std::current_exception();
+            pages_.AbandonPageStream();
+        }
+        std::lock_guard lock(mutex_);
+        finished_ = true;
+        changed_.notify_one();
+    }
+
+    TfrxCustomPreviewPages& pages_;
+    ExportPass& pass_;
+    std::exception_ptr failure_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int drawn_ = 0;
+    bool finished_ = false;
+    std::thread thread_; // last: it starts once the rest is made
+};
+
 // Ends a pass that StartExport began: the target is closed on every path,
 // and a pass that did not finish leaves no file behind.
 void closePass(TfrxCustomExportFilter& filter, std::exception_ptr& failure, bool terminated)
@@ -318,36 +399,20 @@ TfrxReport::ExportRun TfrxReport::PrepareAndExport(TfrxCustomExportFilter* filte
     // The pages are drawn on a thread of their own as the engine finishes
     // them, in order.
     ExportPass pass(*this, *pages, *filter, true);
-    std::thread reader([&pass, pages, &failure] {
-        try {
-            int index = -1;
-            while (std::unique_ptr<TfrxReportPage> page = pages->NextStreamedPage(index)) {
-                int count = index + 1;
-                if (needsRunEnd(*page)) {
-                    count = pages->WaitForStreamEnd();
-                    if (count < 0)
-                        return;
-                }
-                pass.exportPage(*page, index, count);
-            }
-        } catch (...) {
-            failure = std::current_exception();
-            pages->AbandonPageStream();
-        }
-    });
-    struct Join {
-        std::thread& thread;
-        TfrxCustomPreviewPages& pages;
-        bool prepared = false;
-        ~Join()
-        {
-            pages.EndPageStream(prepared);
-            thread.join();
-        }
-    };
     {
-        Join join{reader, *pages};
-        run.Prepared = join.prepared = PrepareReport();
+        PageStreamReader reader(*pages, pass);
+        run.Prepared = PrepareReport();
+        pages->EndPageStream(run.Prepared);
+        // What is left to draw once the run is over shows as the export's progress.
+        const bool showProgress = run.Prepared && filter->ShowProgress && OnProgress;
+        if (showProgress && OnProgressStart)
+            OnProgressStart(this, ptExporting, 0);
+        std::function<void(int)> progress;
+        if (showProgress)
+            progress = [this](int page) { OnProgress(this, ptExporting, page); };
+        failure = reader.finish(progress);
+        if (showProgress && OnProgressStop)
+            OnProgressStop(this, ptExporting, 0);
     }
     const bool whole = pages->ClosePageStream();
     if (!run.Prepared || !whole) {
