@@ -158,6 +158,21 @@ private:
     QImage scratch_;
 };
 
+// Whether the line holds a marker filled in when the page is drawn:
+// "[...#]" (the page count, the copy's name) or "[TOTALPAGES]", in any case.
+// Most lines hold no "]" at all and are passed over in one search.
+bool holdsDrawingMarker(const QString& line)
+{
+    static constexpr QStringView total = u"[TOTALPAGES";
+    for (qsizetype at = line.indexOf(u']'); at >= 0; at = line.indexOf(u']', at + 1)) {
+        if (at > 0 && line.at(at - 1) == u'#')
+            return true;
+        if (at >= total.size() && QStringView(line).mid(at - total.size(), total.size()).compare(total, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // Whether drawing the page needs what only the end of the run knows: the
 // page count a text shows, or the page of an anchor a link points to (an
 // anchor may come later in the report).
@@ -171,7 +186,7 @@ bool needsRunEnd(const TfrxReportPage& page)
             return true;
         if (const TfrxCustomMemoView* memo = ClassCast<TfrxCustomMemoView>(object))
             for (const QString& line : memo->Memo())
-                if (line.contains(u"#]") || line.contains(u"TOTALPAGES", Qt::CaseInsensitive))
+                if (holdsDrawingMarker(line))
                     return true;
     }
     return false;

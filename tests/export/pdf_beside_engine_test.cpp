@@ -3,7 +3,11 @@
 #include "export/pdf/pdf_export.h"
 #include "tests/engine/engine_fixture.h"
 
+#include "report/picture_view.h"
 #include "report/subreport.h"
+
+#include <QBuffer>
+#include <QImage>
 
 #include <QDir>
 #include <QFile>
@@ -105,6 +109,33 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
              r.memo(data, QStringLiteral("Number"), QStringLiteral("[Line#]"));
          },
          true},
+        {"a picture on every row",
+         [](BandedReport& r) {
+             TfrxDataBand* rows = addRows(r, 120);
+             auto* picture = new TfrxPictureView(rows);
+             picture->SetName(QStringLiteral("Mark"));
+             picture->SetBounds(600, 0, 18, 18);
+             QImage image(12, 8, QImage::Format_RGB32);
+             image.fill(Qt::darkGreen);
+             QByteArray png;
+             QBuffer buffer(&png);
+             buffer.open(QIODevice::WriteOnly);
+             image.save(&buffer, "PNG");
+             buffer.close();
+             buffer.open(QIODevice::ReadOnly);
+             picture->LoadPictureFromStream(buffer, true);
+         },
+         true},
+        {"rows wider than the page, crossed by vertical bands",
+         [](BandedReport& r) {
+             TfrxDataBand* rows = addRows(r, 80);
+             auto* columns = r.band<TfrxMasterData>(QStringLiteral("Columns"), 0, 0);
+             columns->Vertical = true;
+             columns->SetBounds(0, 0, 100, 1000);
+             columns->SetRowCount(12);
+             r.memo(rows, QStringLiteral("Cell"), QStringLiteral("[Line#]"))->SetBounds(2, 2, 96, 16);
+         },
+         false},
         {"two subreports side by side, each over several pages",
          [](BandedReport& r) {
              auto* holder = r.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 40);
