@@ -42,6 +42,7 @@ TfrxDataBand* addRows(BandedReport& r, int rows, TfrxReportPage* page = nullptr)
 struct Exported {
     TfrxReport::ExportRun run;
     QByteArray bytes;
+    std::string errors;
 };
 
 // The same report, built afresh, exported after the run or beside it.
@@ -61,6 +62,7 @@ Exported exportReport(const std::function<void(BandedReport&)>& build, bool besi
         result.run.Exported = result.run.Prepared && r.report.Export(&pdf);
     }
     result.bytes = readFile(file);
+    result.errors = r.errors().toStdString();
     return result;
 }
 
@@ -107,6 +109,28 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
              auto* data = r.band<TfrxMasterData>(QStringLiteral("Rows"), 80, 20);
              data->SetRowCount(300);
              r.memo(data, QStringLiteral("Number"), QStringLiteral("[Line#]"));
+         },
+         true},
+        {"a page footer left off the first and the last page, a summary, two columns",
+         [](BandedReport& r) {
+             addRows(r, 260);
+             r.page->SetColumns(2);
+             auto* footer = r.band<TfrxPageFooter>(QStringLiteral("Footer"), 900, 20);
+             footer->PrintOnFirstPage = false;
+             footer->PrintOnLastPage = false;
+             r.memo(footer, QStringLiteral("Continued"), QStringLiteral("Продолжение на стр. [<Page#> + 1]"));
+             auto* summary = r.band<TfrxReportSummary>(QStringLiteral("Summary"), 960, 30);
+             r.memo(summary, QStringLiteral("Total"), QStringLiteral("Строк: [Line#]"));
+         },
+         true},
+        {"a second report page printed on the previous page",
+         [](BandedReport& r) {
+             addRows(r, 70);
+             TfrxReportPage* second = r.addPage(QStringLiteral("Page2"));
+             second->PrintOnPreviousPage = true;
+             auto* rows = r.band<TfrxMasterData>(QStringLiteral("More"), 0, 20, second);
+             rows->SetRowCount(90);
+             r.memo(rows, QStringLiteral("MoreNumber"), QStringLiteral("Ещё [Line#]"));
          },
          true},
         {"a picture on every row",
@@ -158,7 +182,7 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
         SCOPED_TRACE(c.why);
         const Exported after = exportReport(c.build, false, dir.filePath(QStringLiteral("after.pdf")));
         const Exported beside = exportReport(c.build, true, dir.filePath(QStringLiteral("beside.pdf")));
-        ASSERT_TRUE(after.run.Exported);
+        ASSERT_TRUE(after.run.Exported) << after.run.Prepared << " " << after.errors;
         EXPECT_TRUE(beside.run.Prepared);
         EXPECT_TRUE(beside.run.Exported);
         EXPECT_EQ(beside.run.BesideEngine, c.drawnWhileRunning);
