@@ -3,12 +3,7 @@
 #include "engine/page_stream.h"
 
 #include "core/exception.h"
-#include "engine/page_builder.h"
 #include "engine/preview_pages_content.h"
-
-#include <vector>
-
-using namespace PreparedPage;
 
 bool TfrxPreviewPages::OpenPageStream()
 {
@@ -31,15 +26,12 @@ void TfrxPreviewPages::HandOverFinishedPages()
         if (s.Cut || s.Abandoned || s.ReaderWaitsForEnd)
             return;
     }
-    std::vector<PageStream::Handed> pages;
-    for (int i = s.HandedCount; i < count; ++i)
-        pages.push_back({i, copyPageElement(PageItem(i))});
     std::unique_lock lock(s.Mutex);
     s.Changed.wait(lock, [&s] {
         return int(s.Waiting.size()) < s.Depth || s.Cut || s.Abandoned || s.ReaderWaitsForEnd;
     });
-    for (PageStream::Handed& page : pages)
-        s.Waiting.push_back(std::move(page));
+    for (int i = s.HandedCount; i < count; ++i)
+        s.Waiting.push_back({i, &PageItem(i)});
     s.HandedCount = count;
     s.Changed.notify_all();
 }
@@ -48,6 +40,8 @@ void TfrxPreviewPages::CutPageStream()
 {
     if (!stream_)
         return;
+    // Taken first: a page the reader is building stays as it is until it is built.
+    std::lock_guard build(stream_->BuildInputs);
     std::lock_guard lock(stream_->Mutex);
     stream_->Cut = true;
     stream_->Changed.notify_all();
@@ -73,18 +67,31 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::NextStreamedPage(int& index)
         s.Changed.wait(lock, [&s] { return !s.Waiting.empty() || s.Ended || s.Cut; });
         if (s.Cut || s.Waiting.empty())
             return nullptr;
-        next = std::move(s.Waiting.front());
+        next = s.Waiting.front();
         s.Waiting.pop_front();
         s.Changed.notify_all();
     }
     std::lock_guard build(s.BuildInputs);
-    if (!next.Element->Loaded()) {
-        next.Element = c_->Document.ReadItemCopy(*next.Element);
-        if (!next.Element)
+    {
+        std::lock_guard lock(s.Mutex);
+        if (s.Cut)
+            return nullptr;
+    }
+    TfrxXMLItem& element = *next.Element;
+    std::unique_ptr<TfrxReportPage> page;
+    if (!element.Loaded()) {
+        const std::unique_ptr<TfrxXMLItem> copy = c_->Document.ReadItemCopy(element);
+        if (!copy)
             throw Exception(QStringLiteral("Page %1 cannot be read back from the page cache").arg(next.Index + 1));
+        page = BuildPageFrom(*copy);
+    } else {
+        page = BuildPageFrom(element);
+        // Sent to the file cache here, the page costs the engine's thread nothing.
+        if (s.Unloading)
+            c_->Document.UnloadItem(element);
     }
     index = next.Index;
-    return BuildPageFrom(*next.Element);
+    return page;
 }
 
 int TfrxPreviewPages::WaitForStreamEnd()
@@ -116,13 +123,10 @@ void TfrxPreviewPages::EndPageStream(bool completed)
     }
     // What was not handed over yet: the last page, or every page since the
     // reader began to wait for the end.
-    std::vector<PageStream::Handed> pages;
     const int count = Count();
-    for (int i = s.HandedCount; i < count; ++i)
-        pages.push_back({i, copyPageElement(PageItem(i))});
     std::lock_guard lock(s.Mutex);
-    for (PageStream::Handed& page : pages)
-        s.Waiting.push_back(std::move(page));
+    for (int i = s.HandedCount; i < count; ++i)
+        s.Waiting.push_back({i, &PageItem(i)});
     s.HandedCount = count;
     s.Ended = true;
     s.Changed.notify_all();

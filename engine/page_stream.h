@@ -7,7 +7,6 @@
 
 #include <condition_variable>
 #include <deque>
-#include <memory>
 #include <mutex>
 
 // A page is handed over when the engine opens the page after it while it
@@ -17,30 +16,34 @@
 // page it started on), the stream is cut: the reader stops, and whoever
 // opened the stream runs the whole pass again once the engine is done.
 //
-// The reader gets its own copy of each page element, as the read-ahead
-// thread does, and builds the page from it under `BuildInputs`. The store's
-// thread takes that lock too while it changes what pages are built from —
-// the source pages, the templates, the picture cache — or reads or writes
-// the cache file.
+// The reader builds each page from the store's own page element, under
+// `BuildInputs`. The store's thread takes that lock too while it changes
+// what pages are built from — the source pages, the templates, the picture
+// cache — or uses the cache file, and before it cuts the stream, after which
+// it may change a page handed over: the reader checks for the cut once it
+// holds the lock. Once the store has begun to send pages to the file cache,
+// the reader sends each page it has built there itself, which the engine's
+// thread would otherwise do.
 struct TfrxPreviewPages::PageStream {
     std::mutex BuildInputs;
+    bool Unloading = false; // guarded by BuildInputs
 
     // Everything below is guarded by Mutex.
     std::mutex Mutex;
     std::condition_variable Changed; // a page handed over, taken, or the end
     struct Handed {
         int Index = -1;
-        std::unique_ptr<TfrxXMLItem> Element;
+        TfrxXMLItem* Element = nullptr; // the store's page element
     };
     std::deque<Handed> Waiting; // handed over, not taken yet
     // Pages before this one are handed over; the store's thread alone changes
     // it, so it reads it without the lock.
     int HandedCount = 0;
     // The most pages handed over and not taken: the engine waits rather
-    // than run further ahead of the reader, which keeps memory flat.
+    // than run further ahead of the reader.
     int Depth = 4;
-    bool Ended = false;  // the run ended: every page is handed over
-    bool Cut = false;    // the engine came back to a page handed over, or the run failed
+    bool Ended = false;     // the run ended: every page is handed over
+    bool Cut = false;       // the engine came back to a page handed over, or the run failed
     bool Abandoned = false; // the reader stopped
     // The reader waits for the end of the run (a page of it shows the page
     // count): the pages after are handed over at the end, not held meanwhile.

@@ -266,6 +266,8 @@ void TfrxPreviewPages::CheckUnload()
         return;
     TfrxXMLItem& pages = Element("previewpages");
     const auto lock = LockBuildInputs();
+    if (stream_)
+        stream_->Unloading = true;
     // Pages unloaded before are passed over, not taken for the end: a page
     // the engine went back to (writing over it) was loaded again and may
     // stand anywhere behind them.

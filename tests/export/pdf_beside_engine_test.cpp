@@ -77,6 +77,13 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
         bool drawnWhileRunning;
     } cases[] = {
         {"rows over several pages", [](BandedReport& r) { addRows(r, 200); }, true},
+        {"rows over many pages, most of them in the file cache",
+         [](BandedReport& r) {
+             addRows(r, 8000);
+             r.report.EngineOptions().UseFileCache = true;
+             r.report.EngineOptions().MaxMemSize = 1;
+         },
+         true},
         {"the page count on every page, pages in the file cache",
          [](BandedReport& r) {
              addRows(r, 8000);
@@ -174,6 +181,25 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
                  rows->SetRowCount(90 + 40 * i);
                  r.memo(rows, QStringLiteral("Row%1").arg(i), QStringLiteral("%1: [Line#]").arg(i));
              }
+         },
+         false},
+        {"the same, the pages gone back to already in the file cache",
+         [](BandedReport& r) {
+             auto* holder = r.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 40);
+             holder->SetRowCount(1);
+             for (int i = 0; i < 2; ++i) {
+                 TfrxReportPage* inner = r.addPage(QStringLiteral("Inner%1").arg(i));
+                 auto* sub = new TfrxSubreport(holder);
+                 sub->SetName(QStringLiteral("Subreport%1").arg(i));
+                 sub->SetBounds(10 + 350 * i, 0, 300, 20);
+                 sub->SetReportPage(inner);
+                 auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows%1").arg(i), 0, 20, inner);
+                 rows->SetRowCount(4000 + 100 * i);
+                 r.memo(rows, QStringLiteral("Row%1").arg(i), QStringLiteral("%1: [Line#]").arg(i));
+                 r.memo(rows, QStringLiteral("Square%1").arg(i), QStringLiteral("[<Line#> * <Line#>]"))->SetLeft(100);
+             }
+             r.report.EngineOptions().UseFileCache = true;
+             r.report.EngineOptions().MaxMemSize = 1;
          },
          false},
     };
