@@ -39,6 +39,25 @@ TfrxDataBand* addRows(BandedReport& r, int rows, TfrxReportPage* page = nullptr)
     return data;
 }
 
+// A band holding two subreports side by side, of `first` and `second` rows:
+// the engine goes back to the band's page for the second.
+void addSubreportsSideBySide(BandedReport& r, int first, int second)
+{
+    auto* holder = r.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 40);
+    holder->SetRowCount(1);
+    for (int i = 0; i < 2; ++i) {
+        TfrxReportPage* inner = r.addPage(QStringLiteral("Inner%1").arg(i));
+        auto* sub = new TfrxSubreport(holder);
+        sub->SetName(QStringLiteral("Subreport%1").arg(i));
+        sub->SetBounds(10 + 350 * i, 0, 300, 20);
+        sub->SetReportPage(inner);
+        auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows%1").arg(i), 0, 20, inner);
+        rows->SetRowCount(i == 0 ? first : second);
+        r.memo(rows, QStringLiteral("Row%1").arg(i), QStringLiteral("%1: [Line#]").arg(i));
+        r.memo(rows, QStringLiteral("Square%1").arg(i), QStringLiteral("[<Line#> * <Line#>]"))->SetLeft(100);
+    }
+}
+
 struct Exported {
     TfrxReport::ExportRun run;
     QByteArray bytes;
@@ -168,36 +187,10 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
          },
          false},
         {"two subreports side by side, each over several pages",
-         [](BandedReport& r) {
-             auto* holder = r.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 40);
-             holder->SetRowCount(1);
-             for (int i = 0; i < 2; ++i) {
-                 TfrxReportPage* inner = r.addPage(QStringLiteral("Inner%1").arg(i));
-                 auto* sub = new TfrxSubreport(holder);
-                 sub->SetName(QStringLiteral("Subreport%1").arg(i));
-                 sub->SetBounds(10 + 350 * i, 0, 300, 20);
-                 sub->SetReportPage(inner);
-                 auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows%1").arg(i), 0, 20, inner);
-                 rows->SetRowCount(90 + 40 * i);
-                 r.memo(rows, QStringLiteral("Row%1").arg(i), QStringLiteral("%1: [Line#]").arg(i));
-             }
-         },
-         false},
+         [](BandedReport& r) { addSubreportsSideBySide(r, 90, 130); }, false},
         {"the same, the pages gone back to already in the file cache",
          [](BandedReport& r) {
-             auto* holder = r.band<TfrxMasterData>(QStringLiteral("Holder"), 0, 40);
-             holder->SetRowCount(1);
-             for (int i = 0; i < 2; ++i) {
-                 TfrxReportPage* inner = r.addPage(QStringLiteral("Inner%1").arg(i));
-                 auto* sub = new TfrxSubreport(holder);
-                 sub->SetName(QStringLiteral("Subreport%1").arg(i));
-                 sub->SetBounds(10 + 350 * i, 0, 300, 20);
-                 sub->SetReportPage(inner);
-                 auto* rows = r.band<TfrxMasterData>(QStringLiteral("Rows%1").arg(i), 0, 20, inner);
-                 rows->SetRowCount(4000 + 100 * i);
-                 r.memo(rows, QStringLiteral("Row%1").arg(i), QStringLiteral("%1: [Line#]").arg(i));
-                 r.memo(rows, QStringLiteral("Square%1").arg(i), QStringLiteral("[<Line#> * <Line#>]"))->SetLeft(100);
-             }
+             addSubreportsSideBySide(r, 4000, 4100);
              r.report.EngineOptions().UseFileCache = true;
              r.report.EngineOptions().MaxMemSize = 1;
          },
