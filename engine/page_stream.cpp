@@ -20,16 +20,12 @@ void TfrxPreviewPages::HandOverFinishedPages()
     const int count = Count();
     if (FirstPassOfTwo() || CurPage != count - 1 || s.HandedCount >= count)
         return;
-    {
-        std::lock_guard lock(s.Mutex);
-        // A reader waiting for the end of the run is given the rest then.
-        if (s.Cut || s.Abandoned || s.ReaderWaitsForEnd)
-            return;
-    }
+    // A reader waiting for the end of the run is given the rest then.
+    const auto takesNone = [&s] { return s.Cut || s.Abandoned || s.ReaderWaitsForEnd; };
     std::unique_lock lock(s.Mutex);
-    s.Changed.wait(lock, [&s] {
-        return int(s.Waiting.size()) < s.Depth || s.Cut || s.Abandoned || s.ReaderWaitsForEnd;
-    });
+    s.Changed.wait(lock, [&s, &takesNone] { return int(s.Waiting.size()) < s.Depth || takesNone(); });
+    if (takesNone())
+        return;
     for (int i = s.HandedCount; i < count; ++i)
         s.Waiting.push_back({i, &PageItem(i)});
     s.HandedCount = count;
