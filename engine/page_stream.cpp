@@ -49,6 +49,15 @@ void TfrxPreviewPages::TouchPage(int index)
         CutPageStream();
 }
 
+int TfrxPreviewPages::StreamedPagesWaitingFrom()
+{
+    PageStream& s = *stream_;
+    std::lock_guard lock(s.Mutex);
+    if (s.Cut || s.Abandoned || s.ReaderWaitsForEnd)
+        return Count();
+    return s.Waiting.empty() ? s.HandedCount : s.Waiting.front().Index;
+}
+
 std::unique_lock<std::mutex> TfrxPreviewPages::LockBuildInputs()
 {
     return stream_ ? std::unique_lock(stream_->BuildInputs) : std::unique_lock<std::mutex>();

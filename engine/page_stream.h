@@ -40,8 +40,11 @@ struct TfrxPreviewPages::PageStream {
     // it, so it reads it without the lock.
     int HandedCount = 0;
     // The most pages handed over and not taken: the engine waits rather
-    // than run further ahead of the reader.
-    int Depth = 4;
+    // than run further ahead of the reader. Waiting pages are the store's
+    // own (no copies), so a longer queue costs no memory; it lets either
+    // thread run on over a page that takes the other longer (4 pages
+    // measured about 5 % slower than 16 or 64 at 1 000 pages).
+    int Depth = 16;
     bool Ended = false;     // the run ended: every page is handed over
     bool Cut = false;       // the engine came back to a page handed over, or the run failed
     bool Abandoned = false; // the reader stopped

@@ -268,6 +268,9 @@ void TfrxPreviewPages::CheckUnload()
         return;
     TfrxXMLItem& pages = Element("previewpages");
     const auto lock = LockBuildInputs();
+    // The pages a stream's reader has still to build it sends to the file
+    // cache itself once built: written out now, they would be read back.
+    const int kept = stream_ ? StreamedPagesWaitingFrom() : pages.Count();
     if (stream_)
         stream_->Unloading = true;
     // Pages unloaded before are passed over, not taken for the end: a page
@@ -277,7 +280,7 @@ void TfrxPreviewPages::CheckUnload()
         TfrxXMLItem& item = pages.Items(i);
         if (!item.Unloadable())
             break;
-        if (item.Loaded())
+        if (item.Loaded() && i < kept)
             c_->Document.UnloadItem(item);
     }
     c_->XMLSize = 0;

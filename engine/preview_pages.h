@@ -124,6 +124,9 @@ private:
     // change one of them, or what all pages are built from.
     void CutPageStream();
     void TouchPage(int index);
+    // The first page handed over that the stream's reader has not taken yet
+    // (the count of pages when it takes no more, or waits for the end).
+    int StreamedPagesWaitingFrom();
     // Held while the store's thread changes what the stream's reader builds
     // pages from or uses the cache file; not locked without a stream.
     std::unique_lock<std::mutex> LockBuildInputs();
