@@ -5,10 +5,11 @@
 #include "core/exception.h"
 #include "engine/preview_pages_content.h"
 
-bool TfrxPreviewPages::OpenPageStream()
+bool TfrxPreviewPages::OpenPageStream(std::function<bool()> starting)
 {
     DiscardReadAhead();
     stream_ = std::make_unique<PageStream>();
+    stream_->Starting = std::move(starting);
     return true;
 }
 
@@ -20,6 +21,13 @@ void TfrxPreviewPages::HandOverFinishedPages()
     const int count = Count();
     if (FirstPassOfTwo() || CurPage != count - 1 || s.HandedCount >= count)
         return;
+    if (!s.Started) {
+        s.Started = true;
+        if (!s.Starting || !s.Starting()) {
+            CutPageStream();
+            return;
+        }
+    }
     // A reader waiting for the end of the run is given the rest then.
     const auto takesNone = [&s] { return s.Cut || s.Abandoned || s.ReaderWaitsForEnd; };
     std::unique_lock lock(s.Mutex);
@@ -122,7 +130,9 @@ void TfrxPreviewPages::EndPageStream(bool completed)
     if (!stream_)
         return;
     PageStream& s = *stream_;
-    if (!completed) {
+    // With no page handed over while the engine ran, nothing was gained by
+    // drawing beside it: the pages are drawn after the run.
+    if (!completed || !s.Started) {
         CutPageStream();
         return;
     }

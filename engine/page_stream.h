@@ -7,6 +7,7 @@
 
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 
 // A page is handed over when the engine opens the page after it while it
@@ -25,6 +26,10 @@
 // the reader sends each page it has built there itself, which the engine's
 // thread would otherwise do.
 struct TfrxPreviewPages::PageStream {
+    // Called before the first page is handed over; the store's thread only.
+    std::function<bool()> Starting;
+    bool Started = false;
+
     std::mutex BuildInputs;
     bool Unloading = false; // guarded by BuildInputs
 

@@ -88,7 +88,7 @@ public:
     // Pages rebuilt and held in the cache, most recently used first.
     QList<int> PagesInCache() const;
 
-    bool OpenPageStream() override;
+    bool OpenPageStream(std::function<bool()> starting) override;
     std::unique_ptr<TfrxReportPage> NextStreamedPage(int& index) override;
     int WaitForStreamEnd() override;
     void AbandonPageStream() override;

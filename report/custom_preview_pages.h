@@ -5,6 +5,7 @@
 #include <QString>
 #include <QSizeF>
 
+#include <functional>
 #include <memory>
 
 class Canvas;
@@ -79,7 +80,10 @@ public:
     // Handing the pages, as the engine finishes them, to a reader on another
     // thread, so that an export goes on beside the engine. Opened on the
     // store's thread before the run; false when this store cannot.
-    virtual bool OpenPageStream();
+    // `starting` is called on the store's thread right before the first page
+    // is handed over (it starts the reader); false from it cuts the stream.
+    // A run that hands over no page before its end leaves the stream unused.
+    virtual bool OpenPageStream(std::function<bool()> starting);
     // On the reader's thread: the next page handed over, built for the
     // reader alone, and its index; none once the run has ended and every
     // page was taken, or when the stream was cut.

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -378,46 +379,43 @@ TfrxReport::ExportRun TfrxReport::PrepareAndExport(TfrxCustomExportFilter* filte
     const bool beside = filter && pages && filter->ExportsBesideEngine() && !filter->ShowDialog &&
                         !filter->CurrentPageOnly && filter->PageRange.trimmed().isEmpty() &&
                         !filter->SuppressPageHeadersFooters;
-    if (!beside || !pages->OpenPageStream()) {
-        run.Prepared = PrepareReport();
-        run.Exported = run.Prepared && Export(filter);
-        return run;
-    }
-
-    filter->CreationTime = Now();
-    filter->Report = this;
+    // The pass starts, and its thread with it, when the store hands over
+    // the first page, on the engine's thread: a report of one page is
+    // drawn after the run, where the engine has made ready what the
+    // drawing needs, rather than on a thread that starts cold.
+    ExportPass pass(*this, *pages, *filter, true);
+    std::optional<PageStreamReader> reader;
     bool started = false;
-    std::exception_ptr failure;
-    try {
-        if (filter->OnBeginExport)
-            filter->OnBeginExport(filter);
-        started = filter->StartExport();
-    } catch (const std::exception&) {
-        failure = std::current_exception();
-    }
-    if (!started) {
-        // Nothing to write to, or a target that cannot be opened: the
-        // ordinary pass after the run says so in its own way.
-        pages->ClosePageStream();
-        if (failure) {
+    const auto start = [&]() -> bool {
+        filter->CreationTime = Now();
+        filter->Report = this;
+        try {
+            if (filter->OnBeginExport)
+                filter->OnBeginExport(filter);
+            started = filter->StartExport();
+        } catch (const std::exception&) {
+            // A target that cannot be opened: the pass after the run says so.
             filter->SetCancelled(true);
             try {
                 filter->FinishOutput(false);
             } catch (const std::exception&) {
             }
+            return false;
         }
+        if (started)
+            reader.emplace(*pages, pass);
+        return started;
+    };
+    if (!beside || !pages->OpenPageStream(start)) {
         run.Prepared = PrepareReport();
         run.Exported = run.Prepared && Export(filter);
         return run;
     }
 
-    // The pages are drawn on a thread of their own as the engine finishes
-    // them, in order.
-    ExportPass pass(*this, *pages, *filter, true);
-    {
-        PageStreamReader reader(*pages, pass);
-        run.Prepared = PrepareReport();
-        pages->EndPageStream(run.Prepared);
+    std::exception_ptr failure;
+    run.Prepared = PrepareReport();
+    pages->EndPageStream(run.Prepared);
+    if (reader) {
         // What is left to draw once the run is over shows as the export's progress.
         const bool showProgress = run.Prepared && filter->ShowProgress && OnProgress;
         if (showProgress && OnProgressStart)
@@ -425,17 +423,19 @@ TfrxReport::ExportRun TfrxReport::PrepareAndExport(TfrxCustomExportFilter* filte
         std::function<void(int)> progress;
         if (showProgress)
             progress = [this](int page) { OnProgress(this, ptExporting, page); };
-        failure = reader.finish(progress);
+        failure = reader->finish(progress);
         if (showProgress && OnProgressStop)
             OnProgressStop(this, ptExporting, 0);
     }
     const bool whole = pages->ClosePageStream();
     if (!run.Prepared || !whole) {
-        std::exception_ptr none;
-        closePass(*filter, none, true);
-        // The engine came back to a page drawn already, or drawing one
-        // failed: the ordinary pass over the finished pages does it again,
-        // and says what failed.
+        if (started) {
+            std::exception_ptr none;
+            closePass(*filter, none, true);
+        }
+        // No page was handed over while the engine ran, the engine came back
+        // to a page drawn already, or drawing one failed: the ordinary pass
+        // over the finished pages does it, and says what failed.
         run.Exported = run.Prepared && Export(filter);
         return run;
     }

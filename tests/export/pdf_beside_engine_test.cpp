@@ -95,6 +95,7 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
         std::function<void(BandedReport&)> build;
         bool drawnWhileRunning;
     } cases[] = {
+        {"a single page, drawn after the run", [](BandedReport& r) { addRows(r, 5); }, false},
         {"rows over several pages", [](BandedReport& r) { addRows(r, 200); }, true},
         {"rows over many pages, most of them in the file cache",
          [](BandedReport& r) {
@@ -205,7 +206,7 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
         EXPECT_TRUE(beside.run.Prepared);
         EXPECT_TRUE(beside.run.Exported);
         EXPECT_EQ(beside.run.BesideEngine, c.drawnWhileRunning);
-        EXPECT_GT(after.bytes.count("/Parent 1 0 R"), 1);
+        EXPECT_GE(after.bytes.count("/Parent 1 0 R"), 1);
         EXPECT_TRUE(beside.bytes == after.bytes);
     }
     qunsetenv("SOURCE_DATE_EPOCH");
