@@ -100,6 +100,16 @@ bool exportTo(TfrxReport& report, const CommandLine& commandLine)
     return true;
 }
 
+// Whether the run is a plain export (no --save) in a format that draws its
+// pages beside the engine.
+bool exportsBesideEngine(const CommandLine& commandLine)
+{
+    if (commandLine.exportFormat.isEmpty() || !commandLine.saveFile.isEmpty())
+        return false;
+    const TfrxCustomExportFilter* filter = FindExportFilter(commandLine.exportFormat);
+    return filter && filter->ExportsBesideEngine();
+}
+
 // The report was not prepared; its errors were shown already.
 int preparationFailed(const TfrxReport& report)
 {
@@ -231,15 +241,12 @@ int RunHeadless(const CommandLine& commandLine, TfrxReport& report)
     const int seconds = commandLine.scriptTimeLimit >= 0 ? commandLine.scriptTimeLimit : kDefaultScriptTimeLimit;
     report.ScriptBudget().TimeLimit = std::chrono::seconds(seconds);
 
-    // A plain export draws the pages beside the engine where the format can.
     bool exported = false;
     if (!commandLine.openFile.isEmpty()) {
         LoadPreparedReport(report, commandLine.openFile);
-    } else if (TfrxCustomExportFilter* filter = !commandLine.exportFormat.isEmpty() && commandLine.saveFile.isEmpty()
-                                                    ? FindExportFilter(commandLine.exportFormat)
-                                                    : nullptr;
-               filter && filter->ExportsBesideEngine()) {
-        if (!setUpExport(commandLine))
+    } else if (exportsBesideEngine(commandLine)) {
+        TfrxCustomExportFilter* filter = setUpExport(commandLine);
+        if (!filter)
             return 1;
         const TfrxReport::ExportRun run = report.PrepareAndExport(filter);
         if (!run.Prepared)
