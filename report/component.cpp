@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 #include <cmath>
 #include <optional>
 
@@ -83,9 +84,15 @@ TfrxComponent::~TfrxComponent()
     if (parent_)
         parent_->objects_.removeOne(this);
     parent_ = nullptr;
-    // Children first (they may be owned by the report, not by this component).
-    for (TfrxComponent* child : QList<TfrxComponent*>(objects_))
+    // Children first (they may be owned by the report, not by this component),
+    // in order. Each takes itself out of the list, from its front: a copy
+    // of the list to go through would be copied again by every removal.
+    while (!objects_.isEmpty()) {
+        TfrxComponent* child = objects_.first();
         delete child;
+        if (!objects_.isEmpty() && objects_.first() == child)
+            objects_.removeFirst();
+    }
     destroyOwnedComponents();
     if (owner_)
         owner_->forget(this);
@@ -238,7 +245,8 @@ void TfrxComponent::SetParentFont(bool value)
 void TfrxComponent::FontChanged()
 {
     parentFont_ = false;
-    for (TfrxComponent* child : objects_)
+    // Read through a const view: a list shared with a copy is not copied.
+    for (TfrxComponent* child : std::as_const(objects_))
         if (child->parentFont_)
             child->SetParentFont(true);
 }

@@ -193,8 +193,15 @@ void TfrxCustomMemoView::ReplaceMarkers()
 {
     if (!AllowExpressions)
         return;
-    // Both markers end in "#]": most texts hold neither and are left at once.
-    if (std::none_of(Memo().begin(), Memo().end(), [](const QString& line) { return line.contains(u"#]"); }))
+    // Both markers end in "#]": most texts hold neither and are left at once
+    // (a search for one character is the quicker).
+    const auto holdsMarkerEnd = [](const QString& line) {
+        for (qsizetype at = line.indexOf(u']'); at > 0; at = line.indexOf(u']', at + 1))
+            if (line.at(at - 1) == u'#')
+                return true;
+        return false;
+    };
+    if (std::none_of(Memo().begin(), Memo().end(), holdsMarkerEnd))
         return;
     QString text = Text();
     bool replaced = replaceAll(text, QStringLiteral("[TOTALPAGES#]"), QString::number(TotalPages));
