@@ -102,31 +102,6 @@ void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dic
     }
 }
 
-std::unique_ptr<TfrxXMLItem> copyPageElement(const TfrxXMLItem& element)
-{
-    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
-    if (!element.Loaded()) {
-        copy->SetText(element.Text());
-        copy->SetUnloadable(true);
-        copy->SetOffset(element.Offset());
-        copy->SetLoaded(false);
-        return copy;
-    }
-    std::vector<std::pair<const TfrxXMLItem*, TfrxXMLItem*>> stack{{&element, copy.get()}};
-    while (!stack.empty()) {
-        const auto [from, to] = stack.back();
-        stack.pop_back();
-        to->SetText(from->Text());
-        to->SetValue(from->Value());
-        for (int i = 0; i < from->Count(); ++i) {
-            TfrxXMLItem& child = to->Add();
-            child.SetName(from->Items(i).Name());
-            stack.emplace_back(&from->Items(i), &child);
-        }
-    }
-    return copy;
-}
-
 } // namespace PreparedPage
 
 using namespace PreparedPage;

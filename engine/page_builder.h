@@ -12,7 +12,6 @@
 #include <QByteArray>
 
 #include <map>
-#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -101,11 +100,5 @@ void checkPageName(const TfrxXMLItem& page, int sourceCount);
 // Everything a page element may hold must be buildable: checked before a
 // loaded file replaces anything, and again when a page is rebuilt.
 void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dictionary, BuildLookups& lookups);
-
-// A page element for another thread to build the page from: a copy of the
-// element and everything under it (the texts shared with the original until
-// either side changes its own), or for a page in the file cache what reading
-// it back takes.
-std::unique_ptr<TfrxXMLItem> copyPageElement(const TfrxXMLItem& element);
 
 } // namespace PreparedPage

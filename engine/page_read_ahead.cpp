@@ -8,7 +8,24 @@
 
 #include <algorithm>
 
-using namespace PreparedPage;
+namespace {
+
+// The thread's own copy of a page element: the element and everything
+// under it (the texts shared with the original until either side changes
+// its own), or for a page in the file cache what reading it back takes.
+std::unique_ptr<TfrxXMLItem> ownCopy(const TfrxXMLItem& element)
+{
+    if (element.Loaded())
+        return element.Clone();
+    auto copy = std::make_unique<TfrxXMLItem>(element.Name());
+    copy->SetText(element.Text());
+    copy->SetUnloadable(true);
+    copy->SetOffset(element.Offset());
+    copy->SetLoaded(false);
+    return copy;
+}
+
+} // namespace
 
 void TfrxPreviewPages::SetReadAhead(bool on)
 {
@@ -129,7 +146,7 @@ void TfrxPreviewPages::StartReadAhead(int index)
         if (cached)
             break;
         const TfrxXMLItem& item = PageItem(next);
-        jobs.push_back({next, copyPageElement(item)});
+        jobs.push_back({next, ownCopy(item)});
     }
     if (jobs.empty())
         return;
