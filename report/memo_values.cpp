@@ -189,19 +189,21 @@ void TfrxCustomMemoView::GetData()
     }
 }
 
+bool TfrxCustomMemoView::HoldsMarkerEnd(const QString& line)
+{
+    // A search for one character is the quicker: most lines hold no "]".
+    for (qsizetype at = line.indexOf(u']'); at >= 0; at = line.indexOf(u']', at + 1))
+        if (at > 0 && line.at(at - 1) == u'#')
+            return true;
+    return false;
+}
+
 void TfrxCustomMemoView::ReplaceMarkers()
 {
     if (!AllowExpressions)
         return;
-    // Both markers end in "#]": most texts hold neither and are left at once
-    // (a search for one character is the quicker).
-    const auto holdsMarkerEnd = [](const QString& line) {
-        for (qsizetype at = line.indexOf(u']'); at > 0; at = line.indexOf(u']', at + 1))
-            if (line.at(at - 1) == u'#')
-                return true;
-        return false;
-    };
-    if (std::none_of(Memo().begin(), Memo().end(), holdsMarkerEnd))
+    // Both markers end in "#]": most texts hold neither and are left at once.
+    if (std::none_of(Memo().begin(), Memo().end(), HoldsMarkerEnd))
         return;
     QString text = Text();
     bool replaced = replaceAll(text, QStringLiteral("[TOTALPAGES#]"), QString::number(TotalPages));

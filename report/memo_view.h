@@ -102,6 +102,9 @@ public:
     QString EvalBracket(const QString& expression);
     // Puts the page count and copy name in place of the markers EvalBracket left.
     void ReplaceMarkers();
+    // Whether the line holds "#]", the end of both markers ReplaceMarkers
+    // fills in ("[TotalPages#]", "[CopyName#]").
+    static bool HoldsMarkerEnd(const QString& line);
 
     // A text that is not filled from a data field is expanded for one output
     // only: it is kept before and put back after.

@@ -159,18 +159,17 @@ private:
     QImage scratch_;
 };
 
-// Whether the line holds a marker filled in when the page is drawn:
-// "[...#]" (the page count, the copy's name) or "[TOTALPAGES]", in any case.
-// Most lines hold no "]" at all and are passed over in one search.
+// Whether the line holds a marker filled in when the page is drawn: those
+// of ReplaceMarkers, or "[TOTALPAGES]" (in any case) of the text exports.
 bool holdsDrawingMarker(const QString& line)
 {
-    static constexpr QStringView total = u"[TOTALPAGES";
-    for (qsizetype at = line.indexOf(u']'); at >= 0; at = line.indexOf(u']', at + 1)) {
-        if (at > 0 && line.at(at - 1) == u'#')
+    if (TfrxCustomMemoView::HoldsMarkerEnd(line))
+        return true;
+    static constexpr QStringView total = u"[TOTALPAGES]";
+    for (qsizetype at = line.indexOf(u']'); at >= 0; at = line.indexOf(u']', at + 1))
+        if (at + 1 >= total.size() &&
+            QStringView(line).mid(at + 1 - total.size(), total.size()).compare(total, Qt::CaseInsensitive) == 0)
             return true;
-        if (at >= total.size() && QStringView(line).mid(at - total.size(), total.size()).compare(total, Qt::CaseInsensitive) == 0)
-            return true;
-    }
     return false;
 }
 

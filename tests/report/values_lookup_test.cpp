@@ -246,6 +246,7 @@ TEST(MemoGetData, MarkersFilledAtDrawing)
         {"[TOTALPAGES#][TotalPages#]", "1212\r\n", "markers side by side, any case"},
         {"[TotalPages#] of [TotalPages#", "12 of [TotalPages#\r\n", "a marker cut short stays"},
         {"[CopyName#]x", "x\r\n", "a copy name without its variable is empty"},
+        {"]: [TotalPages#]", "]: 12\r\n", "a line that opens with a closing bracket"},
         {QStringLiteral("[TotalPages#]").repeated(200000), QStringLiteral("12").repeated(200000) + "\r\n",
          "a page drawn with hundreds of thousands of markers fills them in one pass"},
     };
