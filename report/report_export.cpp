@@ -378,6 +378,14 @@ TfrxReport::ExportRun TfrxReport::PrepareAndExport(TfrxCustomExportFilter* filte
     const bool beside = filter && pages && filter->ExportsBesideEngine() && !filter->ShowDialog &&
                         !filter->CurrentPageOnly && filter->PageRange.trimmed().isEmpty() &&
                         !filter->SuppressPageHeadersFooters;
+    const auto afterTheRun = [&] {
+        run.Prepared = PrepareReport();
+        run.Exported = run.Prepared && Export(filter);
+        return run;
+    };
+    if (!beside)
+        return afterTheRun();
+
     // The pass starts, and its thread with it, when the store hands over
     // the first page, on the engine's thread: a report of one page is
     // drawn after the run, where the engine has made ready what the
@@ -405,11 +413,8 @@ TfrxReport::ExportRun TfrxReport::PrepareAndExport(TfrxCustomExportFilter* filte
             reader.emplace(*pages, pass);
         return started;
     };
-    if (!beside || !pages->OpenPageStream(start)) {
-        run.Prepared = PrepareReport();
-        run.Exported = run.Prepared && Export(filter);
-        return run;
-    }
+    if (!pages->OpenPageStream(start))
+        return afterTheRun();
 
     std::exception_ptr failure;
     run.Prepared = PrepareReport();
