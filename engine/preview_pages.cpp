@@ -189,10 +189,6 @@ void TfrxPreviewPages::Clear()
     if (stream_ && stream_->HandedCount > 0)
         CutPageStream();
     const auto lock = LockBuildInputs();
-    if (stream_) {
-        std::lock_guard handed(stream_->Mutex);
-        stream_->HandedCount = 0;
-    }
     c_ = std::make_unique<Content>();
     outline_->LevelRoot();
     CurPage = -1;

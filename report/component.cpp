@@ -11,9 +11,9 @@
 #include <QSet>
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace {
 
