@@ -3,6 +3,7 @@
 #include "core/exception.h"
 #include "core/paper.h"
 #include "platform/output_file.h"
+#include "printing/cups_library.h"
 #include "printing/print_document_canvas.h"
 #include "resources/resources.h"
 
@@ -13,8 +14,6 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTemporaryFile>
-
-#include <cups/cups.h>
 
 #include <cmath>
 #include <optional>
@@ -38,16 +37,18 @@ struct Dest {
 
     explicit Dest(const QString& name)
     {
-        dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
+        if (!Cups().Error.isEmpty())
+            return;
+        dest = Cups().cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.toUtf8().constData(), nullptr);
         if (dest)
-            info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+            info = Cups().cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
     }
     ~Dest()
     {
         if (info)
-            cupsFreeDestInfo(info);
+            Cups().cupsFreeDestInfo(info);
         if (dest)
-            cupsFreeDests(1, dest);
+            Cups().cupsFreeDests(1, dest);
     }
     Dest(const Dest&) = delete;
     Dest& operator=(const Dest&) = delete;
@@ -55,7 +56,9 @@ struct Dest {
 
 QString serverError()
 {
-    return QString::fromUtf8(cupsLastErrorString());
+    if (!Cups().Error.isEmpty())
+        return Cups().Error;
+    return QString::fromUtf8(Cups().cupsLastErrorString());
 }
 
 // A paper of the server in millimetres, and its unprintable edges.
@@ -149,10 +152,10 @@ void TfrxPrinter::InitPrinter()
     paperMargins_.clear();
     binKeywords_.clear();
 
-    const int mediaCount = cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, d.dest, d.info, 0);
+    const int mediaCount = Cups().cupsGetDestMediaCount(CUPS_HTTP_DEFAULT, d.dest, d.info, 0);
     for (int i = 0; i < mediaCount; ++i) {
         cups_size_t size;
-        if (!cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, d.dest, d.info, i, 0, &size))
+        if (!Cups().cupsGetDestMediaByIndex(CUPS_HTTP_DEFAULT, d.dest, d.info, i, 0, &size))
             continue;
         const Media media = mediaOf(size);
         const int number = PaperBySize(media.width, media.height);
@@ -160,7 +163,7 @@ void TfrxPrinter::InitPrinter()
         // and other variants of one size are listed once.
         if (number == PaperCustom || paperMargins_.count(number))
             continue;
-        const char* localized = cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, d.dest, d.info, 0, &size);
+        const char* localized = Cups().cupsLocalizeDestMedia(CUPS_HTTP_DEFAULT, d.dest, d.info, 0, &size);
         const PaperSize* entry = FindPaper(number);
         papers_.Add(localized && *localized ? QString::fromUtf8(localized) : entry->Name(), number);
         paperMargins_[number] = media.margins;
@@ -174,13 +177,13 @@ void TfrxPrinter::InitPrinter()
     // The queue's own default by name first: the library's pick of a default
     // without one can be another paper of the list.
     cups_size_t defaultSize;
-    const char* media = cupsGetOption("media", d.dest->num_options, d.dest->options);
+    const char* media = Cups().cupsGetOption("media", d.dest->num_options, d.dest->options);
     if (!media)
-        if (ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "media"))
-            media = ippGetString(attr, 0, nullptr);
-    bool haveDefault = media && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, media, 0, &defaultSize);
+        if (ipp_attribute_t* attr = Cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "media"))
+            media = Cups().ippGetString(attr, 0, nullptr);
+    bool haveDefault = media && Cups().cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, media, 0, &defaultSize);
     if (!haveDefault)
-        haveDefault = cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, 0, &defaultSize);
+        haveDefault = Cups().cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, 0, &defaultSize);
     if (haveDefault) {
         const Media media = mediaOf(defaultSize);
         defaultPaper_ = PaperBySize(media.width, media.height);
@@ -196,10 +199,10 @@ void TfrxPrinter::InitPrinter()
     if (defaultPaper_ != PaperCustom && !paperMargins_.count(defaultPaper_))
         paperMargins_[defaultPaper_] = defaultMargins_;
 
-    if (ipp_attribute_t* sources = cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest, d.info, "media-source")) {
+    if (ipp_attribute_t* sources = Cups().cupsFindDestSupported(CUPS_HTTP_DEFAULT, d.dest, d.info, "media-source")) {
         int user = kFirstUserBin;
-        for (int i = 0; i < ippGetCount(sources); ++i) {
-            const QByteArray keyword(ippGetString(sources, i, nullptr));
+        for (int i = 0; i < Cups().ippGetCount(sources); ++i) {
+            const QByteArray keyword(Cups().ippGetString(sources, i, nullptr));
             if (keyword.isEmpty() || keyword == "auto")
                 continue;
             int number = user;
@@ -215,22 +218,22 @@ void TfrxPrinter::InitPrinter()
         }
     }
     defaultBin_ = BinAuto;
-    if (ipp_attribute_t* source = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "media-source"))
+    if (ipp_attribute_t* source = Cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "media-source"))
         for (const auto& [number, keyword] : binKeywords_)
-            if (keyword == ippGetString(source, 0, nullptr))
+            if (keyword == Cups().ippGetString(source, 0, nullptr))
                 defaultBin_ = number;
 
-    const char* sides = cupsGetOption("sides", d.dest->num_options, d.dest->options);
+    const char* sides = Cups().cupsGetOption("sides", d.dest->num_options, d.dest->options);
     if (!sides)
-        if (ipp_attribute_t* attr = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "sides"))
-            sides = ippGetString(attr, 0, nullptr);
+        if (ipp_attribute_t* attr = Cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "sides"))
+            sides = Cups().ippGetString(attr, 0, nullptr);
     defaultDuplex_ = deviceDuplexOf(sides);
 
     int dpi = kFallbackDpi;
-    if (ipp_attribute_t* res = cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "printer-resolution")) {
+    if (ipp_attribute_t* res = Cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "printer-resolution")) {
         int y = 0;
         ipp_res_t units = IPP_RES_PER_INCH;
-        const int x = ippGetResolution(res, 0, &y, &units);
+        const int x = Cups().ippGetResolution(res, 0, &y, &units);
         const int perInch = units == IPP_RES_PER_CM ? int(std::lround(x * 2.54)) : x;
         if (perInch > 0)
             dpi = perInch;
@@ -363,42 +366,44 @@ void TfrxPrinter::CloseDocument(bool submit)
 
 void TfrxPrinter::Submit(const QByteArray& data, const char* format, const JobOptions& options)
 {
+    if (!Cups().Error.isEmpty())
+        throw Exception(Resources().Get(QStringLiteral("clPrinterRejectedJob")).arg(name_, Cups().Error));
     cups_option_t* opts = nullptr;
     int count = 0;
     if (options.copies > 1)
-        count = cupsAddOption("copies", QByteArray::number(options.copies).constData(), count, &opts);
+        count = Cups().cupsAddOption("copies", QByteArray::number(options.copies).constData(), count, &opts);
     if (!options.sides.isEmpty())
-        count = cupsAddOption("sides", options.sides.constData(), count, &opts);
+        count = Cups().cupsAddOption("sides", options.sides.constData(), count, &opts);
     if (!options.mediaSource.isEmpty())
-        count = cupsAddOption("media-source", options.mediaSource.constData(), count, &opts);
+        count = Cups().cupsAddOption("media-source", options.mediaSource.constData(), count, &opts);
     const QByteArray name = name_.toUtf8();
     const QByteArray title = (Title.isEmpty() ? QStringLiteral("Reduduz Report Document") : Title).toUtf8();
-    const int job = cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), count, opts);
-    cupsFreeOptions(count, opts);
+    const int job = Cups().cupsCreateJob(CUPS_HTTP_DEFAULT, name.constData(), title.constData(), count, opts);
+    Cups().cupsFreeOptions(count, opts);
     const auto refused = [&](const QString& why) {
         return Exception(Resources().Get(QStringLiteral("clPrinterRejectedJob")).arg(name_, why));
     };
     if (job == 0)
         throw refused(serverError());
-    if (cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), format, 1) !=
+    if (Cups().cupsStartDocument(CUPS_HTTP_DEFAULT, name.constData(), job, title.constData(), format, 1) !=
         HTTP_STATUS_CONTINUE) {
         const QString why = serverError();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        Cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         throw refused(why);
     }
     constexpr qsizetype kChunk = 64 * 1024;
     for (qsizetype at = 0; at < data.size(); at += kChunk) {
-        if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData() + at, size_t(std::min(kChunk, data.size() - at))) !=
+        if (Cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData() + at, size_t(std::min(kChunk, data.size() - at))) !=
             HTTP_STATUS_CONTINUE) {
             const QString why = serverError();
-            cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+            Cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());
+            Cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
             throw refused(why);
         }
     }
-    if (cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+    if (Cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
         const QString why = serverError();
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        Cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
         throw refused(why);
     }
     submitted_.push_back(job);
@@ -469,7 +474,7 @@ void TfrxPrinter::AbortJob()
     // Parts handed over already are taken back, so an aborted job prints nothing.
     const QByteArray name = name_.toUtf8();
     for (int job : submitted_)
-        cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
+        Cups().cupsCancelJob2(CUPS_HTTP_DEFAULT, name.constData(), job, 0);
     submitted_.clear();
     printing_ = false;
     Bin = -1;

@@ -1,10 +1,10 @@
 #include "printing/printers.h"
 
+#include "printing/cups_library.h"
 #include "printing/printer.h"
 #include "printing/virtual_printer.h"
 #include "resources/resources.h"
 
-#include <cups/cups.h>
 
 TfrxPrinters::TfrxPrinters()
 {
@@ -25,17 +25,21 @@ void TfrxPrinters::FillPrinters()
     Clear();
     defaultName_.clear();
     fillError_.clear();
+    if (!Cups().Error.isEmpty()) {
+        fillError_ = Cups().Error;
+        return;
+    }
     cups_dest_t* dests = nullptr;
     // Asking the server directly, rather than browsing the network as well,
     // keeps the list to the queues it has and the answer immediate.
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    http_t* http = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC, Cups().cupsEncryption(), 1, 5000, nullptr);
     if (!http) {
-        fillError_ = QString::fromUtf8(cupsLastErrorString());
+        fillError_ = QString::fromUtf8(Cups().cupsLastErrorString());
         if (fillError_.isEmpty())
-            fillError_ = QStringLiteral("no connection to %1").arg(QString::fromUtf8(cupsServer()));
+            fillError_ = QStringLiteral("no connection to %1").arg(QString::fromUtf8(Cups().cupsServer()));
         return;
     }
-    const int count = cupsGetDests2(http, &dests);
+    const int count = Cups().cupsGetDests2(http, &dests);
     for (int i = 0; i < count; ++i) {
         // Instances ("queue/instance") are option sets of a queue, not printers.
         if (dests[i].instance)
@@ -46,10 +50,10 @@ void TfrxPrinters::FillPrinters()
         if (dests[i].is_default)
             defaultName_ = name;
     }
-    if (count == 0 && cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        fillError_ = QString::fromUtf8(cupsLastErrorString());
-    cupsFreeDests(count, dests);
-    httpClose(http);
+    if (count == 0 && Cups().cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        fillError_ = QString::fromUtf8(Cups().cupsLastErrorString());
+    Cups().cupsFreeDests(count, dests);
+    Cups().httpClose(http);
 }
 
 void TfrxPrinters::Reload()

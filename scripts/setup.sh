@@ -10,7 +10,7 @@ packages=(
   # (libgl-dev: Qt's Gui package asks CMake for the OpenGL headers)
   qt6-base-dev qt6-base-dev-tools libgl-dev libcups2-dev
   libfontconfig-dev libfreetype-dev libharfbuzz-dev zlib1g-dev libdeflate-dev
-  libjpeg-dev libpng-dev libgif-dev libxlsxwriter-dev libssl-dev
+  libjpeg-dev libpng-dev libgif-dev libxlsxwriter-dev
   # the program's allocator
   libjemalloc-dev
   # the bidirectional algorithm that orders right-to-left text

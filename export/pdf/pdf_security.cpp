@@ -1,8 +1,6 @@
 #include "export/pdf/pdf_security.h"
 
-#include "core/exception.h"
-
-#include <openssl/evp.h>
+#include <QCryptographicHash>
 
 #include <array>
 #include <utility>
@@ -32,11 +30,7 @@ QByteArray xorKey(const QByteArray& key, int value)
 
 QByteArray Md5(const QByteArray& data)
 {
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (EVP_Digest(data.constData(), size_t(data.size()), digest, &length, EVP_md5(), nullptr) != 1)
-        throw Exception(QStringLiteral("MD5 is not available"));
-    return QByteArray(reinterpret_cast<const char*>(digest), int(length));
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
 }
 
 void Rc4(const QByteArray& key, QByteArray& data)

@@ -6,11 +6,10 @@
 #include "export/matrix/cell_number.h"
 #include "export/matrix/ie_matrix.h"
 #include "export/matrix/matrix_picture.h"
+#include "export/xls/xlsxwriter_library.h"
 
 #include <QBuffer>
 #include <QImageReader>
-
-#include <xlsxwriter.h>
 
 #include <algorithm>
 #include <cmath>
@@ -98,7 +97,7 @@ public:
         // A workbook given up half way is still closed, to free it; the
         // caller throws away what it wrote.
         if (workbook_)
-            workbook_close(workbook_);
+            XlsxWriter().workbook_close(workbook_);
     }
 
     void write()
@@ -112,25 +111,27 @@ public:
                                 .arg(columns)
                                 .arg(LXW_ROW_MAX)
                                 .arg(LXW_COL_MAX));
-        workbook_ = workbook_new(path_.constData());
+        if (!XlsxWriter().Error.isEmpty())
+            throw Exception(XlsxWriter().Error);
+        workbook_ = XlsxWriter().workbook_new(path_.constData());
         if (!workbook_)
             throw Exception(QStringLiteral("Cannot create the workbook \"%1\".").arg(QString::fromUtf8(path_)));
-        sheet_ = workbook_add_worksheet(workbook_, nullptr);
+        sheet_ = XlsxWriter().workbook_add_worksheet(workbook_, nullptr);
         if (!sheet_)
             throw Exception(QStringLiteral("Cannot create the workbook's sheet."));
         // The grid on screen; printed grid lines stay off either way.
-        worksheet_gridlines(sheet_, filter_.GridLines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+        XlsxWriter().worksheet_gridlines(sheet_, filter_.GridLines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
         pageSetup();
         makeFormats();
         setRows();
         setColumns();
         seenThrough_ = matrix_.TextsSeenThrough();
         writeObjects();
-        worksheet_activate(sheet_);
+        XlsxWriter().worksheet_activate(sheet_);
         lxw_workbook* workbook = std::exchange(workbook_, nullptr);
-        const lxw_error saved = workbook_close(workbook);
+        const lxw_error saved = XlsxWriter().workbook_close(workbook);
         if (saved != LXW_NO_ERROR)
-            throw Exception(QStringLiteral("Cannot save the workbook: %1").arg(QString::fromUtf8(lxw_strerror(saved))));
+            throw Exception(QStringLiteral("Cannot save the workbook: %1").arg(QString::fromUtf8(XlsxWriter().lxw_strerror(saved))));
     }
 
 private:
@@ -138,23 +139,23 @@ private:
     {
         if (error != LXW_NO_ERROR)
             throw Exception(QStringLiteral("Cannot write the workbook (%1): %2")
-                                .arg(QString::fromLatin1(what), QString::fromUtf8(lxw_strerror(error))));
+                                .arg(QString::fromLatin1(what), QString::fromUtf8(XlsxWriter().lxw_strerror(error))));
     }
 
     void pageSetup()
     {
         // The margins come in points; the workbook keeps inches.
-        worksheet_set_margins(sheet_, setup_.Left / 72, setup_.Right / 72, setup_.Top / 72, setup_.Bottom / 72);
+        XlsxWriter().worksheet_set_margins(sheet_, setup_.Left / 72, setup_.Right / 72, setup_.Top / 72, setup_.Bottom / 72);
         if (setup_.Orientation == poLandscape)
-            worksheet_set_landscape(sheet_);
+            XlsxWriter().worksheet_set_landscape(sheet_);
         else
-            worksheet_set_portrait(sheet_);
+            XlsxWriter().worksheet_set_portrait(sheet_);
     }
 
     void makeFormats()
     {
-        plain_ = workbook_add_format(workbook_);
-        format_set_text_wrap(plain_);
+        plain_ = XlsxWriter().workbook_add_format(workbook_);
+        XlsxWriter().format_set_text_wrap(plain_);
     }
 
     // The cell format of matrix style n with the frame sides given: an
@@ -166,46 +167,46 @@ private:
         if (format)
             return format;
         const TfrxIEMStyle& style = *matrix_.StyleAt(n);
-        format = workbook_add_format(workbook_);
+        format = XlsxWriter().workbook_add_format(workbook_);
         // Every cell wraps its text, as the sheet is set up to.
-        format_set_text_wrap(format);
+        XlsxWriter().format_set_text_wrap(format);
         const QByteArray fontName = style.Font.Name().toUtf8();
-        format_set_font_name(format, fontName.constData());
-        format_set_font_size(format, style.Font.Size());
-        format_set_font_color(format, rgbOf(style.Font.Color()));
+        XlsxWriter().format_set_font_name(format, fontName.constData());
+        XlsxWriter().format_set_font_size(format, style.Font.Size());
+        XlsxWriter().format_set_font_color(format, rgbOf(style.Font.Color()));
         if (style.Font.HasStyle(fsBold))
-            format_set_bold(format);
+            XlsxWriter().format_set_bold(format);
         if (style.Font.HasStyle(fsItalic))
-            format_set_italic(format);
+            XlsxWriter().format_set_italic(format);
         if (style.Font.HasStyle(fsUnderline))
-            format_set_underline(format, LXW_UNDERLINE_SINGLE);
+            XlsxWriter().format_set_underline(format, LXW_UNDERLINE_SINGLE);
         // The per-object writer always fills; the batched one leaves
         // white and no colour to the sheet.
         if (!filter_.FastExport || (style.Color != clNone && style.Color != clWhite))
-            format_set_bg_color(format, rgbOf(style.Color));
+            XlsxWriter().format_set_bg_color(format, rgbOf(style.Color));
         static const uint8_t horizontal[] = {LXW_ALIGN_LEFT, LXW_ALIGN_RIGHT, LXW_ALIGN_CENTER, LXW_ALIGN_JUSTIFY};
         static const uint8_t vertical[] = {LXW_ALIGN_VERTICAL_TOP, LXW_ALIGN_VERTICAL_BOTTOM,
                                            LXW_ALIGN_VERTICAL_CENTER};
-        format_set_align(format, horizontal[style.HAlign]);
-        format_set_align(format, vertical[style.VAlign]);
+        XlsxWriter().format_set_align(format, horizontal[style.HAlign]);
+        XlsxWriter().format_set_align(format, vertical[style.VAlign]);
         if (filter_.FastExport) {
             if (style.Rotation >= 1 && style.Rotation <= 90)
-                format_set_rotation(format, int16_t(style.Rotation));
+                XlsxWriter().format_set_rotation(format, int16_t(style.Rotation));
             else if (style.Rotation >= 270 && style.Rotation <= 359)
-                format_set_rotation(format, int16_t(style.Rotation - 360));
+                XlsxWriter().format_set_rotation(format, int16_t(style.Rotation - 360));
         }
         if (sides & ftLeft)
-            format_set_left(format, LXW_BORDER_THIN);
+            XlsxWriter().format_set_left(format, LXW_BORDER_THIN);
         if (sides & ftRight)
-            format_set_right(format, LXW_BORDER_THIN);
+            XlsxWriter().format_set_right(format, LXW_BORDER_THIN);
         if (sides & ftTop)
-            format_set_top(format, LXW_BORDER_THIN);
+            XlsxWriter().format_set_top(format, LXW_BORDER_THIN);
         if (sides & ftBottom)
-            format_set_bottom(format, LXW_BORDER_THIN);
+            XlsxWriter().format_set_bottom(format, LXW_BORDER_THIN);
         if (style.DisplayFormat.Kind == fkNumeric) {
             const QByteArray pattern = numberFormat(style.DisplayFormat.FormatStr);
             if (!pattern.isEmpty())
-                format_set_num_format(format, pattern.constData());
+                XlsxWriter().format_set_num_format(format, pattern.constData());
         }
         return format;
     }
@@ -255,7 +256,7 @@ private:
             else
                 height = std::min(height, MaxRowHeight);
             if (height > 0)
-                check(worksheet_set_row(sheet_, lxw_row_t(q - 1), std::min(height, MaxRowHeight), nullptr),
+                check(XlsxWriter().worksheet_set_row(sheet_, lxw_row_t(q - 1), std::min(height, MaxRowHeight), nullptr),
                       "setting a row height");
             auto& counted = heights.try_emplace(height, 0, q).first->second;
             ++counted.first;
@@ -278,13 +279,13 @@ private:
                        (a.second.first == b.second.first && a.second.second > b.second.second);
             });
             if (dominant->first > 0)
-                check(worksheet_set_row(sheet_, lxw_row_t(matrix_.RowCount() - 1),
+                check(XlsxWriter().worksheet_set_row(sheet_, lxw_row_t(matrix_.RowCount() - 1),
                                         std::min(dominant->first, MaxRowHeight), nullptr),
                       "setting a row height");
         }
         if (!breaks.empty()) {
             breaks.push_back(0);
-            check(worksheet_set_h_pagebreaks(sheet_, breaks.data()), "setting page breaks");
+            check(XlsxWriter().worksheet_set_h_pagebreaks(sheet_, breaks.data()), "setting page breaks");
         }
     }
 
@@ -302,7 +303,7 @@ private:
         for (int c = 1; c < matrix_.ColumnCount(); ++c) {
             const double width = (matrix_.ColumnPos(c) - matrix_.ColumnPos(c - 1)) / 8;
             if (width > 0 && width < 256)
-                check(worksheet_set_column(sheet_, lxw_col_t(c - 1), lxw_col_t(c - 1), width, nullptr),
+                check(XlsxWriter().worksheet_set_column(sheet_, lxw_col_t(c - 1), lxw_col_t(c - 1), width, nullptr),
                       "setting a column width");
         }
     }
@@ -327,7 +328,7 @@ private:
                     // its frame, which the cells' borders carry.
                     if (filter_.FastExport) {
                         lxw_format* format = lookOfCells(*object, span);
-                        check(worksheet_write_blank(sheet_, lxw_row_t(span.Y), lxw_col_t(span.X), format),
+                        check(XlsxWriter().worksheet_write_blank(sheet_, lxw_row_t(span.Y), lxw_col_t(span.X), format),
                               "writing a cell");
                     }
                     insertPicture(*object, span);
@@ -351,7 +352,7 @@ private:
             // outline; readers that look at the first cell alone find the
             // whole frame there.
             format = formatOf(object);
-            check(worksheet_merge_range(sheet_, row, column, lastRow, lastColumn, "", format), "merging cells");
+            check(XlsxWriter().worksheet_merge_range(sheet_, row, column, lastRow, lastColumn, "", format), "merging cells");
         } else {
             // Unmerged, the cells the object covers still take its look,
             // but the frame runs round the outline only, not between them.
@@ -359,7 +360,7 @@ private:
             if (spans && format != plain_) {
                 for (lxw_row_t r = row; r <= lastRow; ++r)
                     for (lxw_col_t c = column; c <= lastColumn; ++c)
-                        check(worksheet_write_blank(sheet_, r, c, formatAt(object, span, int(r), int(c))),
+                        check(XlsxWriter().worksheet_write_blank(sheet_, r, c, formatAt(object, span, int(r), int(c))),
                               "writing a cell");
             }
         }
@@ -385,16 +386,16 @@ private:
         const bool asText = filter_.FastExport && filter_.AsText;
         if (!asText && object.Style && object.Style->DisplayFormat.Kind == fkNumeric) {
             if (const auto value = ParseCellNumber(text, SeparatorsOf(object.Style->DisplayFormat))) {
-                check(worksheet_write_number(sheet_, row, column, *value, format), "writing a number");
+                check(XlsxWriter().worksheet_write_number(sheet_, row, column, *value, format), "writing a number");
                 return;
             }
         }
         if (text.isEmpty()) {
-            check(worksheet_write_blank(sheet_, row, column, format), "writing a cell");
+            check(XlsxWriter().worksheet_write_blank(sheet_, row, column, format), "writing a cell");
             return;
         }
         const QByteArray utf8 = text.toUtf8();
-        check(worksheet_write_string(sheet_, row, column, utf8.constData(), format), "writing a text");
+        check(XlsxWriter().worksheet_write_string(sheet_, row, column, utf8.constData(), format), "writing a text");
     }
 
     void insertPicture(const TfrxIEMObject& object, const TfrxIEMSpan& span)
@@ -418,7 +419,7 @@ private:
         options.y_scale = object.Height / 1.38 * 96 / 72 / size.height();
         const QByteArray description = object.Name.toUtf8();
         options.description = const_cast<char*>(description.constData());
-        check(worksheet_insert_image_buffer_opt(sheet_, lxw_row_t(span.Y), lxw_col_t(span.X),
+        check(XlsxWriter().worksheet_insert_image_buffer_opt(sheet_, lxw_row_t(span.Y), lxw_col_t(span.X),
                                                 reinterpret_cast<const unsigned char*>(picture.Bytes.constData()),
                                                 std::size_t(picture.Bytes.size()), &options),
               "inserting a picture");
