@@ -477,7 +477,82 @@ void WriteBaseDiff(TfrxDiffWriter& w, const TfrxComponent& c, const TfrxComponen
     w.Ordinal("Tag", c.Tag(), r.Tag());
 }
 
+namespace {
+
+// The text of a text object, and the paragraph ends of a text split over
+// pages, which move on to the next part.
+void writeMemoText(TfrxDiffWriter& w, TfrxCustomMemoView& memo, bool hasLines)
+{
+    QString text;
+    if (hasLines)
+        text = memo.Memo().join(QStringLiteral("\r\n"));
+    w.Always("u", EscapeXMLValue(text.toUtf8()));
+}
+
+void writeParagraphBreaks(TfrxDiffWriter& w, TfrxCustomMemoView& memo)
+{
+    if (memo.FirstParaBreak)
+        w.Always("FirstParaBreak", "1");
+    const bool lastParaBreak = memo.LastParaBreak;
+    if (lastParaBreak)
+        w.Always("LastParaBreak", "1");
+    // The next part of a text split over pages starts a paragraph exactly when this part ended one.
+    memo.FirstParaBreak = lastParaBreak;
+    memo.LastParaBreak = false;
+}
+
+// What the published properties of a plain text object give, in their
+// order, read from the members they publish: nearly every object of a long
+// report is one, and comparing some thirty values through their property
+// records took a third of the engine's time. A test holds this to the
+// records' answer.
+void writeMemoViewDiff(TfrxDiffWriter& w, TfrxMemoView& c, const TfrxMemoView& r)
+{
+    w.Ordinal("BrushStyle", c.BrushStyle, r.BrushStyle);
+    w.Ordinal("Align", c.Align, r.Align);
+    w.Ordinal("Color", c.Color, r.Color);
+    w.Frame(c.Frame(), r.Frame());
+    w.Ordinal("Cursor", c.Cursor, r.Cursor);
+    w.Boolean("Printable", c.Printable, r.Printable);
+    w.Text("TagStr", c.TagStr, r.TagStr);
+    w.Text("URL", c.URL, r.URL);
+
+    w.Boolean("AutoWidth", c.AutoWidth, r.AutoWidth);
+    w.Float("CharSpacing", c.CharSpacing, r.CharSpacing);
+    w.Float("GapX", c.GapX, r.GapX);
+    w.Float("GapY", c.GapY, r.GapY);
+    w.Ordinal("HAlign", c.HAlign, r.HAlign);
+    w.Boolean("Highlight.Active", c.Highlight().Active, r.Highlight().Active);
+    w.Float("LineSpacing", c.LineSpacing, r.LineSpacing);
+    w.Boolean("UseDefaultCharset", c.UseDefaultCharset, r.UseDefaultCharset);
+    writeMemoText(w, c, true);
+    w.Float("ParagraphGap", c.ParagraphGap, r.ParagraphGap);
+    w.Ordinal("Rotation", c.Rotation(), r.Rotation());
+    w.Boolean("RTLReading", c.RTLReading, r.RTLReading);
+    w.Boolean("Underlines", c.Underlines, r.Underlines);
+    w.Ordinal("VAlign", c.VAlign, r.VAlign);
+    w.Boolean("WordWrap", c.WordWrap, r.WordWrap);
+    const TfrxFormat& format = c.DisplayFormat();
+    const TfrxFormat& base = r.DisplayFormat();
+    w.Ordinal("DisplayFormat.Kind", format.Kind, base.Kind);
+    w.Text("DisplayFormat.DecimalSeparator", format.DecimalSeparator, base.DecimalSeparator);
+    w.Text("DisplayFormat.ThousandSeparator", format.ThousandSeparator, base.ThousandSeparator);
+    w.Text("DisplayFormat.FormatStr", format.FormatStr, base.FormatStr);
+    writeParagraphBreaks(w, c);
+}
+
+} // namespace
+
 void WriteClassDiff(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
+{
+    const ClassInfo& memoView = TfrxMemoView::staticClassInfo();
+    if (&c.classInfo() == &memoView && &r.classInfo() == &memoView)
+        writeMemoViewDiff(w, static_cast<TfrxMemoView&>(c), static_cast<const TfrxMemoView&>(r));
+    else
+        WriteClassDiffByProperties(w, c, r);
+}
+
+void WriteClassDiffByProperties(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
 {
     const ClassDiffTable& table = diffTableOf(c);
     if (table.view) {
@@ -493,19 +568,9 @@ void WriteClassDiff(TfrxDiffWriter& w, TfrxComponent& c, const TfrxComponent& r)
     if (table.memo) {
         auto& memo = static_cast<TfrxCustomMemoView&>(c);
         writeProperties(w, table, table.memoHead, c, r);
-        QString text;
-        if (table.lines)
-            text = memo.Memo().join(QStringLiteral("\r\n"));
-        w.Always("u", EscapeXMLValue(text.toUtf8()));
+        writeMemoText(w, memo, table.lines != nullptr);
         writeProperties(w, table, table.memoTail, c, r);
-        if (memo.FirstParaBreak)
-            w.Always("FirstParaBreak", "1");
-        const bool lastParaBreak = memo.LastParaBreak;
-        if (lastParaBreak)
-            w.Always("LastParaBreak", "1");
-        // The next part of a text split over pages starts a paragraph exactly when this part ended one.
-        memo.FirstParaBreak = lastParaBreak;
-        memo.LastParaBreak = false;
+        writeParagraphBreaks(w, memo);
     }
     if (table.shape)
         writeProperties(w, table, table.shapeOwn, c, r);

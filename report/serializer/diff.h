@@ -68,5 +68,8 @@ void WriteBaseDiff(TfrxDiffWriter& writer, const TfrxComponent& object, const Tf
 // their published properties. For a text object this also hands the
 // paragraph end on: LastParaBreak moves into FirstParaBreak.
 void WriteClassDiff(TfrxDiffWriter& writer, TfrxComponent& object, const TfrxComponent& reference);
+// The same through the published properties' records alone, as it is
+// written for every class that has no shortcut of its own.
+void WriteClassDiffByProperties(TfrxDiffWriter& writer, TfrxComponent& object, const TfrxComponent& reference);
 // A float as prepared pages write it.
 QByteArray DiffFloatText(double value);

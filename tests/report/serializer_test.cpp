@@ -397,6 +397,65 @@ TEST(Diff, TextObjectsAddTheirSettingsAndAlwaysTheText)
     EXPECT_TRUE(copy.Diff(&copy).contains(" u=\"x\"")) << "the text is written even when unchanged";
 }
 
+TEST(Diff, PlainTextObjectsWriteWhatTheirPropertyRecordsGive)
+{
+    using Change = void (*)(TfrxMemoView&);
+    const struct {
+        const char* what;
+        Change change;
+    } cases[] = {
+        {"nothing", [](TfrxMemoView&) {}},
+        {"BrushStyle", [](TfrxMemoView& m) { m.BrushStyle = bsClear; }},
+        {"Align", [](TfrxMemoView& m) { m.Align = baWidth; }},
+        {"Color", [](TfrxMemoView& m) { m.Color = clRed; }},
+        {"Frame", [](TfrxMemoView& m) { m.Frame().Typ = ftLeft | ftBottom; m.Frame().SetWidth(2); m.Frame().SetColor(clBlue); }},
+        {"Frame line", [](TfrxMemoView& m) { m.Frame().TopLine().Style = fsDot; }},
+        {"Cursor", [](TfrxMemoView& m) { m.Cursor = 3; }},
+        {"Printable", [](TfrxMemoView& m) { m.Printable = false; }},
+        {"TagStr", [](TfrxMemoView& m) { m.TagStr = QStringLiteral("t<&>\"ё"); }},
+        {"URL", [](TfrxMemoView& m) { m.URL = QStringLiteral("#anchor"); }},
+        {"AutoWidth", [](TfrxMemoView& m) { m.AutoWidth = true; }},
+        {"CharSpacing", [](TfrxMemoView& m) { m.CharSpacing = 1.5; }},
+        {"GapX, GapY", [](TfrxMemoView& m) { m.GapX = 0.25; m.GapY = 7; }},
+        {"GapX within 0.0001", [](TfrxMemoView& m) { m.GapX += 0.00005; }},
+        {"HAlign", [](TfrxMemoView& m) { m.HAlign = haCenter; }},
+        {"Highlight.Active", [](TfrxMemoView& m) { m.Highlight().Active = true; }},
+        {"LineSpacing", [](TfrxMemoView& m) { m.LineSpacing = -1; }},
+        {"UseDefaultCharset", [](TfrxMemoView& m) { m.UseDefaultCharset = true; }},
+        {"text", [](TfrxMemoView& m) { m.SetMemo({QStringLiteral("Да & нет"), QString()}); }},
+        {"ParagraphGap", [](TfrxMemoView& m) { m.ParagraphGap = 12; }},
+        {"Rotation", [](TfrxMemoView& m) { m.SetRotation(90); }},
+        {"RTLReading", [](TfrxMemoView& m) { m.RTLReading = true; }},
+        {"Underlines", [](TfrxMemoView& m) { m.Underlines = true; }},
+        {"VAlign", [](TfrxMemoView& m) { m.VAlign = vaBottom; }},
+        {"WordWrap", [](TfrxMemoView& m) { m.WordWrap = false; }},
+        {"DisplayFormat", [](TfrxMemoView& m) {
+             m.DisplayFormat().Kind = fkNumeric;
+             m.DisplayFormat().DecimalSeparator = QStringLiteral(",");
+             m.DisplayFormat().ThousandSeparator = QStringLiteral(" ");
+             m.DisplayFormat().FormatStr = QStringLiteral("%2.2n");
+         }},
+        {"paragraph breaks", [](TfrxMemoView& m) { m.FirstParaBreak = true; m.LastParaBreak = true; }},
+        {"what the engine leaves alone", [](TfrxMemoView& m) { m.HideZeros = true; m.WordBreak = true; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfrxMemoView reference(nullptr);
+        reference.SetMemo({QStringLiteral("[Line#]")});
+        TfrxMemoView direct(nullptr), byRecords(nullptr);
+        for (TfrxMemoView* m : {&direct, &byRecords}) {
+            m->SetMemo({QStringLiteral("1")});
+            c.change(*m);
+        }
+        TfrxDiffWriter fast, generic;
+        WriteClassDiff(fast, direct, reference);
+        WriteClassDiffByProperties(generic, byRecords, reference);
+        EXPECT_EQ(fast.Result().toStdString(), generic.Result().toStdString());
+        EXPECT_EQ(direct.FirstParaBreak, byRecords.FirstParaBreak);
+        EXPECT_EQ(direct.LastParaBreak, byRecords.LastParaBreak);
+    }
+}
+
 TEST(Diff, AllDiffIsTheFullAttributeTextWithoutTheName)
 {
     SmallReport r;
