@@ -100,9 +100,15 @@ QString TfrxCustomMemoView::EvalBracket(const QString& expression)
     QString proper = expression;
     TfrxFormat suffixFormat;
     bool hasSuffix = false;
-    // The suffix and both markers hold "#", which most expressions lack.
-    const bool hash = expression.contains(QLatin1Char('#'));
-    const qsizetype mark = hash ? expression.indexOf(QStringLiteral(" #")) : -1;
+    // The suffix and both markers hold "#", which most expressions lack;
+    // the " #" of a suffix is found from the "#"s (a search for the two
+    // characters cost more than the rest of a short expression).
+    const qsizetype firstHash = expression.indexOf(QLatin1Char('#'));
+    const bool hash = firstHash >= 0;
+    qsizetype mark = -1;
+    for (qsizetype at = firstHash; at >= 0 && mark < 0; at = expression.indexOf(QLatin1Char('#'), at + 1))
+        if (at > 0 && expression[at - 1] == QLatin1Char(' '))
+            mark = at - 1;
     if (mark >= 0) {
         // A ")" after the mark means the " #" is part of the expression,
         // as in "Format('%d #', (a))".
@@ -115,9 +121,10 @@ QString TfrxCustomMemoView::EvalBracket(const QString& expression)
     }
 
     Variant value;
-    if (hash && proper.compare(QLatin1String("TOTALPAGES#"), Qt::CaseInsensitive) == 0)
+    const QLatin1String totalPages("TOTALPAGES#"), copyName("COPYNAME#");
+    if (hash && proper.size() == totalPages.size() && proper.compare(totalPages, Qt::CaseInsensitive) == 0)
         value = Variant(QStringLiteral("[TotalPages#]"));
-    else if (hash && proper.compare(QLatin1String("COPYNAME#"), Qt::CaseInsensitive) == 0)
+    else if (hash && proper.size() == copyName.size() && proper.compare(copyName, Qt::CaseInsensitive) == 0)
         value = Variant(QStringLiteral("[CopyName#]"));
     else
         value = reportOf(*this).EvaluateExpression(proper);

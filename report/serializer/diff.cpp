@@ -13,6 +13,9 @@
 #include "report/view.h"
 #include "report/serializer/xml_serializer.h"
 
+#include <QStringEncoder>
+
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
 #include <map>
@@ -394,6 +397,33 @@ void TfrxDiffWriter::Always(const char* name, const QByteArray& value)
     Append(name, value);
 }
 
+void TfrxDiffWriter::AlwaysText(const char* name, QStringView text)
+{
+    // The text of every object of a long report passes here: it is encoded
+    // into a buffer kept by the thread, and only a text holding a character
+    // that the escaping writes as a reference takes the long way, as does
+    // one with surrogates (a lone one is written "?", as texts are elsewhere).
+    if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
+        Append(name, EscapeXMLValue(text.toUtf8()));
+        return;
+    }
+    thread_local QByteArray buffer;
+    buffer.resize(text.size() * 3);
+    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
+    const char* end = utf8.appendToBuffer(buffer.data(), text);
+    const QByteArrayView encoded(buffer.constData(), end - buffer.constData());
+    const auto referenced = [](char c) { return c == '&' || c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n'; };
+    if (std::any_of(encoded.begin(), encoded.end(), referenced)) {
+        Append(name, EscapeXMLValue(encoded.toByteArray()));
+        return;
+    }
+    out_ += ' ';
+    out_ += name;
+    out_ += "=\"";
+    out_ += encoded;
+    out_ += '"';
+}
+
 void TfrxDiffWriter::Property(const char* name, const Persistent& object, const Persistent& reference, bool escaped)
 {
     if (!reference.classInfo().inheritsFrom(object.classInfo()))
@@ -483,10 +513,11 @@ namespace {
 // pages, which move on to the next part.
 void writeMemoText(TfrxDiffWriter& w, TfrxCustomMemoView& memo, bool hasLines)
 {
-    QString text;
-    if (hasLines)
-        text = memo.Memo().join(QStringLiteral("\r\n"));
-    w.Always("u", EscapeXMLValue(text.toUtf8()));
+    const QStringList& lines = memo.Memo();
+    if (hasLines && lines.size() == 1)
+        w.AlwaysText("u", lines.front());
+    else
+        w.AlwaysText("u", hasLines ? lines.join(QStringLiteral("\r\n")) : QString());
 }
 
 void writeParagraphBreaks(TfrxDiffWriter& w, TfrxCustomMemoView& memo)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 #include <memory>
@@ -46,6 +47,8 @@ public:
     void Text(const char* name, const QString& value, const QString& reference, bool escaped = true);
     // Written whatever the reference holds; the value is already escaped.
     void Always(const char* name, const QByteArray& value);
+    // A text written whatever the reference holds, in UTF-8 with XML's references.
+    void AlwaysText(const char* name, QStringView text);
     // A published property by name (dotted names reach into sub-objects),
     // compared with the reference's: ordinals as numbers (Booleans as
     // "1"/"0"), floats and texts as above. Names the class lacks are skipped.

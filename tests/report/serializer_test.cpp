@@ -456,6 +456,25 @@ TEST(Diff, PlainTextObjectsWriteWhatTheirPropertyRecordsGive)
     }
 }
 
+TEST(Diff, TextsAreUtf8WithTheEscapingOfEveryOtherValue)
+{
+    const QString texts[] = {
+        QString(),
+        QStringLiteral("12345"),
+        QStringLiteral("Счётчик № 100017"),
+        QStringLiteral("a & b, &quot;c&quot; <d>"),
+        QStringLiteral("line\r\nline"),
+        QString::fromUtf16(u"\U0001F600 and a lone \xD83D"),
+        QString::fromUtf16(u"ends high \xD83D"),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        TfrxDiffWriter writer;
+        writer.AlwaysText("u", text);
+        EXPECT_EQ(writer.Result().toStdString(), (" u=\"" + EscapeXMLValue(text.toUtf8()) + '"').toStdString());
+    }
+}
+
 TEST(Diff, AllDiffIsTheFullAttributeTextWithoutTheName)
 {
     SmallReport r;

@@ -207,6 +207,7 @@ TEST(MemoGetData, BracketsWithSuffixesAndZeros)
         {"[Flag #bNo,Yes]", false, "Yes\r\n", "Boolean suffix"},
         {"[Null #bNo,Yes]", false, "\r\n", "Null prints nothing"},
         {"[Sum #n%2,2f]", false, "3,14\r\n", "the suffix's decimal mark"},
+        {"[Page# #n%2,2f]", false, "1,00\r\n", "a suffix after a name that holds a '#'"},
         {"[Zero]", true, "\r\n", "HideZeros hides a numeric 0"},
         {"[ZeroText]", true, "0\r\n", "but not the text 0"},
         {"[Zero]", false, "0\r\n", "shown without HideZeros"},
