@@ -340,13 +340,13 @@ bool TfrxEngine::hasData(TfrxComponent* bandOrPage, bool force)
     if (force)
         return true;
     std::vector<TfrxDataBand*> bands;
-    if (auto* page = dynamic_cast<TfrxReportPage*>(bandOrPage)) {
+    if (auto* page = ClassCast<TfrxReportPage>(bandOrPage)) {
         bands = topBands_[page];
         if (bands.empty())
             return false;
-    } else if (auto* band = dynamic_cast<TfrxBand*>(bandOrPage)) {
+    } else if (auto* band = ClassCast<TfrxBand>(bandOrPage)) {
         for (TfrxBand* sub : band->SubBands)
-            if (auto* d = dynamic_cast<TfrxDataBand*>(sub))
+            if (auto* d = ClassCast<TfrxDataBand>(sub))
                 bands.push_back(d);
         if (bands.empty())
             return true;

@@ -63,6 +63,13 @@ bool conditionHolds(const Variant& value)
     }
 }
 
+// Whether a text holds a character that SetText breaks lines at.
+bool holdsBreak(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(),
+                       [](QChar c) { return c == u'\r' || c == u'\n' || c == QChar(0x2028); });
+}
+
 TfrxReport& reportOf(const TfrxComponent& object)
 {
     TfrxReport* report = object.Report();
@@ -156,17 +163,29 @@ void TfrxCustomMemoView::GetData()
         }
     } else if (AllowExpressions) {
         const TfrxDelimiters delimiters = SplitDelimiters(ExpressionDelimiters);
-        QString text = Text();
+        // A text of one line (every cell of a table) is expanded as it is,
+        // without the line break that ends the whole text, and kept as the
+        // one line it still is unless the values brought breaks.
+        const bool oneLine = memo_.size() == 1 && !holdsBreak(delimiters.Open) && !holdsBreak(delimiters.Close);
+        QString text = oneLine ? memo_.front() : Text();
         if (!delimiters.Open.isEmpty() && text.contains(delimiters.Open)) {
+            const auto keep = [&] {
+                if (!oneLine)
+                    SetText(text);
+                else if (holdsBreak(text))
+                    SetText(text + QStringLiteral("\r\n"));
+                else
+                    memo_ = QStringList{text};
+            };
             try {
                 ExpandText(text, delimiters.Open, delimiters.Close,
                            [this](const QString& expression) { return EvalBracket(expression); });
             } catch (...) {
                 // The text keeps what was expanded before the failure.
-                SetText(text);
+                keep();
                 throw;
             }
-            SetText(text);
+            keep();
         }
     }
 

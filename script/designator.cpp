@@ -71,6 +71,7 @@ void TfsDesignator::Finish()
         item->Inner = dynamic_cast<TfsDesignator*>(item->Ref);
         item->Proc = dynamic_cast<TfsProcVariable*>(item->Ref);
         item->Helper = dynamic_cast<TfsCustomHelper*>(item->Ref);
+        item->IndexHelper = dynamic_cast<TfsArrayHelper*>(item->Ref) != nullptr;
     }
     TfsCustomVariable* last = Items.back()->Ref;
     Typ = last->Typ;
@@ -154,7 +155,7 @@ Variant TfsDesignator::walk(const Variant* written)
             s->Params(int(a))->TakeValue(std::move(stack[base + a]));
         // Indices take as many parameters as were written; the rest must not
         // keep those of the helper's previous access.
-        if (item.Helper && dynamic_cast<TfsArrayHelper*>(s))
+        if (item.IndexHelper)
             for (int a = int(argCount); a < s->ParamCount(); ++a)
                 s->Params(a)->SetStoredValue(Variant::null());
         if (TfsCustomHelper* helper = item.Helper) {

@@ -24,6 +24,7 @@ struct TfsDesignatorItem {
     TfsDesignator* Inner = nullptr;
     TfsProcVariable* Proc = nullptr;
     TfsCustomHelper* Helper = nullptr;
+    bool IndexHelper = false; // Ref is an array's helper, which takes indices
 };
 
 class TfsDesignator : public TfsCustomVariable {

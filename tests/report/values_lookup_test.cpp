@@ -183,6 +183,10 @@ struct MemoFixture {
                 value = Variant::fromDate(45356.5); // 5 March 2024, noon
             else if (name == QLatin1String("Odd #(1)"))
                 value = Variant(QStringLiteral("whole"));
+            else if (name == QLatin1String("TwoLines"))
+                value = Variant(QStringLiteral("a\r\nb"));
+            else if (name == QLatin1String("LineEnd"))
+                value = Variant(QStringLiteral("a\r\n"));
         };
     }
     QString fill(const QString& text)
@@ -216,6 +220,9 @@ TEST(MemoGetData, BracketsWithSuffixesAndZeros)
         {"[Odd #(1)]", false, "whole\r\n", "a suffix holding ')' belongs to the expression"},
         {"[Flag #bNo,Yes] [HeaderTop #bNo,Yes]", false, "Yes Протокол\r\n", "each bracket has its own suffix"},
         {"plain", false, "plain\r\n", "a text without brackets stays"},
+        {"[TwoLines]!", false, "a\r\nb!\r\n", "a value's line break makes two lines of one"},
+        {"[LineEnd]", false, "a\r\n\r\n", "a value that ends a line leaves an empty one after it"},
+        {"x\r\n[LineEnd]", false, "x\r\na\r\n\r\n", "in a text of several lines as well"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
