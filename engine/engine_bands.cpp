@@ -249,10 +249,13 @@ void TfrxEngine::prepareBand(TfrxBand* band)
     if (s.order.empty() && !band->Objects().isEmpty())
         computeShiftChildren(band);
 
-    std::vector<TfrxComponent*> items{band};
+    std::vector<TfrxComponent*> items;
+    items.reserve(size_t(band->Objects().size()) + 1);
+    items.push_back(band);
     for (TfrxComponent* c : band->Objects())
         items.push_back(c);
     std::vector<TfrxReportComponent*> started;
+    started.reserve(items.size());
     struct Undo {
         std::vector<TfrxReportComponent*>& started;
         bool done = false;

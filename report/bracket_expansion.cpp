@@ -35,7 +35,13 @@ TfrxDelimiters splitDelimiters(const QString& delimiters)
 
 } // namespace
 
-TfrxBracket FindBracket(const QString& text, const QString& open, const QString& close, int start)
+namespace {
+
+// The scan of FindBracket with the delimiters' tests given: `opensAt(p)` and
+// `closesAt(p)` tell whether a delimiter stands at position p (from 1).
+template <typename Opens, typename Closes>
+TfrxBracket scanBracket(const QString& text, int openSize, int closeSize, bool same, int start, Opens opensAt,
+                        Closes closesAt)
 {
     TfrxBracket bracket;
     bracket.Start = start;
@@ -44,10 +50,7 @@ TfrxBracket FindBracket(const QString& text, const QString& open, const QString&
     if (length == 0 || length < start || start < 1)
         return bracket;
 
-    const Delimiter opening(open);
-    const Delimiter closing(close);
-    const bool same = open == close;
-    const QStringView in(text);
+    const QChar* in = text.constData();
     int depth = 0;
     bool inDouble = false;
     bool inSingle = false;
@@ -55,8 +58,8 @@ TfrxBracket FindBracket(const QString& text, const QString& open, const QString&
     for (int p = start; p <= length; ++p) {
         if (!inDouble && !inSingle) {
             // With the same text for both delimiters the second one closes.
-            const bool closes = depth > 0 && closing.occursAt(in, p);
-            if (!(closes && same) && opening.occursAt(in, p)) {
+            const bool closes = depth > 0 && closesAt(p);
+            if (!(closes && same) && opensAt(p)) {
                 if (depth == 0)
                     bracket.Start = p;
                 ++depth;
@@ -80,13 +83,33 @@ TfrxBracket FindBracket(const QString& text, const QString& open, const QString&
         bracket.End = bracket.Start;
         return bracket;
     }
-    const int count = end - bracket.Start - int(open.size());
+    const int count = end - bracket.Start - openSize;
     if (count > 0)
-        bracket.Expression = text.mid(bracket.Start - 1 + open.size(), count);
+        bracket.Expression = text.mid(bracket.Start - 1 + openSize, count);
     bracket.End = end;
     if (bracket.Start != bracket.End)
-        bracket.End += int(close.size()) - 1;
+        bracket.End += closeSize - 1;
     return bracket;
+}
+
+} // namespace
+
+TfrxBracket FindBracket(const QString& text, const QString& open, const QString& close, int start)
+{
+    const bool same = open == close;
+    // Delimiters of one character each ("[" and "]") are compared as such:
+    // every text of every row is scanned here.
+    if (open.size() == 1 && close.size() == 1) {
+        const QChar* in = text.constData();
+        const QChar o = open.front(), c = close.front();
+        return scanBracket(text, 1, 1, same, start, [in, o](int p) { return in[p - 1] == o; },
+                           [in, c](int p) { return in[p - 1] == c; });
+    }
+    const Delimiter opening(open);
+    const Delimiter closing(close);
+    const QStringView in(text);
+    return scanBracket(text, int(open.size()), int(close.size()), same, start,
+                       [&](int p) { return opening.occursAt(in, p); }, [&](int p) { return closing.occursAt(in, p); });
 }
 
 void ExpandText(QString& text, const QString& open, const QString& close,

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -359,13 +360,13 @@ QByteArray DiffFloatText(double value)
     return FloatToStr(value, settings).toLatin1();
 }
 
-void TfrxDiffWriter::Append(const char* name, const QByteArray& value)
+void TfrxDiffWriter::Append(const char* name, QByteArrayView value)
 {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    out_ += value;
-    out_ += '"';
+    out_.append(' ');
+    out_.append(name, qsizetype(std::strlen(name)));
+    out_.append("=\"", 2);
+    out_.append(value.data(), value.size());
+    out_.append('"');
 }
 
 void TfrxDiffWriter::Float(const char* name, double value, double reference)
@@ -400,28 +401,29 @@ void TfrxDiffWriter::Always(const char* name, const QByteArray& value)
 void TfrxDiffWriter::AlwaysText(const char* name, QStringView text)
 {
     // The text of every object of a long report passes here: it is encoded
-    // into a buffer kept by the thread, and only a text holding a character
+    // straight into the attribute text, and only a text holding a character
     // that the escaping writes as a reference takes the long way, as does
     // one with surrogates (a lone one is written "?", as texts are elsewhere).
     if (std::any_of(text.begin(), text.end(), [](QChar c) { return c.isSurrogate(); })) {
         Append(name, EscapeXMLValue(text.toUtf8()));
         return;
     }
-    thread_local QByteArray buffer;
-    buffer.resize(text.size() * 3);
+    const qsizetype start = out_.size();
+    Append(name, {});
+    out_.resize(out_.size() - 1); // the closing quote comes after the text
+    const qsizetype textStart = out_.size();
+    out_.resize(textStart + text.size() * 3);
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const char* end = utf8.appendToBuffer(buffer.data(), text);
-    const QByteArrayView encoded(buffer.constData(), end - buffer.constData());
+    const char* end = utf8.appendToBuffer(out_.data() + textStart, text);
+    out_.resize(end - out_.constData());
     const auto referenced = [](char c) { return c == '&' || c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n'; };
-    if (std::any_of(encoded.begin(), encoded.end(), referenced)) {
-        Append(name, EscapeXMLValue(encoded.toByteArray()));
+    if (std::any_of(out_.cbegin() + textStart, out_.cend(), referenced)) {
+        const QByteArray encoded(out_.constData() + textStart, out_.size() - textStart);
+        out_.resize(start);
+        Append(name, EscapeXMLValue(encoded));
         return;
     }
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    out_ += encoded;
-    out_ += '"';
+    out_.append('"');
 }
 
 void TfrxDiffWriter::Property(const char* name, const Persistent& object, const Persistent& reference, bool escaped)

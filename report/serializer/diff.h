@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
+#include <QVarLengthArray>
 
 #include <cstdint>
 #include <memory>
@@ -56,12 +58,16 @@ public:
     // The frame attributes ("Frame.Color" … "Frame.BottomLine.Width").
     void Frame(const TfrxFrame& frame, const TfrxFrame& reference);
 
-    const QByteArray& Result() const { return out_; }
+    // The attribute text, each attribute after a space.
+    QByteArray Result() const { return QByteArray(out_.constData(), out_.size()); }
 
 private:
-    void Append(const char* name, const QByteArray& value);
+    void Append(const char* name, QByteArrayView value);
 
-    QByteArray out_;
+    // Built on the stack and copied out once: every object of a long report
+    // is written here, and growing a byte array attribute by attribute cost
+    // more than the comparisons.
+    QVarLengthArray<char, 256> out_;
     TfrxDiffReference* frozen_ = nullptr;
 };
 
