@@ -33,10 +33,6 @@ TfrxDelimiters splitDelimiters(const QString& delimiters)
     return {delimiters.left(comma).left(kMaxDelimiter), delimiters.mid(comma + 1).left(kMaxDelimiter)};
 }
 
-} // namespace
-
-namespace {
-
 // The scan of FindBracket with the delimiters' tests given: `opensAt(p)` and
 // `closesAt(p)` tell whether a delimiter stands at position p (from 1).
 template <typename Opens, typename Closes>

@@ -360,11 +360,16 @@ QByteArray DiffFloatText(double value)
     return FloatToStr(value, settings).toLatin1();
 }
 
-void TfrxDiffWriter::Append(const char* name, QByteArrayView value)
+void TfrxDiffWriter::AppendName(const char* name)
 {
     out_.append(' ');
     out_.append(name, qsizetype(std::strlen(name)));
     out_.append("=\"", 2);
+}
+
+void TfrxDiffWriter::Append(const char* name, QByteArrayView value)
+{
+    AppendName(name);
     out_.append(value.data(), value.size());
     out_.append('"');
 }
@@ -409,8 +414,7 @@ void TfrxDiffWriter::AlwaysText(const char* name, QStringView text)
         return;
     }
     const qsizetype start = out_.size();
-    Append(name, {});
-    out_.resize(out_.size() - 1); // the closing quote comes after the text
+    AppendName(name);
     const qsizetype textStart = out_.size();
     out_.resize(textStart + text.size() * 3);
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);

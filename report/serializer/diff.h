@@ -62,6 +62,7 @@ public:
     QByteArray Result() const { return QByteArray(out_.constData(), out_.size()); }
 
 private:
+    void AppendName(const char* name); // ` name="`
     void Append(const char* name, QByteArrayView value);
 
     // Built on the stack and copied out once: every object of a long report
