@@ -30,3 +30,22 @@ private:
     QLibrary library_;
     QString error_;
 };
+
+// A table of a library's functions (a struct of function pointers with a
+// QString Error), loaded the first time it is asked for: `resolveAll`
+// resolves each of them; when the library or one of them is missing, the
+// table's Error names `what` and the reason, and none may be called.
+template <typename Table>
+const Table& LoadedFunctions(const QString& name, int version, const QString& what,
+                             void (*resolveAll)(SharedLibrary&, Table&))
+{
+    static const Table table = [&] {
+        static SharedLibrary library(name, version);
+        Table loaded;
+        resolveAll(library, loaded);
+        if (!library.Error().isEmpty())
+            loaded.Error = QStringLiteral("%1 cannot be used: %2").arg(what, library.Error());
+        return loaded;
+    }();
+    return table;
+}

@@ -4,15 +4,10 @@
 
 const CupsLibrary& Cups()
 {
-    static const CupsLibrary cups = [] {
-        static SharedLibrary library(QStringLiteral("cups"), 2);
-        CupsLibrary loaded;
-#define VANTOR_CUPS_RESOLVE(name) library.Resolve(loaded.name, #name);
-        VANTOR_CUPS_FUNCTIONS(VANTOR_CUPS_RESOLVE)
+    return LoadedFunctions<CupsLibrary>(QStringLiteral("cups"), 2, QStringLiteral("The printing system's library"),
+                                        [](SharedLibrary& library, CupsLibrary& table) {
+#define VANTOR_CUPS_RESOLVE(name) library.Resolve(table.name, #name);
+                                            VANTOR_CUPS_FUNCTIONS(VANTOR_CUPS_RESOLVE)
 #undef VANTOR_CUPS_RESOLVE
-        if (!library.Error().isEmpty())
-            loaded.Error = QStringLiteral("The printing system's library cannot be used: %1").arg(library.Error());
-        return loaded;
-    }();
-    return cups;
+                                        });
 }

@@ -41,4 +41,18 @@ TEST(SharedLibrary, MissingLibraryOrFunctionIsNamed)
     }
 }
 
+struct MissingTable {
+    Adler32 adler32 = nullptr;
+    QString Error;
+};
+
+TEST(SharedLibrary, ATableOfAMissingLibraryNamesWhatCannotBeUsed)
+{
+    const MissingTable& table = LoadedFunctions<MissingTable>(
+        QStringLiteral("vantor-no-such-library"), 1, QStringLiteral("The checksum library"),
+        [](SharedLibrary& library, MissingTable& t) { library.Resolve(t.adler32, "libdeflate_adler32"); });
+    EXPECT_EQ(table.adler32, nullptr);
+    EXPECT_TRUE(table.Error.startsWith(QStringLiteral("The checksum library cannot be used: "))) << table.Error.toStdString();
+}
+
 } // namespace
