@@ -22,7 +22,7 @@ void TfsRunBudget::Start()
 
 TfsRunBudget::Clock::duration TfsRunBudget::usedSoFar(Clock::time_point now) const
 {
-    return running_ > 0 && timing_ ? used_ + (now - enteredAt_) : used_;
+    return running_ > 0 ? used_ + (now - enteredAt_) : used_;
 }
 
 void TfsRunBudget::check()
@@ -59,21 +59,15 @@ void TfsRunBudget::stop(const QString& message, bool cancelled)
     throw EScriptLimit(stopMessage_);
 }
 
-// The clock is read only under a time limit: every expression of every row
-// of a report enters here, and two readings each were a few per cent of the
-// engine's time.
 TfsRunBudget::Running::Running(TfsRunBudget* budget) : budget_(budget)
 {
-    if (budget_ && budget_->running_++ == 0) {
-        budget_->timing_ = budget_->TimeLimit.count() > 0;
-        if (budget_->timing_)
-            budget_->enteredAt_ = Clock::now();
-    }
+    if (budget_ && budget_->running_++ == 0)
+        budget_->enteredAt_ = Clock::now();
 }
 
 TfsRunBudget::Running::~Running()
 {
-    if (budget_ && --budget_->running_ == 0 && budget_->timing_)
+    if (budget_ && --budget_->running_ == 0)
         budget_->used_ += Clock::now() - budget_->enteredAt_;
 }
 

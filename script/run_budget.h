@@ -75,7 +75,6 @@ private:
 
     int countdown_ = kRoundsPerCheck;
     int running_ = 0;
-    bool timing_ = false; // the outermost Running read the clock (a limit was set)
     Clock::time_point enteredAt_{};
     Clock::duration used_{};
     Clock::time_point lastPoll_{};
