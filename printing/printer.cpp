@@ -181,7 +181,8 @@ void TfrxPrinter::InitPrinter()
     if (!media)
         if (ipp_attribute_t* attr = Cups().cupsFindDestDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, "media"))
             media = Cups().ippGetString(attr, 0, nullptr);
-    bool haveDefault = media && Cups().cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, media, 0, &defaultSize);
+    bool haveDefault =
+        media && Cups().cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, media, 0, &defaultSize);
     if (!haveDefault)
         haveDefault = Cups().cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, 0, &defaultSize);
     if (haveDefault) {
@@ -393,7 +394,8 @@ void TfrxPrinter::Submit(const QByteArray& data, const char* format, const JobOp
     }
     constexpr qsizetype kChunk = 64 * 1024;
     for (qsizetype at = 0; at < data.size(); at += kChunk) {
-        if (Cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData() + at, size_t(std::min(kChunk, data.size() - at))) !=
+        if (Cups().cupsWriteRequestData(CUPS_HTTP_DEFAULT, data.constData() + at,
+                                        size_t(std::min(kChunk, data.size() - at))) !=
             HTTP_STATUS_CONTINUE) {
             const QString why = serverError();
             Cups().cupsFinishDocument(CUPS_HTTP_DEFAULT, name.constData());

@@ -25,21 +25,23 @@ void TfrxPrinters::FillPrinters()
     Clear();
     defaultName_.clear();
     fillError_.clear();
-    if (!Cups().Error.isEmpty()) {
-        fillError_ = Cups().Error;
+    const CupsLibrary& cups = Cups();
+    if (!cups.Error.isEmpty()) {
+        fillError_ = cups.Error;
         return;
     }
     cups_dest_t* dests = nullptr;
     // Asking the server directly, rather than browsing the network as well,
     // keeps the list to the queues it has and the answer immediate.
-    http_t* http = Cups().httpConnect2(Cups().cupsServer(), Cups().ippPort(), nullptr, AF_UNSPEC, Cups().cupsEncryption(), 1, 5000, nullptr);
+    http_t* http =
+        cups.httpConnect2(cups.cupsServer(), cups.ippPort(), nullptr, AF_UNSPEC, cups.cupsEncryption(), 1, 5000, nullptr);
     if (!http) {
-        fillError_ = QString::fromUtf8(Cups().cupsLastErrorString());
+        fillError_ = QString::fromUtf8(cups.cupsLastErrorString());
         if (fillError_.isEmpty())
-            fillError_ = QStringLiteral("no connection to %1").arg(QString::fromUtf8(Cups().cupsServer()));
+            fillError_ = QStringLiteral("no connection to %1").arg(QString::fromUtf8(cups.cupsServer()));
         return;
     }
-    const int count = Cups().cupsGetDests2(http, &dests);
+    const int count = cups.cupsGetDests2(http, &dests);
     for (int i = 0; i < count; ++i) {
         // Instances ("queue/instance") are option sets of a queue, not printers.
         if (dests[i].instance)
@@ -50,10 +52,10 @@ void TfrxPrinters::FillPrinters()
         if (dests[i].is_default)
             defaultName_ = name;
     }
-    if (count == 0 && Cups().cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
-        fillError_ = QString::fromUtf8(Cups().cupsLastErrorString());
-    Cups().cupsFreeDests(count, dests);
-    Cups().httpClose(http);
+    if (count == 0 && cups.cupsLastError() > IPP_STATUS_OK_EVENTS_COMPLETE)
+        fillError_ = QString::fromUtf8(cups.cupsLastErrorString());
+    cups.cupsFreeDests(count, dests);
+    cups.httpClose(http);
 }
 
 void TfrxPrinters::Reload()

@@ -120,7 +120,8 @@ public:
         if (!sheet_)
             throw Exception(QStringLiteral("Cannot create the workbook's sheet."));
         // The grid on screen; printed grid lines stay off either way.
-        XlsxWriter().worksheet_gridlines(sheet_, filter_.GridLines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
+        XlsxWriter().worksheet_gridlines(sheet_,
+                                         filter_.GridLines ? LXW_SHOW_SCREEN_GRIDLINES : LXW_HIDE_ALL_GRIDLINES);
         pageSetup();
         makeFormats();
         setRows();
@@ -131,7 +132,8 @@ public:
         lxw_workbook* workbook = std::exchange(workbook_, nullptr);
         const lxw_error saved = XlsxWriter().workbook_close(workbook);
         if (saved != LXW_NO_ERROR)
-            throw Exception(QStringLiteral("Cannot save the workbook: %1").arg(QString::fromUtf8(XlsxWriter().lxw_strerror(saved))));
+            throw Exception(QStringLiteral("Cannot save the workbook: %1")
+                                .arg(QString::fromUtf8(XlsxWriter().lxw_strerror(saved))));
     }
 
 private:
@@ -145,7 +147,8 @@ private:
     void pageSetup()
     {
         // The margins come in points; the workbook keeps inches.
-        XlsxWriter().worksheet_set_margins(sheet_, setup_.Left / 72, setup_.Right / 72, setup_.Top / 72, setup_.Bottom / 72);
+        XlsxWriter().worksheet_set_margins(sheet_, setup_.Left / 72, setup_.Right / 72, setup_.Top / 72,
+                                           setup_.Bottom / 72);
         if (setup_.Orientation == poLandscape)
             XlsxWriter().worksheet_set_landscape(sheet_);
         else
@@ -352,7 +355,8 @@ private:
             // outline; readers that look at the first cell alone find the
             // whole frame there.
             format = formatOf(object);
-            check(XlsxWriter().worksheet_merge_range(sheet_, row, column, lastRow, lastColumn, "", format), "merging cells");
+            check(XlsxWriter().worksheet_merge_range(sheet_, row, column, lastRow, lastColumn, "", format),
+                  "merging cells");
         } else {
             // Unmerged, the cells the object covers still take its look,
             // but the frame runs round the outline only, not between them.

@@ -420,7 +420,9 @@ void TfrxDiffWriter::AlwaysText(const char* name, QStringView text)
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     const char* end = utf8.appendToBuffer(out_.data() + textStart, text);
     out_.resize(end - out_.constData());
-    const auto referenced = [](char c) { return c == '&' || c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n'; };
+    const auto referenced = [](char c) {
+        return c == '&' || c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n';
+    };
     if (std::any_of(out_.cbegin() + textStart, out_.cend(), referenced)) {
         const QByteArray encoded(out_.constData() + textStart, out_.size() - textStart);
         out_.resize(start);
