@@ -16,6 +16,26 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <cstring>
+
+namespace {
+
+// The order the symbol table is sorted in: by length, then by the UTF-16
+// units' bytes. Any strict order serves the search; this one compares inline,
+// where the lexical order called into the string library eight times a lookup.
+bool keyBefore(QStringView a, QStringView b)
+{
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) < 0;
+}
+
+bool sameKey(QStringView a, QStringView b)
+{
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+}
+
+} // namespace
 
 TfsScript::TfsScript(TfsScript* parent)
     : parent_(parent), mainStatement_(std::make_unique<TfsStatement>(this, QString(), QString()))
@@ -40,8 +60,8 @@ void TfsScript::insertSymbol(Symbol symbol)
 {
     symbol.key = symbol.name.toUpper();
     // Before the existing symbols of the same name, so the newest is found first.
-    const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), symbol.key,
-                                     [](const Symbol& s, const QString& key) { return s.key < key; });
+    const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), QStringView(symbol.key),
+                                     [](const Symbol& s, QStringView key) { return keyBefore(s.key, key); });
     symbols_.insert(at, std::move(symbol));
     SymbolTablesChanged();
 }
@@ -85,8 +105,8 @@ TfsCustomVariable* TfsScript::FindLocalSymbol(const QString& name) const
         key = other;
     }
     const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), key,
-                                     [](const Symbol& s, QStringView k) { return QStringView(s.key) < k; });
-    if (at == symbols_.end() || QStringView(at->key) != key)
+                                     [](const Symbol& s, QStringView k) { return keyBefore(s.key, k); });
+    if (at == symbols_.end() || !sameKey(at->key, key))
         return nullptr;
     return dynamic_cast<TfsCustomVariable*>(at->item.get());
 }

@@ -157,11 +157,20 @@ void TfrxHTMLTagsList::ParseTags(QString& text)
     if (!text.isEmpty() && (!AllowTags || !text.contains(QLatin1Char('<')))) {
         if (lines_.empty())
             addLine();
-        lines_.back().reserve(lines_.back().size() + size_t(text.size()));
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            append();
-            ++position_;
+        TfrxHTMLTags& line = lines_.back();
+        line.reserve(line.size() + size_t(text.size()));
+        append();
+        ++position_;
+        // Without tags nothing changes after the first character: each
+        // further record is the first one at the next position, in the same
+        // style as the record before it.
+        TfrxHTMLTag next = line.back();
+        next.SameAsPrevious = true;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            next.SourcePos = position_++;
+            line.push_back(next);
         }
+        previous_ = line.back();
         return;
     }
     QString plain;

@@ -26,6 +26,11 @@ inline const QByteArray Eol = "\r\n";
 // return its new end; every operator goes to the content in one append.
 constexpr int NumberRoom = 64;
 
+inline constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
 inline char* putNum(char* out, double value)
 {
     // Page coordinates are far from the limits of a double, so hundredths
@@ -44,15 +49,18 @@ inline char* putNum(char* out, double value)
             char buffer[32];
             char* end = buffer + sizeof buffer;
             char* p = end;
-            *--p = char('0' + magnitude % 10);
-            magnitude /= 10;
-            *--p = char('0' + magnitude % 10);
-            magnitude /= 10;
+            // Two digits at a time from a table: one division where there were two.
+            p -= 2;
+            std::memcpy(p, digitPairs + 2 * (magnitude % 100), 2);
+            magnitude /= 100;
             *--p = '.';
-            do {
-                *--p = char('0' + magnitude % 10);
-                magnitude /= 10;
-            } while (magnitude);
+            while (magnitude >= 10) {
+                p -= 2;
+                std::memcpy(p, digitPairs + 2 * (magnitude % 100), 2);
+                magnitude /= 100;
+            }
+            if (magnitude > 0 || p[0] == '.')
+                *--p = char('0' + magnitude);
             if (negative)
                 *--p = '-';
             std::memcpy(out, p, size_t(end - p));
