@@ -136,6 +136,8 @@ TfrxCustomMemoView::TfrxCustomMemoView(TfrxComponent* owner) : TfrxStretcheable(
 TfrxCustomMemoView::~TfrxCustomMemoView()
 {
     SetFlowTo(nullptr);
+    if (flowFrom_.isEmpty())
+        return;
     for (TfrxCustomMemoView* source : QList<TfrxCustomMemoView*>(flowFrom_))
         source->flowTo_ = nullptr;
 }

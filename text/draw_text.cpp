@@ -133,7 +133,9 @@ void TfrxDrawText::measureAt600(TFontStyles style, QStringView text, int* advanc
 
 void TfrxDrawText::LoadText(const QStringList& sourceLines)
 {
-    source_.clear();
+    // Cut rather than cleared: the storage serves the next text, where
+    // every text of a page would otherwise allocate its own.
+    source_.truncate(0);
     lines_.clear();
     // The records go with the lines: stale records of an earlier text would
     // otherwise be cut or drawn as if they belonged to this one.
