@@ -80,6 +80,8 @@ TfrxComponent::TfrxComponent(TfrxComponent* owner)
 
 TfrxComponent::~TfrxComponent()
 {
+    // From here on the object is no longer of the report's class.
+    isReport_ = false;
     font_.OnChange = nullptr;
     if (parent_)
         parent_->objects_.removeOne(this);
@@ -304,9 +306,8 @@ TfrxComponent* TfrxComponent::FindObject(const QString& name) const
 // report, and only the report class itself may be cast to one.
 TfrxReport* TfrxComponent::Report() const
 {
-    const ClassInfo& report = TfrxReport::staticClassInfo();
     for (const TfrxComponent* c = this; c; c = c->parent_)
-        if (c->classInfo().inheritsFrom(report))
+        if (c->isReport_)
             return static_cast<TfrxReport*>(const_cast<TfrxComponent*>(c));
     return nullptr;
 }

@@ -145,6 +145,11 @@ public:
 protected:
     void SetInPreparedPages(bool value) { inPreparedPages_ = value; }
     void SetFullDiff(bool value) { fullDiff_ = value; }
+    // Set by the report's constructor: Report() asks every ancestor of every
+    // object that evaluates an expression, and a flag is cheaper to read
+    // than the class record. Between the report's constructor body and the
+    // start of the base destructor it agrees with the class record.
+    void SetIsReport(bool value) { isReport_ = value; }
 
 private:
     void adopt(TfrxComponent* component);
@@ -170,6 +175,7 @@ private:
     bool ancestor_ = false;
     bool inPreparedPages_ = true;
     bool fullDiff_ = false;
+    bool isReport_ = false;
 
 protected:
     // Set by a container whose children are placed in its own client area

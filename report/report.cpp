@@ -52,6 +52,7 @@ void SetErrorPresenter(ErrorPresenter presenter)
 
 TfrxReport::TfrxReport(TfrxComponent* owner) : TfrxComponent(owner)
 {
+    SetIsReport(true);
     RegisterReportClasses();
     Clear();
 }

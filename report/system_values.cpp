@@ -7,7 +7,15 @@ std::optional<Variant> SystemVariableValue(const QString& name, const TfrxSystem
     // Every expression of a text object is first looked up as a name: most
     // are of a length no system variable has and need no comparison at all,
     // the rest are compared only with the names of their length.
-    const auto is = [&name](const char* text) { return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0; };
+    // An ASCII first character that is not the name's first letter in either
+    // case rules the name out without the full comparison; any other
+    // character may fold to it and is compared in full.
+    const char16_t first = name.isEmpty() ? 0 : name.front().unicode();
+    const auto is = [&name, first](const char* text) {
+        if (first < 0x80 && (first | 0x20) != (char16_t(text[0]) | 0x20))
+            return false;
+        return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+    };
     switch (name.size()) {
     case 4:
         if (is("Date"))
