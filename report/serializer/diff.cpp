@@ -13,7 +13,6 @@
 #include "report/view.h"
 #include "report/serializer/xml_serializer.h"
 
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cmath>
@@ -417,13 +416,26 @@ void TfrxDiffWriter::AlwaysText(const char* name, QStringView text)
     AppendName(name);
     const qsizetype textStart = out_.size();
     out_.resize(textStart + text.size() * 3);
-    QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
-    const char* end = utf8.appendToBuffer(out_.data() + textStart, text);
-    out_.resize(end - out_.constData());
-    const auto referenced = [](char c) {
-        return c == '&' || c == '"' || c == '<' || c == '>' || c == '\r' || c == '\n';
-    };
-    if (std::any_of(out_.cbegin() + textStart, out_.cend(), referenced)) {
+    // UTF-8 by hand: without surrogates every character is one to three
+    // bytes, and the characters the escaping references are ASCII.
+    char* p = out_.data() + textStart;
+    bool referenced = false;
+    for (const QChar ch : text) {
+        const char16_t c = ch.unicode();
+        if (c < 0x80) {
+            referenced = referenced || c == u'&' || c == u'"' || c == u'<' || c == u'>' || c == u'\r' || c == u'\n';
+            *p++ = char(c);
+        } else if (c < 0x800) {
+            *p++ = char(0xC0 | (c >> 6));
+            *p++ = char(0x80 | (c & 0x3F));
+        } else {
+            *p++ = char(0xE0 | (c >> 12));
+            *p++ = char(0x80 | ((c >> 6) & 0x3F));
+            *p++ = char(0x80 | (c & 0x3F));
+        }
+    }
+    out_.resize(p - out_.constData());
+    if (referenced) {
         const QByteArray encoded(out_.constData() + textStart, out_.size() - textStart);
         out_.resize(start);
         Append(name, EscapeXMLValue(encoded));
@@ -445,8 +457,24 @@ void TfrxDiffWriter::Property(const char* name, const Persistent& object, const 
     writeValue(*this, name, *p, *own, *base, escaped);
 }
 
+namespace {
+
+bool sameLine(const TfrxFrameLine& a, const TfrxFrameLine& b)
+{
+    return a.Color == b.Color && a.Style == b.Style && a.Width == b.Width;
+}
+
+} // namespace
+
 void TfrxDiffWriter::Frame(const TfrxFrame& f, const TfrxFrame& r)
 {
+    // Most objects keep their template's frame, which writes nothing: that
+    // is told from the values at once, not attribute by attribute.
+    if (f.Color() == r.Color() && f.DropShadow == r.DropShadow && f.ShadowColor == r.ShadowColor &&
+        f.ShadowWidth == r.ShadowWidth && f.Style() == r.Style() && f.Typ == r.Typ && f.Width() == r.Width() &&
+        sameLine(f.LeftLine(), r.LeftLine()) && sameLine(f.TopLine(), r.TopLine()) &&
+        sameLine(f.RightLine(), r.RightLine()) && sameLine(f.BottomLine(), r.BottomLine()))
+        return;
     Ordinal("Frame.Color", f.Color(), r.Color());
     Boolean("Frame.DropShadow", f.DropShadow, r.DropShadow);
     Ordinal("Frame.ShadowColor", f.ShadowColor, r.ShadowColor);
