@@ -46,8 +46,11 @@ inline char* putNum(char* out, double value)
         if (std::abs(fraction - 0.5) > 1e-4) {
             unsigned long long magnitude = static_cast<unsigned long long>(cut) + (fraction > 0.5 ? 1 : 0);
             const bool negative = hundredths < 0 && magnitude != 0;
-            char buffer[32];
-            char* end = buffer + sizeof buffer;
+            // Written backwards from byte 32; the whole number (at most 13
+            // bytes) is then moved as 16 fixed bytes, which the compiler does
+            // in two moves where a copy of the exact length called the library.
+            char buffer[48] = {};
+            char* end = buffer + 32;
             char* p = end;
             // Two digits at a time from a table: one division where there were two.
             p -= 2;
@@ -63,7 +66,7 @@ inline char* putNum(char* out, double value)
                 *--p = char('0' + magnitude);
             if (negative)
                 *--p = '-';
-            std::memcpy(out, p, size_t(end - p));
+            std::memcpy(out, p, 16);
             return out + (end - p);
         }
     }
