@@ -2,6 +2,9 @@
 
 #include "report/variables.h"
 
+#include <algorithm>
+#include <cstring>
+
 std::optional<Variant> SystemVariableValue(const QString& name, const TfrxSystemValues& values)
 {
     // Every expression of a text object is first looked up as a name: most
@@ -10,11 +13,22 @@ std::optional<Variant> SystemVariableValue(const QString& name, const TfrxSystem
     // An ASCII first character that is not the name's first letter in either
     // case rules the name out without the full comparison; any other
     // character may fold to it and is compared in full.
+    // An ASCII name is compared with ASCII case folding, which is what the
+    // full comparison does for it, without its per-character table lookups.
     const char16_t first = name.isEmpty() ? 0 : name.front().unicode();
-    const auto is = [&name, first](const char* text) {
+    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    const auto is = [&name, first, ascii](const char* text) {
         if (first < 0x80 && (first | 0x20) != (char16_t(text[0]) | 0x20))
             return false;
-        return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+        if (std::strlen(text) != size_t(name.size()))
+            return false;
+        if (!ascii)
+            return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
+        const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
+        for (qsizetype i = 0; i < name.size(); ++i)
+            if (lower(name[i].unicode()) != lower(char16_t(text[i])))
+                return false;
+        return true;
     };
     switch (name.size()) {
     case 4:

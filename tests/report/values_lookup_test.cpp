@@ -61,6 +61,8 @@ TEST(LookupValue, SourcesInOrder)
         {"Line##", std::nullopt, "a name one character longer than a system name"},
         {"Pag", std::nullopt, "a name one character shorter"},
         {"Lime#", std::nullopt, "a name of a system name's length"},
+        {QStringLiteral("TOTALPAGE\u017F"), Variant(5), "a character that folds to a system name's letter counts as it"},
+        {QStringLiteral("\u017FotalPages"), std::nullopt, "but not where the name has no such letter"},
         {"CopyName#", Variant(QStringLiteral("Копия")), "the first copy name from the process-wide variables"},
         {"Nothing", Variant::null(), "a Null variable answers Null"},
         {"NUMBER", Variant(7), "a number answers as it is"},
