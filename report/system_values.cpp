@@ -16,13 +16,12 @@ std::optional<Variant> SystemVariableValue(const QString& name, const TfrxSystem
     // An ASCII name is compared with ASCII case folding, which is what the
     // full comparison does for it, without its per-character table lookups.
     const char16_t first = name.isEmpty() ? 0 : name.front().unicode();
-    const bool ascii = std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; });
-    const auto is = [&name, first, ascii](const char* text) {
+    const auto is = [&name, first](const char* text) {
         if (first < 0x80 && (first | 0x20) != (char16_t(text[0]) | 0x20))
             return false;
         if (std::strlen(text) != size_t(name.size()))
             return false;
-        if (!ascii)
+        if (!std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; }))
             return name.compare(QLatin1String(text), Qt::CaseInsensitive) == 0;
         const auto lower = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };
         for (qsizetype i = 0; i < name.size(); ++i)
