@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -61,12 +62,15 @@ QStringList drawnLines(QStringList lines)
 {
     qint64 left = kMaxLaidOutCharacters;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].size() + 2 > left) {
+        // Read without writing access: the list is shared with the object's
+        // text, and is copied only when it is cut.
+        const qsizetype size = std::as_const(lines)[i].size();
+        if (size + 2 > left) {
             lines[i].truncate(std::max<qint64>(left - 2, 0));
             lines.erase(lines.begin() + i + 1, lines.end());
             break;
         }
-        left -= lines[i].size() + 2;
+        left -= size + 2;
     }
     return lines;
 }
