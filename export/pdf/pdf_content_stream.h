@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <string>
@@ -44,7 +45,8 @@ inline char* putNum(char* out, double value)
         const long long cut = static_cast<long long>(size);
         const double fraction = size - double(cut);
         if (std::abs(fraction - 0.5) > 1e-4) {
-            unsigned long long magnitude = static_cast<unsigned long long>(cut) + (fraction > 0.5 ? 1 : 0);
+            // At most 2^31: 32-bit division by 100 is the cheaper one.
+            std::uint32_t magnitude = static_cast<std::uint32_t>(cut) + (fraction > 0.5 ? 1 : 0);
             const bool negative = hundredths < 0 && magnitude != 0;
             // Written backwards from byte 32; the whole number (at most 13
             // bytes) is then moved as 16 fixed bytes, which the compiler does
