@@ -282,7 +282,11 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPage(int index)
 std::unique_ptr<TfrxReportPage> TfrxPreviewPages::BuildPageFrom(const TfrxXMLItem& item)
 {
     BuildLookups lookups;
-    checkPageItem(item, SourcePageCount(), c_->Dictionary, lookups);
+    // The objects are checked as they are built: an element that names
+    // nothing buildable raises the same error there, and the page made so
+    // far is dropped with it. A walk through the whole page first cost every
+    // page of a long export a pass over its elements.
+    checkPageName(item, SourcePageCount());
     std::unique_ptr<TfrxReportPage> page;
     if (isWholePageName(item.Name())) {
         const ClassInfo* info = classRegistry().Find(QString::fromUtf8(item.Name()));

@@ -98,7 +98,8 @@ struct BuildLookups {
 // A page element is a whole page or names a source page of the file.
 void checkPageName(const TfrxXMLItem& page, int sourceCount);
 // Everything a page element may hold must be buildable: checked before a
-// loaded file replaces anything, and again when a page is rebuilt.
+// loaded file replaces anything (a rebuilt page checks its objects as it
+// makes them).
 void checkPageItem(const TfrxXMLItem& page, int sourceCount, TfrxDictionary& dictionary, BuildLookups& lookups);
 
 } // namespace PreparedPage

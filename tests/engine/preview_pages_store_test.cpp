@@ -142,6 +142,25 @@ TEST(PreviewPagesStore, InvisibleObjectsAndUnknownTemplates)
     EXPECT_EQ(dynamic_cast<TfrxMemoView*>(built->Objects().at(1)->Objects().at(1))->Memo(), QStringList{QStringLiteral("late")});
 }
 
+TEST(PreviewPagesStore, AnUnknownObjectDeepInAPageIsRefusedWhenThePageIsRebuilt)
+{
+    PagesFixture f;
+    f.addPage(0, QStringLiteral("a"));
+    f.addPage(0, QStringLiteral("b"));
+    // Behind objects that build: the page made so far is dropped with the error.
+    TfrxXMLItem& band = pageElement(f.pages, 0).Items(0);
+    band.Add().SetName("TfrxNoSuchView");
+    try {
+        f.pages.Page(0);
+        FAIL() << "the page was built";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Invalid prepared report: unknown object \"TfrxNoSuchView\""));
+    }
+    const TfrxReportPage* other = f.pages.Page(1);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->AllObjects().size(), 3) << "the other page builds as before";
+}
+
 TEST(PreviewPagesStore, OverwriteModeReusesTheNextPage)
 {
     PagesFixture f;
