@@ -6,26 +6,32 @@
 
 #include <QIODevice>
 
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr qsizetype kFlushSize = 4096;
+constexpr size_t kFlushSize = 4096;
+
+void append(std::string& out, const QByteArray& bytes)
+{
+    out.append(bytes.constData(), size_t(bytes.size()));
+}
 
 // Appends the element's start tag (its whole element when it has no
 // children). Written straight into the output: every page of a long report
 // passes here when it goes to the file cache, and building the tag in
 // temporaries copied each page's attribute text three times.
-void appendStartTag(QByteArray& out, const TfrxXMLItem& item)
+void appendStartTag(std::string& out, const TfrxXMLItem& item)
 {
     out += '<';
-    out += item.Name();
+    append(out, item.Name());
     const QByteArray& text = item.Text();
     if (!text.isEmpty() || item.Unloadable()) {
         // The attributes are set off by one blank, kept when the text has it.
         if (!text.startsWith(' '))
             out += ' ';
-        out += text;
+        append(out, text);
         if (item.Unloadable()) {
             if (!text.isEmpty() && !text.endsWith(' '))
                 out += ' ';
@@ -36,9 +42,9 @@ void appendStartTag(QByteArray& out, const TfrxXMLItem& item)
         out += '>';
     } else if (!item.Value().isEmpty()) {
         out += '>';
-        out += item.Value();
+        append(out, item.Value());
         out += "</";
-        out += item.Name();
+        append(out, item.Name());
         out += '>';
     } else {
         out += "/>";
@@ -97,7 +103,7 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& item)
         }
         startLine(top.level);
         buffer_ += "</";
-        buffer_ += top.item->Name();
+        append(buffer_, top.item->Name());
         buffer_ += '>';
         endLine();
         if (top.reloaded) {
@@ -112,14 +118,14 @@ void TfrxXMLWriter::WriteRootItem(TfrxXMLItem& item)
 void TfrxXMLWriter::WriteLine(int level, const QByteArray& line)
 {
     startLine(level);
-    buffer_ += line;
+    append(buffer_, line);
     endLine();
 }
 
 void TfrxXMLWriter::startLine(int level)
 {
     if (autoIndent_)
-        buffer_.append(level, ' ');
+        buffer_.append(size_t(level), ' ');
 }
 
 void TfrxXMLWriter::endLine()
@@ -132,10 +138,11 @@ void TfrxXMLWriter::endLine()
 
 void TfrxXMLWriter::Flush()
 {
-    if (buffer_.isEmpty())
+    if (buffer_.empty())
         return;
-    const qint64 size = buffer_.size();
-    const qint64 written = stream_.write(buffer_);
+    const qint64 size = qint64(buffer_.size());
+    const qint64 written = stream_.write(buffer_.data(), size);
+    // Cleared, its storage kept for the next lines.
     buffer_.clear();
     if (written != size)
         throw Exception(QStringLiteral("Stream write error: %1").arg(stream_.errorString()));

@@ -4,6 +4,8 @@
 
 #include <QByteArray>
 
+#include <string>
+
 class QIODevice;
 class TfrxXMLItem;
 
@@ -35,5 +37,7 @@ private:
     QIODevice& stream_;
     QIODevice* backingStream_ = nullptr;
     bool autoIndent_ = false;
-    QByteArray buffer_;
+    // A standard string: its appends are inline, and every page that goes
+    // to the file cache is written here element by element.
+    std::string buffer_;
 };
