@@ -197,17 +197,25 @@ void CheckComplete(const TfrxXMLDocument& document, qint64 size)
 bool nextAttribute(const QByteArray& text, qsizetype& at, QByteArrayView& name, QByteArrayView& raw, qsizetype& start)
 {
     const qsizetype n = text.size();
+    const char* bytes = text.constData();
     qsizetype i = at;
-    while (i < n && IsXmlBlank(text[i]))
+    while (i < n && IsXmlBlank(bytes[i]))
         ++i;
-    const qsizetype equals = text.indexOf('=', i);
-    if (equals < 0)
+    // The name and the opening quote are a few bytes on: scanned here, where
+    // the library's search cost more in the call than in the search. The
+    // value may be long, and its end is found by the library.
+    qsizetype equals = i;
+    while (equals < n && bytes[equals] != '=')
+        ++equals;
+    if (equals == n)
         return false;
     name = QByteArrayView(text).sliced(i, equals - i).trimmed();
     if (name.isEmpty())
         return false;
-    const qsizetype open = text.indexOf('"', equals + 1);
-    if (open < 0)
+    qsizetype open = equals + 1;
+    while (open < n && bytes[open] != '"')
+        ++open;
+    if (open == n)
         return false;
     const qsizetype close = text.indexOf('"', open + 1);
     raw = QByteArrayView(text).sliced(open + 1, (close < 0 ? n : close) - open - 1);
