@@ -117,12 +117,6 @@ const PropertyInfo* ClassInfo::findProperty(const QString& name) const
     return nullptr;
 }
 
-bool ClassInfo::inheritsFrom(const ClassInfo& other) const
-{
-    const size_t depth = other.ancestors_.size();
-    return &other == this || (depth < ancestors_.size() && ancestors_[depth] == &other);
-}
-
 bool ClassInfo::inheritsFrom(const QString& className) const
 {
     for (const ClassInfo* c = this; c; c = c->parent_)

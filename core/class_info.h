@@ -43,17 +43,25 @@ public:
 template <typename T, typename From>
 T* ClassCast(From* object)
 {
-    return object && object->classInfo().inheritsFrom(std::remove_const_t<T>::staticClassInfo())
-        ? static_cast<T*>(object)
-        : nullptr;
+    // The record is taken once per target class (see classInfo() below).
+    static const ClassInfo& target = std::remove_const_t<T>::staticClassInfo();
+    return object && object->classInfo().inheritsFrom(target) ? static_cast<T*>(object) : nullptr;
 }
 
 // Declares the class-info accessors; the class's .cpp defines staticClassInfo().
-#define VANTOR_PERSISTENT(Class)                                             \
-public:                                                                      \
-    static const ClassInfo& staticClassInfo();                               \
-    const ClassInfo& classInfo() const override { return staticClassInfo(); } \
-                                                                             \
+// classInfo() keeps the record in a reference of its own: the records are
+// built on first use behind a guard, and the builders' frames made every
+// call of staticClassInfo() save and restore registers before finding the
+// record ready, on every cast of every object of a long report.
+#define VANTOR_PERSISTENT(Class)                                            \
+public:                                                                     \
+    static const ClassInfo& staticClassInfo();                              \
+    const ClassInfo& classInfo() const override                             \
+    {                                                                       \
+        static const ClassInfo& record = staticClassInfo();                 \
+        return record;                                                      \
+    }                                                                       \
+                                                                            \
 private:
 
 enum class PropertyKind {
@@ -161,7 +169,11 @@ public:
     std::vector<const PropertyInfo*> properties() const;
     // Looks a property up by name (case-insensitive), own class first.
     const PropertyInfo* findProperty(const QString& name) const;
-    bool inheritsFrom(const ClassInfo& other) const;
+    bool inheritsFrom(const ClassInfo& other) const
+    {
+        const size_t depth = other.ancestors_.size();
+        return &other == this || (depth < ancestors_.size() && ancestors_[depth] == &other);
+    }
     bool inheritsFrom(const QString& className) const;
 
     PropertyInfo& addProperty(PropertyInfo property);
