@@ -27,12 +27,14 @@ bool keyBefore(QStringView a, QStringView b)
 {
     if (a.size() != b.size())
         return a.size() < b.size();
-    return std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) < 0;
+    // An empty key may have no storage at all, which memcmp must not be given.
+    return !a.isEmpty() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) < 0;
 }
 
 bool sameKey(QStringView a, QStringView b)
 {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0;
+    return a.size() == b.size() &&
+           (a.isEmpty() || std::memcmp(a.data(), b.data(), size_t(a.size()) * sizeof(QChar)) == 0);
 }
 
 } // namespace
