@@ -11,10 +11,10 @@ std::optional<Variant> SystemVariableValue(const QString& name, const TfrxSystem
     // are of a length no system variable has and need no comparison at all,
     // the rest are compared only with the names of their length.
     // An ASCII first character that is not the name's first letter in either
-    // case rules the name out without the full comparison; any other
-    // character may fold to it and is compared in full.
-    // An ASCII name is compared with ASCII case folding, which is what the
-    // full comparison does for it, without its per-character table lookups.
+    // case rules the name out at once; any other character may fold to that
+    // letter and is left to the full comparison. An ASCII name is compared
+    // with ASCII case folding, which is what the full comparison does for it,
+    // without its per-character table lookups.
     const char16_t first = name.isEmpty() ? 0 : name.front().unicode();
     const auto is = [&name, first](const char* text) {
         if (first < 0x80 && (first | 0x20) != (char16_t(text[0]) | 0x20))

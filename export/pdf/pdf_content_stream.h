@@ -48,7 +48,7 @@ inline char* putNum(char* out, double value)
             // At most 2^31: 32-bit division by 100 is the cheaper one.
             std::uint32_t magnitude = static_cast<std::uint32_t>(cut) + (fraction > 0.5 ? 1 : 0);
             const bool negative = hundredths < 0 && magnitude != 0;
-            // Written backwards from byte 32; the whole number (at most 13
+            // Written backwards from byte 32; the whole number (at most 12
             // bytes) is then moved as 16 fixed bytes, which the compiler does
             // in two moves where a copy of the exact length called the library.
             char buffer[48] = {};
