@@ -234,3 +234,32 @@ TEST(PdfBesideEngine, FailedRunLeavesTheTargetAsItWas)
     EXPECT_EQ(readFile(file), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
 }
+
+// Drawing that fails beside the engine stops the threads that build and draw
+// pages, and the engine's run goes on to its end without waiting for them;
+// the export then fails as it does after the run, and leaves the file there.
+TEST(PdfBesideEngine, DrawingThatFailsStopsTheExportNotTheRun)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kept.pdf"));
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("earlier");
+    }
+    const Exported failed = exportReport(
+        [](BandedReport& r) {
+            addRows(r, 400);
+            // Too far right for any device: every page's header fails to draw.
+            auto* header = ClassCast<TfrxBand>(r.report.FindObject(QStringLiteral("HeaderPage1")));
+            ASSERT_NE(header, nullptr);
+            r.memo(header, QStringLiteral("Unreachable"), QStringLiteral("x"))->SetLeft(1e12);
+        },
+        true, file);
+    EXPECT_TRUE(failed.run.Prepared);
+    EXPECT_FALSE(failed.run.Exported);
+    EXPECT_FALSE(failed.run.BesideEngine);
+    EXPECT_NE(failed.errors.find("Unreachable: "), std::string::npos) << failed.errors;
+    EXPECT_EQ(readFile(file), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
+}
