@@ -77,8 +77,8 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::NextStreamedPage(int& index)
     PageStream::Handed next;
     {
         std::unique_lock lock(s.Mutex);
-        s.Changed.wait(lock, [&s] { return !s.Waiting.empty() || s.Ended || s.Cut || s.Abandoned; });
-        if (s.Cut || s.Abandoned || s.Waiting.empty())
+        s.Changed.wait(lock, [&s] { return !s.Waiting.empty() || s.Ended || s.Cut; });
+        if (s.Cut || s.Waiting.empty())
             return nullptr;
         next = s.Waiting.front();
         s.Waiting.pop_front();
@@ -113,8 +113,8 @@ int TfrxPreviewPages::WaitForStreamEnd()
     std::unique_lock lock(s.Mutex);
     s.ReaderWaitsForEnd = true;
     s.Changed.notify_all();
-    s.Changed.wait(lock, [&s] { return s.Ended || s.Cut || s.Abandoned; });
-    return s.Cut || s.Abandoned ? -1 : s.HandedCount;
+    s.Changed.wait(lock, [&s] { return s.Ended || s.Cut; });
+    return s.Cut ? -1 : s.HandedCount;
 }
 
 void TfrxPreviewPages::AbandonPageStream()

@@ -84,15 +84,14 @@ public:
     // is handed over (it starts the reader); false from it cuts the stream.
     // A run that hands over no page before its end leaves the stream unused.
     virtual bool OpenPageStream(std::function<bool()> starting);
-    // On the reader's building thread: the next page handed over, built for
-    // the reader alone, and its index; none once the run has ended and every
-    // page was taken, when the stream was cut or the reader abandoned it.
+    // On the reader's thread: the next page handed over, built for the
+    // reader alone, and its index; none once the run has ended and every
+    // page was taken, or when the stream was cut.
     virtual std::unique_ptr<TfrxReportPage> NextStreamedPage(int& index);
-    // On the reader's building thread: waits for the end of the run and
-    // gives the number of pages, for a page that shows it; -1 when the
-    // stream was cut or abandoned.
+    // On the reader's thread: waits for the end of the run and gives the
+    // number of pages, for a page that shows it; -1 when the stream was cut.
     virtual int WaitForStreamEnd();
-    // On either of the reader's threads: it takes no more pages.
+    // On the reader's thread: it takes no more pages.
     virtual void AbandonPageStream();
     // On the store's thread once the run is over: a run that completed hands
     // over its last pages, one that did not cuts the stream.

@@ -17,14 +17,12 @@
 #include <QPainter>
 
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -194,38 +192,28 @@ bool needsRunEnd(const TfrxReportPage& page)
     return false;
 }
 
-// The threads that build and draw the pages of a stream in order as the
-// store hands them over, and how far drawing got. Building a page from its
-// element and freeing it after drawing take about a third of the work of a
-// page: on a thread of their own they run beside the drawing of the page
-// before, where one thread did both in turn and left the engine's core idle
-// whenever the engine waited for it.
+// The thread that draws the pages of a stream in order as the store hands
+// them over, and how far it got.
 class PageStreamReader {
 public:
     PageStreamReader(TfrxCustomPreviewPages& pages, ExportPass& pass)
-        : pages_(pages), pass_(pass), builder_([this] { build(); }), drawer_([this] { draw(); })
+        : pages_(pages), pass_(pass), thread_([this] { run(); })
     {
     }
-    // Left early (the run raised), the stream is cut so that the threads end.
+    // Left early (the run raised), the stream is cut so that the thread ends.
     ~PageStreamReader()
     {
-        if (drawer_.joinable()) {
-            {
-                std::lock_guard lock(mutex_);
-                stopped_ = true;
-                changed_.notify_all();
-            }
+        if (thread_.joinable()) {
             pages_.EndPageStream(false);
-            builder_.join();
-            drawer_.join();
+            thread_.join();
         }
     }
     PageStreamReader(const PageStreamReader&) = delete;
     PageStreamReader& operator=(const PageStreamReader&) = delete;
 
-    // Once the stream has ended: waits for the threads, telling `progress`
-    // (when given) of each page drawn meanwhile. The failure of building or
-    // drawing a page, if any.
+    // Once the stream has ended: waits for the thread, telling `progress`
+    // (when given) of each page it draws meanwhile. The failure of drawing
+    // a page, if any.
     std::exception_ptr finish(const std::function<void(int)>& progress)
     {
         std::unique_lock lock(mutex_);
@@ -242,100 +230,34 @@ public:
             break;
         }
         lock.unlock();
-        builder_.join();
-        drawer_.join();
+        thread_.join();
         return failure_;
     }
 
 private:
-    struct Built {
-        std::unique_ptr<TfrxReportPage> Page;
-        int Index = -1;
-        int Count = 0; // the page count drawing gives the page
-    };
-    // Pages built and not drawn yet: two keep the drawing thread from
-    // waiting for a page that took longer to build, and hold little memory.
-    static constexpr size_t Depth = 2;
-
-    void build()
+    void run()
     {
         try {
             int index = -1;
-            for (;;) {
-                // Pages drawn already are freed here, off the drawing thread.
-                std::vector<std::unique_ptr<TfrxReportPage>> spent;
-                {
-                    std::lock_guard lock(mutex_);
-                    spent.swap(spent_);
-                }
-                spent.clear();
-                std::unique_ptr<TfrxReportPage> page = pages_.NextStreamedPage(index);
-                if (!page)
-                    break;
+            while (std::unique_ptr<TfrxReportPage> page = pages_.NextStreamedPage(index)) {
                 int count = index + 1;
                 if (needsRunEnd(*page)) {
                     count = pages_.WaitForStreamEnd();
                     if (count < 0)
                         break;
                 }
-                std::unique_lock lock(mutex_);
-                changed_.wait(lock, [this] { return built_.size() < Depth || stopped_; });
-                if (stopped_)
-                    break;
-                built_.push_back({std::move(page), index, count});
-                changed_.notify_all();
+                pass_.exportPage(*page, index, count);
+                std::lock_guard lock(mutex_);
+                drawn_ = index + 1;
+                changed_.notify_one();
             }
         } catch (...) {
-            stop(std::current_exception());
+            failure_ = std::current_exception();
+            pages_.AbandonPageStream();
         }
         std::lock_guard lock(mutex_);
-        buildEnded_ = true;
-        changed_.notify_all();
-    }
-
-    void draw()
-    {
-        try {
-            for (;;) {
-                Built next;
-                {
-                    std::unique_lock lock(mutex_);
-                    changed_.wait(lock, [this] { return !built_.empty() || buildEnded_ || stopped_; });
-                    if (built_.empty() || stopped_)
-                        break;
-                    next = std::move(built_.front());
-                    built_.pop_front();
-                    changed_.notify_all();
-                }
-                pass_.exportPage(*next.Page, next.Index, next.Count);
-                std::lock_guard lock(mutex_);
-                drawn_ = next.Index + 1;
-                spent_.push_back(std::move(next.Page));
-                changed_.notify_all();
-            }
-        } catch (...) {
-            stop(std::current_exception());
-        }
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return buildEnded_; });
-        built_.clear();
-        spent_.clear();
         finished_ = true;
-        changed_.notify_all();
-    }
-
-    // The first failure is the one reported; the store's thread is told
-    // that no more pages are taken, so that it does not wait for them.
-    void stop(std::exception_ptr failure)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            if (!failure_)
-                failure_ = std::move(failure);
-            stopped_ = true;
-            changed_.notify_all();
-        }
-        pages_.AbandonPageStream();
+        changed_.notify_one();
     }
 
     TfrxCustomPreviewPages& pages_;
@@ -343,15 +265,9 @@ private:
     std::exception_ptr failure_;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<Built> built_;
-    std::vector<std::unique_ptr<TfrxReportPage>> spent_; // drawn, to be freed by the builder
     int drawn_ = 0;
-    bool stopped_ = false;    // a thread failed, or the run raised: no more pages are built or drawn
-    bool buildEnded_ = false; // the builder took its last page
     bool finished_ = false;
-    // Last: they start once the rest is made.
-    std::thread builder_;
-    std::thread drawer_;
+    std::thread thread_; // last: it starts once the rest is made
 };
 
 // Ends a pass that StartExport began: the target is closed on every path,
