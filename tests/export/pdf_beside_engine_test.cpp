@@ -235,8 +235,8 @@ TEST(PdfBesideEngine, FailedRunLeavesTheTargetAsItWas)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
 }
 
-// Drawing that fails beside the engine stops the threads that build and draw
-// pages, and the engine's run goes on to its end without waiting for them;
+// Drawing that fails beside the engine stops the thread that draws the
+// pages, and the engine's run goes on to its end without waiting for it;
 // the export then fails as it does after the run, and leaves the file there.
 TEST(PdfBesideEngine, DrawingThatFailsStopsTheExportNotTheRun)
 {
