@@ -37,7 +37,8 @@ void TfrxPreviewPages::HandOverFinishedPages()
     for (int i = s.HandedCount; i < count; ++i)
         s.Waiting.push_back({i, &PageItem(i)});
     s.HandedCount = count;
-    s.Changed.notify_all();
+    if (int(s.Waiting.size()) >= s.WakeBatch)
+        s.Changed.notify_all();
 }
 
 void TfrxPreviewPages::CutPageStream()
@@ -82,7 +83,8 @@ std::unique_ptr<TfrxReportPage> TfrxPreviewPages::NextStreamedPage(int& index)
             return nullptr;
         next = s.Waiting.front();
         s.Waiting.pop_front();
-        s.Changed.notify_all();
+        if (int(s.Waiting.size()) <= s.Depth - s.WakeBatch)
+            s.Changed.notify_all();
     }
     std::lock_guard build(s.BuildInputs);
     {

@@ -50,6 +50,12 @@ struct TfrxPreviewPages::PageStream {
     // thread run on over a page that takes the other longer (4 pages
     // measured about 5 % slower than 16 or 64 at 1 000 pages).
     int Depth = 16;
+    // Each side wakes the other for this many pages at a time, not for every
+    // page: waking a thread that sleeps costs the waker a system call and,
+    // on a virtual machine, more than the rest of its hand-over. The ends of
+    // the stream (the end of the run, a cut, a reader that stops) wake
+    // whoever waits whatever the count.
+    int WakeBatch = 4;
     bool Ended = false;     // the run ended: every page is handed over
     bool Cut = false;       // the engine came back to a page handed over, or the run failed
     bool Abandoned = false; // the reader stopped
