@@ -212,54 +212,51 @@ TEST(PdfBesideEngine, GivesTheFileOfTheExportAfterTheRun)
     qunsetenv("SOURCE_DATE_EPOCH");
 }
 
-// A run that fails half-way writes nothing and leaves the file that was there.
-TEST(PdfBesideEngine, FailedRunLeavesTheTargetAsItWas)
+// An export beside the engine that fails writes nothing and leaves the file
+// that was there: whether the run fails half-way, or drawing fails while the
+// engine runs on (the drawing thread stops and the engine's run goes on to
+// its end without waiting for it; the export then fails as it does after
+// the run).
+TEST(PdfBesideEngine, FailureLeavesTheTargetAsItWas)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("kept.pdf"));
-    {
-        QFile old(file);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("earlier");
+    struct Case {
+        const char* name;
+        std::function<void(BandedReport&)> build;
+        bool prepared;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"the run fails half-way",
+         [](BandedReport& r) {
+             TfrxDataBand* rows = addRows(r, 400);
+             // Row 150 divides by zero, several pages into the run.
+             r.memo(rows, QStringLiteral("Fails"), QStringLiteral("[100 div (<Line#> - 150)]"))->SetLeft(500);
+         },
+         false, "Fails: "},
+        {"every page fails to draw",
+         [](BandedReport& r) {
+             addRows(r, 400);
+             // Too far right for any device.
+             auto* header = ClassCast<TfrxBand>(r.report.FindObject(QStringLiteral("HeaderPage1")));
+             r.memo(header, QStringLiteral("Unreachable"), QStringLiteral("x"))->SetLeft(1e12);
+         },
+         true, "Unreachable: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("kept.pdf"));
+        {
+            QFile old(file);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write("earlier");
+        }
+        const Exported failed = exportReport(c.build, true, file);
+        EXPECT_EQ(failed.run.Prepared, c.prepared);
+        EXPECT_FALSE(failed.run.Exported);
+        EXPECT_FALSE(failed.run.BesideEngine);
+        EXPECT_NE(failed.errors.find(c.error), std::string::npos) << failed.errors;
+        EXPECT_EQ(readFile(file), QByteArray("earlier"));
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
     }
-    const Exported failed = exportReport(
-        [](BandedReport& r) {
-            TfrxDataBand* rows = addRows(r, 400);
-            // Row 150 divides by zero, several pages into the run.
-            r.memo(rows, QStringLiteral("Fails"), QStringLiteral("[100 div (<Line#> - 150)]"))->SetLeft(500);
-        },
-        true, file);
-    EXPECT_FALSE(failed.run.Prepared);
-    EXPECT_FALSE(failed.run.Exported);
-    EXPECT_EQ(readFile(file), QByteArray("earlier"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
-}
-
-// Drawing that fails beside the engine stops the thread that draws the
-// pages, and the engine's run goes on to its end without waiting for it;
-// the export then fails as it does after the run, and leaves the file there.
-TEST(PdfBesideEngine, DrawingThatFailsStopsTheExportNotTheRun)
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("kept.pdf"));
-    {
-        QFile old(file);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("earlier");
-    }
-    const Exported failed = exportReport(
-        [](BandedReport& r) {
-            addRows(r, 400);
-            // Too far right for any device: every page's header fails to draw.
-            auto* header = ClassCast<TfrxBand>(r.report.FindObject(QStringLiteral("HeaderPage1")));
-            ASSERT_NE(header, nullptr);
-            r.memo(header, QStringLiteral("Unreachable"), QStringLiteral("x"))->SetLeft(1e12);
-        },
-        true, file);
-    EXPECT_TRUE(failed.run.Prepared);
-    EXPECT_FALSE(failed.run.Exported);
-    EXPECT_FALSE(failed.run.BesideEngine);
-    EXPECT_NE(failed.errors.find("Unreachable: "), std::string::npos) << failed.errors;
-    EXPECT_EQ(readFile(file), QByteArray("earlier"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("kept.pdf")});
 }
