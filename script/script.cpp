@@ -13,7 +13,6 @@
 #include "script/statement.h"
 #include "script/rtti_module.h"
 
-#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cstring>
@@ -95,13 +94,20 @@ TfsCustomVariable* TfsScript::FindLocalSymbol(const QString& name) const
 {
     // Names are looked up for every expression a report evaluates: an ASCII
     // name is put in upper case on the stack rather than in a new string.
-    QVarLengthArray<QChar, 64> ascii;
+    // One pass tells ASCII and folds it, into storage sized once.
+    char16_t ascii[64];
+    const qsizetype n = name.size();
+    const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
+    bool isAscii = n <= 64;
+    for (qsizetype i = 0; isAscii && i < n; ++i) {
+        const char16_t c = in[i];
+        isAscii = c < 0x80;
+        ascii[i] = c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    }
     QString other;
     QStringView key;
-    if (name.size() <= 64 && std::all_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x80; })) {
-        for (QChar c : name)
-            ascii.append(c >= u'a' && c <= u'z' ? QChar(c.unicode() - 32) : c);
-        key = QStringView(ascii.constData(), ascii.size());
+    if (isAscii) {
+        key = QStringView(ascii, n);
     } else {
         other = name.toUpper();
         key = other;
