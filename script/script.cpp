@@ -13,7 +13,6 @@
 #include "script/statement.h"
 #include "script/rtti_module.h"
 
-
 #include <algorithm>
 #include <cstring>
 
@@ -92,9 +91,9 @@ std::unique_ptr<TfsItemList> TfsScript::RemoveSymbol(TfsItemList* item)
 
 TfsCustomVariable* TfsScript::FindLocalSymbol(const QString& name) const
 {
-    // Names are looked up for every expression a report evaluates: an ASCII
-    // name is put in upper case on the stack rather than in a new string.
-    // One pass tells ASCII and folds it, into storage sized once.
+    // Names are looked up for every expression a report evaluates: one pass
+    // tells an ASCII name and puts it in upper case on the stack, rather
+    // than in a new string.
     char16_t ascii[64];
     const qsizetype n = name.size();
     const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
