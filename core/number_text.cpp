@@ -5,6 +5,22 @@
 #include <cmath>
 #include <limits>
 
+QString IntToStr(int64_t value)
+{
+    // 19 digits and the sign at most.
+    char16_t digits[20];
+    char16_t* const end = digits + 20;
+    char16_t* p = end;
+    uint64_t magnitude = value < 0 ? 0 - uint64_t(value) : uint64_t(value);
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--p = u'-';
+    return QString(reinterpret_cast<const QChar*>(p), end - p);
+}
+
 QString FloatToStrGeneral(double value, int precision, const FormatSettings& settings)
 {
     if (std::isnan(value))

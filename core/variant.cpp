@@ -218,7 +218,7 @@ QString Variant::toString() const
     case varDate: return DateTimeToStr(data_.f64);
     default:
         if (isIntegerKind(type_))
-            return QString::number(rawInteger());
+            return IntToStr(rawInteger());
         conversionError(varOleStr);
     }
 }

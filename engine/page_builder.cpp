@@ -108,6 +108,15 @@ using namespace PreparedPage;
 
 namespace {
 
+// A copy in storage of its own. Rebuilt objects take their names from the
+// templates on the export's thread while the engine copies the design
+// objects' names on its own: shared, both threads would keep moving the one
+// reference count between the cores.
+QString ownCopy(const QString& text)
+{
+    return text.isEmpty() ? text : QString(text.constData(), text.size());
+}
+
 // Applies the template's attributes one by one to a probe object under the
 // same parent and keeps those after which the probe's state (every published
 // property, defaults included) changed. The state takes in what a file would
@@ -214,7 +223,7 @@ void TfrxPreviewPages::MakeTemplates(int sourceIndex, TfrxComponent* design, Tfr
         copy->Assign(*object);
         if (picture)
             picture->IsPictureStored = pictureStored;
-        copy->SetName(object->Name());
+        copy->SetName(ownCopy(object->Name()));
         // Templates never fetch data: what a text shows comes with its page element.
         if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(copy)) {
             memo->DataField.clear();
@@ -236,7 +245,7 @@ void TfrxPreviewPages::AddSourcePage(TfrxReportPage* page)
     const auto lock = LockBuildInputs();
     auto copy = std::unique_ptr<TfrxComponent>(create(page->classInfo(), nullptr));
     copy->Assign(*page);
-    copy->SetName(page->Name());
+    copy->SetName(ownCopy(page->Name()));
     const int index = SourcePageCount();
     c_->SourcePages.push_back(std::move(copy));
     c_->DesignPages.push_back(page);
@@ -253,7 +262,7 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* object)
     TfrxComponent* page = c_->SourcePages.back().get();
     TfrxComponent* copy = create(object->classInfo(), page);
     copy->Assign(*object);
-    copy->SetName(object->Name());
+    copy->SetName(ownCopy(object->Name()));
     const QString key = dynamic_cast<TfrxBand*>(copy) ? QStringLiteral("b") : copy->BaseName().left(1).toLower();
     const QString alias =
         c_->Dictionary.AddUnique(key, QStringLiteral("Page%1.%2").arg(index).arg(object->Name()), copy);

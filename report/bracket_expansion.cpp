@@ -92,15 +92,15 @@ TfrxBracket scanBracket(const QString& text, int openSize, int closeSize, bool s
 
 TfrxBracket FindBracket(const QString& text, const QString& open, const QString& close, int start)
 {
-    const bool same = open == close;
     // Delimiters of one character each ("[" and "]") are compared as such:
     // every text of every row is scanned here.
     if (open.size() == 1 && close.size() == 1) {
         const QChar* in = text.constData();
         const QChar o = open.front(), c = close.front();
-        return scanBracket(text, 1, 1, same, start, [in, o](int p) { return in[p - 1] == o; },
+        return scanBracket(text, 1, 1, o == c, start, [in, o](int p) { return in[p - 1] == o; },
                            [in, c](int p) { return in[p - 1] == c; });
     }
+    const bool same = open == close;
     const Delimiter opening(open);
     const Delimiter closing(close);
     const QStringView in(text);
@@ -124,7 +124,10 @@ void ExpandText(QString& text, const QString& open, const QString& close,
         for (;;) {
             // To the next opening delimiter, the text's last position at most.
             if (i < int(text.size())) {
-                const qsizetype next = text.indexOf(open, i - 1);
+                // A delimiter of one character is looked for as a character,
+                // which the string library does a block at a time.
+                const qsizetype next =
+                    open.size() == 1 ? text.indexOf(open.front(), i - 1) : text.indexOf(open, i - 1);
                 i = next >= 0 && next + 1 < text.size() ? int(next) + 1 : int(text.size());
             }
             const TfrxBracket bracket = FindBracket(text, open, close, i);

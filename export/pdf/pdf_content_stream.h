@@ -32,8 +32,26 @@ inline constexpr char digitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The texts of numbers written last on this thread, by the number's bits.
+// A page repeats a few values over and over (the widths and heights of its
+// cells, the left edges of its columns, the top of each row for every cell
+// of the row): most numbers are found here instead of being worked out.
+struct NumberTextSlot {
+    std::uint64_t bits = 0;
+    std::uint32_t length = 0; // 0: the slot is empty
+    char text[16] = {};
+};
+inline thread_local NumberTextSlot numberTexts[64];
+
 inline char* putNum(char* out, double value)
 {
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    NumberTextSlot& slot = numberTexts[(bits * 0x9E3779B97F4A7C15ULL) >> 58];
+    if (slot.length != 0 && slot.bits == bits) {
+        std::memcpy(out, slot.text, 16);
+        return out + slot.length;
+    }
     // Page coordinates are far from the limits of a double, so hundredths
     // counted in an integer come out as the exact conversion would write
     // them, unless the value sits so close to a rounding tie that the
@@ -69,6 +87,9 @@ inline char* putNum(char* out, double value)
             if (negative)
                 *--p = '-';
             std::memcpy(out, p, 16);
+            slot.bits = bits;
+            slot.length = std::uint32_t(end - p);
+            std::memcpy(slot.text, p, 16);
             return out + (end - p);
         }
     }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 // Conversions depend on the decimal separator; pin a Russian-style one.
@@ -33,6 +35,10 @@ TEST_F(VariantTest, ToStringByKind)
     struct Case { Variant value; const char* text; const char* why; };
     const Case cases[] = {
         {Variant(42), "42", "integers in decimal"},
+        {Variant(0), "0", "zero has its digit"},
+        {Variant(-7), "-7", "a sign before negative integers"},
+        {Variant(std::numeric_limits<int64_t>::max()), "9223372036854775807", "the widest integer whole"},
+        {Variant(std::numeric_limits<int64_t>::min()), "-9223372036854775808", "the most negative one too"},
         {Variant(-0.5), "-0,5", "the locale's decimal separator"},
         {Variant(1e20), "1E20", "general format switches to an exponent past 15 digits"},
         {Variant(0.00001), "0,00001", "small values stay fixed down to 1e-5"},
