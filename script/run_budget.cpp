@@ -2,6 +2,7 @@
 
 #include "script/statement.h"
 
+#include <ctime>
 #include <new>
 
 namespace {
@@ -9,6 +10,13 @@ namespace {
 constexpr auto kPollInterval = std::chrono::milliseconds(50);
 
 } // namespace
+
+TfsCoarseClock::time_point TfsCoarseClock::now() noexcept
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return time_point(std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec));
+}
 
 void TfsRunBudget::Start()
 {

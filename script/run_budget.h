@@ -23,9 +23,23 @@ class TfsStatement;
 // (EScriptLimit) that names it, not an exception nobody expects.
 void RunStatements(TfsStatement& list);
 
+// The monotonic clock as of its last tick (a few milliseconds apart), read
+// without asking the hardware: the budget reads it as every expression of a
+// report starts and ends, where a precise reading cost more than a short
+// expression. Summed over many short runs it is right on average, as a run
+// counts a whole tick exactly when a tick falls inside it.
+struct TfsCoarseClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<TfsCoarseClock>;
+    static constexpr bool is_steady = true;
+    static time_point now() noexcept;
+};
+
 class TfsRunBudget {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = TfsCoarseClock;
 
     // The time scripts may run in all, from Start on; zero allows any time.
     std::chrono::milliseconds TimeLimit{0};
