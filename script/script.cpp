@@ -47,6 +47,7 @@ TfsScript::~TfsScript()
     ClearProgram();
     UnloadLibraryModules();
     symbols_.clear();
+    blankKeys_ = 0;
     SymbolTablesChanged();
 }
 
@@ -59,6 +60,7 @@ const void* TfsScript::LibraryOwner()
 void TfsScript::insertSymbol(Symbol symbol)
 {
     symbol.key = symbol.name.toUpper();
+    blankKeys_ += symbol.key.contains(u' ') ? 1 : 0;
     // Before the existing symbols of the same name, so the newest is found first.
     const auto at = std::lower_bound(symbols_.begin(), symbols_.end(), QStringView(symbol.key),
                                      [](const Symbol& s, QStringView key) { return keyBefore(s.key, key); });
@@ -81,6 +83,7 @@ std::unique_ptr<TfsItemList> TfsScript::RemoveSymbol(TfsItemList* item)
     for (auto it = symbols_.begin(); it != symbols_.end(); ++it) {
         if (it->item.get() == item) {
             std::unique_ptr<TfsItemList> taken = std::move(it->item);
+            blankKeys_ -= it->key.contains(u' ') ? 1 : 0;
             symbols_.erase(it);
             SymbolTablesChanged();
             return taken;
@@ -94,6 +97,9 @@ TfsCustomVariable* TfsScript::FindLocalSymbol(const QString& name) const
     // Names are looked up for every expression a report evaluates: one pass
     // tells an ASCII name and puts it in upper case on the stack, rather
     // than in a new string.
+    // Upper case keeps blanks where they are and makes none.
+    if (blankKeys_ == 0 && name.contains(u' '))
+        return nullptr;
     char16_t ascii[64];
     const qsizetype n = name.size();
     const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
@@ -400,6 +406,7 @@ void TfsScript::removeSymbolsIf(Pred pred)
     std::vector<Symbol> doomed;
     for (auto it = symbols_.begin(); it != symbols_.end();) {
         if (pred(*it)) {
+            blankKeys_ -= it->key.contains(u' ') ? 1 : 0;
             doomed.push_back(std::move(*it));
             it = symbols_.erase(it);
         } else {

@@ -174,6 +174,10 @@ private:
 
     TfsScript* parent_;
     std::vector<Symbol> symbols_;
+    // Symbols whose name holds a blank: while there are none, a name with
+    // one (the text of most expressions, which are looked up as names
+    // first) is known missing without a search.
+    int blankKeys_ = 0;
     std::map<QString, std::set<int>> unitLines_;
     bool libraryLoaded_ = false;
     std::unique_ptr<TfsStatement> mainStatement_;

@@ -84,6 +84,26 @@ TEST(SymbolTable, LookupPrefersTheNewestAndTheOwnScript)
     EXPECT_NE(child.FindLocalSymbol(QStringLiteral("twice")), laterRaw);
 }
 
+TEST(SymbolTable, NamesWithBlanksAreFoundWhileTheTableHasSuch)
+{
+    // Expressions are looked up as names before they are compiled: a table
+    // without blank names answers those with blanks at once, and must still
+    // find a host's symbol whose name has one, as long as it is there.
+    TfsScript s;
+    const QString expression = QStringLiteral("<Line#> mod 97");
+    EXPECT_EQ(s.FindSymbol(expression), nullptr);
+    EXPECT_EQ(s.FindSymbol(QStringLiteral("Счётчик № 1")), nullptr);
+    for (const char16_t* name : {u"line# MOD 97", u"счётчик № 1"}) {
+        auto v = std::make_unique<TfsVariable>(QString::fromUtf16(name), fvtVariant, QString());
+        TfsVariable* raw = v.get();
+        s.AddSymbol(QString::fromUtf16(name), std::move(v));
+        EXPECT_EQ(s.FindSymbol(QString::fromUtf16(name).toUpper()), raw) << "found in any letter case";
+        EXPECT_EQ(s.FindSymbol(expression), nullptr) << "another name with blanks is still no match";
+        EXPECT_EQ(s.RemoveSymbol(raw).get(), raw);
+        EXPECT_EQ(s.FindSymbol(QString::fromUtf16(name)), nullptr) << "gone with its symbol";
+    }
+}
+
 TEST(SymbolTable, ARememberedSymbolFollowsEveryChangeOfTheTables)
 {
     auto script = std::make_unique<TfsScript>();
