@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 
+#include <array>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -73,14 +74,33 @@ struct BuildLookups {
     };
     std::unordered_map<QByteArray, TfrxDictionary::Entry*, AliasHash> Entries;
     std::map<const ClassInfo*, bool> HasPicture;
+    // The elements the engine writes share one name per template: the
+    // aliases met last are known again by their bytes' address, without
+    // hashing. The page's elements outlive the look-ups, so an address seen
+    // here still holds the same alias.
+    struct Recent {
+        const char* Data = nullptr;
+        qsizetype Size = -1;
+        TfrxDictionary::Entry* Entry = nullptr;
+    };
+    std::array<Recent, 8> Recents{};
+    size_t NextRecent = 0;
 
     TfrxDictionary::Entry* entry(TfrxDictionary& dictionary, const QByteArray& alias)
     {
+        for (const Recent& r : Recents)
+            if (r.Data == alias.constData() && r.Size == alias.size())
+                return r.Entry;
         const auto found = Entries.find(alias);
-        if (found != Entries.end())
-            return found->second;
-        TfrxDictionary::Entry* e = dictionary.Find(QString::fromUtf8(alias));
-        Entries.emplace(alias, e);
+        TfrxDictionary::Entry* e = nullptr;
+        if (found != Entries.end()) {
+            e = found->second;
+        } else {
+            e = dictionary.Find(QString::fromUtf8(alias));
+            Entries.emplace(alias, e);
+        }
+        Recents[NextRecent] = {alias.constData(), alias.size(), e};
+        NextRecent = (NextRecent + 1) % Recents.size();
         return e;
     }
     bool mayHavePicture(TfrxComponent& object)
