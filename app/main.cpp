@@ -16,7 +16,6 @@
 #include "engine/engine_services.h"
 #include "export/export_filters.h"
 #include "mail/mail_export.h"
-#include "platform/font_service.h"
 #include "platform/temp_file.h"
 #include "platform/app_folder.h"
 #include "preview/error_boundary.h"
@@ -106,7 +105,6 @@ int saveTemplate(char* program, const CommandLine& commandLine)
 // The protocol in its preview window; closing the preview ends the program.
 int runWindowed(char* program, const CommandLine& commandLine)
 {
-    FontService::LoadConfigurationAhead();
     // Qt's own options stay out of the application object: every argument here
     // belongs to the program, even one that looks like "-style".
     int qtArgc = 1;
@@ -178,8 +176,6 @@ int runHeadlessReport(const CommandLine& commandLine)
 // without a display it runs on the offscreen platform.
 int runHeadless(char* program, const CommandLine& commandLine)
 {
-    // Read while the report is loaded and its script compiled.
-    FontService::LoadConfigurationAhead();
     if (!haveDisplay())
         qputenv("QT_QPA_PLATFORM", "offscreen");
     int qtArgc = 1;

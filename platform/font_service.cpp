@@ -5,11 +5,9 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include <future>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <system_error>
 #include <tuple>
 
 namespace {
@@ -78,51 +76,7 @@ bool match(const QString& family, int style, int charset, Match& result)
 
 using Key = std::tuple<QString, int, int>;
 
-// fontconfig reads its whole configuration, thousands of lines of XML, on
-// first use: about a quarter of the instructions of a one-page run. A run
-// that will lay out text has it read on a thread of its own meanwhile.
-struct Configuration {
-    std::once_flag started;
-    std::shared_future<bool> loaded; // not valid when no thread could be started
-};
-
-Configuration& configuration()
-{
-    static Configuration c;
-    return c;
-}
-
-bool loadConfiguration()
-{
-    return FcInit() == FcTrue;
-}
-
-// Whether fontconfig is ready, waiting for the thread that reads it if there
-// is one. Called under the face maps' lock only.
-bool configurationLoaded()
-{
-    Configuration& c = configuration();
-    std::call_once(c.started, [&c] {
-        std::promise<bool> now;
-        now.set_value(loadConfiguration());
-        c.loaded = now.get_future().share();
-    });
-    return c.loaded.valid() ? c.loaded.get() : loadConfiguration();
-}
-
 } // namespace
-
-void FontService::LoadConfigurationAhead()
-{
-    Configuration& c = configuration();
-    std::call_once(c.started, [&c] {
-        try {
-            c.loaded = std::async(std::launch::async, loadConfiguration).share();
-        } catch (const std::system_error&) {
-            // No thread to spare: the configuration is read when first needed.
-        }
-    });
-}
 
 FontService& FontService::Instance()
 {
@@ -164,7 +118,7 @@ const FontFace& FontService::lookUp(const QString& family, int wanted, int chars
     if (auto found = faces.find(key); found != faces.end())
         return *found->second;
 
-    static const bool ready = configurationLoaded();
+    static const bool ready = FcInit();
     Match m;
     if (!ready || !match(family, wanted, charset, m))
         throw Exception(QStringLiteral("No font is installed that could stand for \"%1\"").arg(family));

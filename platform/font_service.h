@@ -10,10 +10,6 @@ class FontService {
 public:
     static FontService& Instance();
 
-    // Starts reading the font configuration on a thread of its own, for a
-    // run that lays out text later; the first face looked up waits for it.
-    static void LoadConfigurationAhead();
-
     // The face for a family name with the bold and italic bits of `style`
     // and a character set (RUSSIAN_CHARSET asks for a face covering Russian).
     // Never fails for an unknown family; raises Exception only when the
