@@ -14,6 +14,7 @@
 // made without the locale machinery behind it (every number a row prints
 // passes here).
 QString IntToStr(int64_t value);
+
 // General format with up to 15 significant digits: "3.5", "1E20", "1E-6".
 QString FloatToStr(double value, const FormatSettings& settings = formatSettings());
 // General format with the given number of significant digits (1…18).

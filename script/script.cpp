@@ -47,7 +47,6 @@ TfsScript::~TfsScript()
     ClearProgram();
     UnloadLibraryModules();
     symbols_.clear();
-    blankKeys_ = 0;
     SymbolTablesChanged();
 }
 
@@ -94,12 +93,13 @@ std::unique_ptr<TfsItemList> TfsScript::RemoveSymbol(TfsItemList* item)
 
 TfsCustomVariable* TfsScript::FindLocalSymbol(const QString& name) const
 {
+    // Upper case keeps blanks where they are and makes none: while no key
+    // holds one, a name that does is missing.
+    if (blankKeys_ == 0 && name.contains(u' '))
+        return nullptr;
     // Names are looked up for every expression a report evaluates: one pass
     // tells an ASCII name and puts it in upper case on the stack, rather
     // than in a new string.
-    // Upper case keeps blanks where they are and makes none.
-    if (blankKeys_ == 0 && name.contains(u' '))
-        return nullptr;
     char16_t ascii[64];
     const qsizetype n = name.size();
     const char16_t* in = reinterpret_cast<const char16_t*>(name.constData());
