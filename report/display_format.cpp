@@ -2,6 +2,7 @@
 
 #include "core/date_time.h"
 #include "core/format.h"
+#include "script/variant_ops.h"
 
 const EnumInfo& formatKindEnum()
 {
@@ -74,8 +75,10 @@ QString FormatValue(const Variant& value, const TfrxFormat& format, const Format
         case fkDateTime: return FormatDateTime(format.FormatStr, value.toDate(), settings);
         case fkBoolean: {
             const qsizetype comma = format.FormatStr.indexOf(QLatin1Char(','));
-            // A text that does not read as a Boolean fails here and prints as it is.
-            if (value.toBool())
+            // Only a value equal to True (not any that converts to it: 1 is
+            // not); a text that does not read as a Boolean fails here and
+            // prints as it is.
+            if (VariantEqualsTrue(value))
                 return comma < 0 ? format.FormatStr : format.FormatStr.mid(comma + 1);
             return comma < 0 ? QString() : format.FormatStr.left(comma);
         }

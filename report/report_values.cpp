@@ -12,6 +12,7 @@
 #include "script/proc_variable.h"
 #include "script/run_budget.h"
 #include "script/script.h"
+#include "script/variant_ops.h"
 
 namespace {
 
@@ -281,7 +282,8 @@ bool TfrxReport::PrepareReportScript()
                             // A failure is entered in Errors by the evaluation and goes no further.
                             try {
                                 const Variant condition = EvaluateExpression(params[0].toString(), running);
-                                const bool holds = !condition.isNull() && !condition.isEmpty() && condition.toBool();
+                                // Equal to True, as "=" compares: 1 is not.
+                                const bool holds = VariantEqualsTrue(condition);
                                 return EvaluateExpression(params[holds ? 1 : 2].toString(), running);
                             } catch (const Exception&) {
                                 return Variant();

@@ -455,6 +455,11 @@ bool VariantIsTrue(const Variant& value)
     }
 }
 
+bool VariantEqualsTrue(const Variant& value)
+{
+    return VariantEquals(value, Variant(true));
+}
+
 bool VariantInSet(const Variant& value, const Variant& set)
 {
     if (!set.isArray() || set.dimCount() != 1)

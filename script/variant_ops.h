@@ -67,6 +67,10 @@ inline bool IntegerStep(TfsOperatorCode op, int32_t a, int32_t b, int32_t& out)
 }
 // True only for a value that converts to the Boolean True.
 bool VariantIsTrue(const Variant& value);
+// Whether the value equals True as the "=" operator compares them: an
+// integer then equals True only when it is -1, a text only when it reads as
+// True; a text that reads as no Boolean raises the conversion error.
+bool VariantEqualsTrue(const Variant& value);
 // Membership in the array a set expression yields: a Null between two
 // elements makes them the bounds of a range.
 bool VariantInSet(const Variant& value, const Variant& set);

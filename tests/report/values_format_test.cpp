@@ -57,6 +57,8 @@ TEST(FormatValue, EveryKind)
         {Variant(true), format(fkBoolean, "Yes"), "Yes", "without a comma true gives the whole pattern"},
         {Variant(false), format(fkBoolean, "Yes"), "", "and false nothing"},
         {Variant(QStringLiteral("True")), format(fkBoolean, "No,Yes"), "Yes", "a text that reads as a Boolean"},
+        {Variant(1), format(fkBoolean, "No,Yes"), "No", "1 converts to true but is not equal to True"},
+        {Variant(-1), format(fkBoolean, "No,Yes"), "Yes", "-1 is"},
         {Variant(QStringLiteral("Протокол")), format(fkBoolean, "No,Yes"), "Протокол",
          "a text that is no Boolean prints as it is, not as false"},
         {Variant(QStringLiteral("Протокол")), format(fkText, ""), "Протокол", "text stays Unicode"},
