@@ -1111,8 +1111,10 @@ void TfsProgramBuilder::checkArguments(TfsDesignator& designator, TfsScript* pro
                 item->Args.push_back(std::move(def));
                 continue;
             }
-            if (!s->IsMacro)
-                checkTypes(p->Typ, p->TypeName, *item->Args[size_t(i)], program);
+            // A macro's arguments reach it as their source text, but they are
+            // checked against its parameters all the same: IIF(1, ...) is an
+            // error, as IIF(1 = 1, ...) is not.
+            checkTypes(p->Typ, p->TypeName, *item->Args[size_t(i)], program);
         }
     }
 }

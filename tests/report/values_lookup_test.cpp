@@ -383,6 +383,37 @@ TEST(PrepareReportScript, ExpressionsSeeTheReportThroughGetAndSet)
                 report.Errors.Items().first().startsWith(QStringLiteral("Ошибка в скрипте")));
 }
 
+// IIF takes its second text only when the condition equals True as "="
+// compares, and its arguments are checked against its parameters like any
+// function's.
+TEST(PrepareReportScript, IifTakesTheTrueTextOnlyForAValueEqualToTrue)
+{
+    TfrxReport report;
+    report.Variables().Set(QStringLiteral("One"), Variant(1));
+    report.Variables().Set(QStringLiteral("MinusOne"), Variant(-1));
+    report.Variables().Set(QStringLiteral("Yes"), Variant(QStringLiteral("True")));
+    report.ScriptText = QStringList{QStringLiteral("begin end.")};
+    ASSERT_TRUE(report.PrepareReportScript()) << report.Errors.Items().join(QLatin1Char('\n')).toStdString();
+    const struct {
+        const char* expression;
+        const char* result;
+    } cases[] = {
+        {"IIF(1 = 1, 'y', 'n')", "y"},
+        {"IIF(<One>, 'y', 'n')", "n"}, // 1 is not equal to True, though it converts to it
+        {"IIF(<MinusOne>, 'y', 'n')", "y"},
+        {"IIF(<Yes>, 'y', 'n')", "y"},
+        {"IIF(<Unknown>, 'y', 'n')", "n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(report.EvaluateExpression(QString::fromUtf8(c.expression)).toString(), QString::fromUtf8(c.result))
+            << c.expression;
+
+    report.Errors.Clear();
+    EXPECT_THROW(report.EvaluateExpression(QStringLiteral("IIF(1, 'y', 'n')")), Exception);
+    ASSERT_EQ(report.Errors.Count(), 1);
+    EXPECT_TRUE(report.Errors[0].contains(QStringLiteral("'Boolean', 'Integer'"))) << report.Errors[0].toStdString();
+}
+
 } // namespace
 
 namespace {
