@@ -46,6 +46,34 @@ QChar firstNonLetter(const QString& text, QChar fallback)
     return fallback;
 }
 
+// A short date pattern that names the month ("d MMM yyyy", the C locale's)
+// writes texts that the date reader, which takes numbers between date
+// separators, cannot read back: such a pattern becomes the numeric one in
+// the same order of day, month and year.
+QString numericShortDate(const QString& qt, QChar separator)
+{
+    if (!qt.contains(QStringLiteral("MMM")))
+        return qt;
+    QString out;
+    bool quoted = false;
+    for (QChar c : qt) {
+        if (c == QLatin1Char('\''))
+            quoted = !quoted;
+        const QChar part = c.toLower();
+        if (quoted || (part != QLatin1Char('d') && part != QLatin1Char('m') && part != QLatin1Char('y')))
+            continue;
+        const QString field = part == QLatin1Char('d')   ? QStringLiteral("dd")
+                              : part == QLatin1Char('m') ? QStringLiteral("MM")
+                                                         : QStringLiteral("yyyy");
+        if (!out.contains(field)) {
+            if (!out.isEmpty())
+                out += separator;
+            out += field;
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 FormatSettings FormatSettings::fromLocale(const QLocale& locale)
@@ -57,7 +85,7 @@ FormatSettings FormatSettings::fromLocale(const QLocale& locale)
     const QString longTime = locale.timeFormat(QLocale::LongFormat);
     s.DateSeparator = firstNonLetter(shortDate, QLatin1Char('/'));
     s.TimeSeparator = firstNonLetter(locale.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));
-    QString date = reportPatternFromQt(shortDate);
+    QString date = reportPatternFromQt(numericShortDate(shortDate, s.DateSeparator));
     // Two-digit years lose information in texts that are read back.
     if (!date.contains(QStringLiteral("yyyy")))
         date.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));

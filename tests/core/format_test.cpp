@@ -1,4 +1,7 @@
+#include "core/date_time.h"
 #include "core/format.h"
+
+#include <QLocale>
 
 #include <gtest/gtest.h>
 
@@ -81,3 +84,20 @@ TEST(Format, MismatchesRaise)
 }
 
 } // namespace
+
+// Dates written in a locale's short date format read back with the same
+// settings, also where the locale's own short pattern names the month
+// (the C locale's "d MMM yyyy"): such a pattern is taken as numeric.
+TEST(LocaleSettings, ShortDatesReadBack)
+{
+    const double march5 = EncodeDate(2024, 3, 5) + EncodeTime(14, 7, 9, 0);
+    for (const char* name : {"C", "en_US", "ru_RU", "de_DE"}) {
+        SCOPED_TRACE(name);
+        const FormatSettings s = FormatSettings::fromLocale(QLocale(QString::fromLatin1(name)));
+        const QString date = DateToStr(march5, s);
+        EXPECT_EQ(StrToDateTime(date, s), EncodeDate(2024, 3, 5)) << date.toStdString();
+        const QString both = DateTimeToStr(march5, s);
+        EXPECT_EQ(StrToDateTime(both, s), march5) << both.toStdString();
+    }
+    EXPECT_EQ(FormatSettings::fromLocale(QLocale::c()).ShortDateFormat, QStringLiteral("dd/mm/yyyy"));
+}
