@@ -644,6 +644,17 @@ void TfrxEngine::splitBand(TfrxBand* band)
         if (pending.empty())
             break;
         NewColumn();
+        // When all that is left stands below the break (no text goes on across
+        // it), its first object moves up to the break and the rest with it:
+        // the next part then starts at the top of the page, however far below
+        // the break the objects stood (more than a page below, they would be
+        // placed off the page).
+        double first = pending.front()->Top();
+        for (TfrxComponent* o : pending)
+            first = std::min(first, o->Top());
+        if (first > free + kTolerance)
+            for (TfrxComponent* o : pending)
+                o->SetTop(o->Top() - (first - free));
         for (TfrxComponent* o : pending) {
             if (parted.count(o) && !outputSome[o] && o->Top() < free)
                 continue;

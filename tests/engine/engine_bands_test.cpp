@@ -560,6 +560,49 @@ TEST(EngineSplit, AnObjectBelowASplitTextFollowsItsLastLines)
     EXPECT_NEAR(summary[0].top, part[0].top + part[0].height, kEps);
 }
 
+// Objects that stand wholly below the page break move up to it with what
+// lies below them, so the next part starts with them at the top of the
+// next page, however far below the break they stood.
+TEST(EngineSplit, ObjectsBelowTheBreakStartTheNextPart)
+{
+    const double page = BandedReport::printableHeight();
+    struct Case {
+        bool allowSplit;
+        double bandHeight, firstTop;
+        const char* why;
+    };
+    const Case cases[] = {
+        {true, page + 300, page + 200, "a splittable band with an object far below the break"},
+        {false, 2 * page + 100, 2 * page, "a band taller than a page, its object more than a page below the break"},
+        {true, page + 100, page + 20, "an object a little below the break"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        BandedReport r;
+        RowData rows(QStringLiteral("Rows"), 1);
+        r.use(rows);
+        auto* data = r.data(QStringLiteral("MasterData1"), 0, c.bandHeight, rows);
+        data->AllowSplit = c.allowSplit;
+        TfrxMemoView* top = r.memo(data, QStringLiteral("Top"), QStringLiteral("AAA"), 0, 20);
+        TfrxMemoView* first = r.memo(data, QStringLiteral("First"), QStringLiteral("BBB"), c.firstTop, 20);
+        TfrxMemoView* next = r.memo(data, QStringLiteral("Next"), QStringLiteral("CCC"), c.firstTop + 30, 20);
+        top->SetWidth(100);
+        first->SetWidth(100);
+        next->SetWidth(100);
+        ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+        ASSERT_EQ(r.pageCount(), 2);
+        const auto second = r.bands(1, QStringLiteral("MasterData1"));
+        ASSERT_EQ(second.size(), 1u);
+        EXPECT_NEAR(second[0].top, 0, kEps);
+        EXPECT_NEAR(second[0].height, 50, kEps) << "the part holds the two objects, 30 apart as in the design";
+        EXPECT_EQ(second[0].text, QStringLiteral("BBB"));
+        const TfrxComponent* part = r.report.PreviewPages()->Page(1)->Objects().front();
+        ASSERT_EQ(part->Objects().size(), 2);
+        EXPECT_NEAR(part->Objects()[0]->Top(), 0, kEps);
+        EXPECT_NEAR(part->Objects()[1]->Top(), 30, kEps);
+    }
+}
+
 TEST(EngineSplit, AFirstLineTallerThanThePageStillMakesProgress)
 {
     BandedReport r;
