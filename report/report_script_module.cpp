@@ -305,6 +305,14 @@ private:
     Persistent* componentList(TfrxComponent* owner, bool all);
     Persistent* variables(TfrxVariables& vars);
     Persistent* memoLines(TfrxCustomMemoView* memo);
+    // The lines of a text object as scripts see them, through Lines and
+    // through the published Memo alike: a string list that is the text.
+    TfsGetValueEvent memoLinesGetter();
+    static TfsSetValueEvent memoLinesSetter();
+    // The published Memo of a text object class, a list of lines, is a
+    // string list to scripts (Memo1.Memo.Text, Memo1.Memo.Add) as its type
+    // says, not a text.
+    void showMemoAsList(TfsClassVariable& cls);
     Persistent* styles(TfrxStyles& styles);
 
     void defineConstants();
@@ -398,6 +406,44 @@ Persistent* TfrxReportFunctions::memoLines(TfrxCustomMemoView* memo)
     return slot.get();
 }
 
+TfsGetValueEvent TfrxReportFunctions::memoLinesGetter()
+{
+    return [this](Persistent* o, const ClassInfo*, const QString&) {
+        auto* self = as<TfrxCustomMemoView>(o);
+        return self ? ObjectToVariant(memoLines(self)) : Variant::null();
+    };
+}
+
+TfsSetValueEvent TfrxReportFunctions::memoLinesSetter()
+{
+    return [](Persistent* o, const ClassInfo*, const Variant& v, const QString&) {
+        auto* self = as<TfrxCustomMemoView>(o);
+        if (!self)
+            return;
+        // Another list's texts, or a text split into lines.
+        if (auto* list = v.isObject() ? as<StringList>(VariantToObject(v)) : nullptr)
+            self->SetMemo(list->strings());
+        else
+            self->SetText(v.toString());
+    };
+}
+
+void TfrxReportFunctions::showMemoAsList(TfsClassVariable& cls)
+{
+    for (int i = 0; i < cls.MembersCount(); ++i) {
+        auto* member = dynamic_cast<TfsPropertyHelper*>(cls.Members(i));
+        if (!member || !member->Published || member->Published->kind != PropertyKind::Lines ||
+            member->Name().compare(QLatin1String("Memo"), Qt::CaseInsensitive) != 0)
+            continue;
+        member->Published = nullptr;
+        member->Typ = fvtClass;
+        member->TypeName = QStringLiteral("TStrings");
+        member->IsReadOnly = false;
+        member->OnGetValue = memoLinesGetter();
+        member->OnSetValue = memoLinesSetter();
+    }
+}
+
 Persistent* TfrxReportFunctions::styles(TfrxStyles& s)
 {
     auto& slot = standIns_[{&s, 3}];
@@ -433,6 +479,8 @@ TfsClassVariable* TfrxReportFunctions::defineClassTree(const ClassInfo* info)
     const bool root = !info->parent() && info != &objectClass();
     TfsClassVariable* c =
         Script()->DefineClass(info, info->parent() ? info->parent()->name() : root ? QStringLiteral("TObject") : QString());
+    if (info->inheritsFrom(TfrxCustomMemoView::staticClassInfo()))
+        showMemoAsList(*c);
     // Sub-objects (fonts, frames, option groups) and referenced classes are
     // reachable from scripts too, so Memo1.Font.Size reads and writes.
     for (const PropertyInfo* p : info->properties())
@@ -532,22 +580,7 @@ void TfrxReportFunctions::defineComponentMembers()
                                 auto* self = as<TfrxCustomMemoView>(o);
                                 return Variant(self ? self->CalcWidth() : 0.0);
                             });
-    memo->DefineClassProperty(
-        QStringLiteral("Lines"), QStringLiteral("TStrings"),
-        [this](Persistent* o, const ClassInfo*, const QString&) {
-            auto* self = as<TfrxCustomMemoView>(o);
-            return self ? ObjectToVariant(memoLines(self)) : Variant::null();
-        },
-        [](Persistent* o, const ClassInfo*, const Variant& v, const QString&) {
-            auto* self = as<TfrxCustomMemoView>(o);
-            if (!self)
-                return;
-            // Another list's texts, or a text split into lines.
-            if (auto* list = v.isObject() ? as<StringList>(VariantToObject(v)) : nullptr)
-                self->SetMemo(list->strings());
-            else
-                self->SetText(v.toString());
-        });
+    memo->DefineClassProperty(QStringLiteral("Lines"), QStringLiteral("TStrings"), memoLinesGetter(), memoLinesSetter());
     memo->DefineClassProperty(
         QStringLiteral("AnsiText"), QStringLiteral("String"),
         [](Persistent* o, const ClassInfo*, const QString&) {

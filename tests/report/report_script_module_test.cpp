@@ -344,6 +344,20 @@ TEST_F(ReportScript, TextObjectLinesAreAListOfItsText)
     EXPECT_EQ(shown.last(), QStringLiteral("2")) << "a text changed elsewhere is what the list shows";
 }
 
+// The published Memo is the same list of lines as Lines: a string list,
+// not a text, so a script reaches its members.
+TEST_F(ReportScript, PublishedMemoIsTheListOfLines)
+{
+    memo->SetText(QStringLiteral("a"));
+    EXPECT_EQ(run(QStringLiteral("begin Memo1.Memo.Add('b'); ShowMessage(Memo1.Memo.Count); "
+                                 "ShowMessage(Memo1.Memo[1]) end.")),
+              QString());
+    EXPECT_EQ(shown, QStringList({"2", "b"}));
+    EXPECT_EQ(run(QStringLiteral("begin Memo1.Memo.Text := 'p'#13#10'q' end.")), QString());
+    EXPECT_EQ(memo->Memo(), QStringList({"p", "q"}));
+    EXPECT_EQ(run(QStringLiteral("begin Memo1.Memo := Memo1.Lines end.")), QString()) << "a list takes a list";
+}
+
 TEST_F(ReportScript, ListIndexOutsideTheListIsAnError)
 {
     EXPECT_EQ(run(QStringLiteral("begin ShowMessage(TfrxComponent(Page1.Objects[5]).Name) end.")),
