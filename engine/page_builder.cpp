@@ -10,6 +10,7 @@
 #include "report/custom_engine.h"
 #include "report/memo_view.h"
 #include "report/picture_view.h"
+#include "report/report.h"
 #include "report/report_page.h"
 
 #include <memory>
@@ -115,6 +116,24 @@ namespace {
 QString ownCopy(const QString& text)
 {
     return text.isEmpty() ? text : QString(text.constData(), text.size());
+}
+
+// The name a template goes by in its source page and in the dictionary. A
+// design object without a name (a report file may leave it out) gets one
+// that neither the report nor the source page uses: a saved prepared report
+// finds each template by its name when it is read back, and templates
+// without names would all answer to the first of them.
+QString templateName(const TfrxComponent& design, const TfrxComponent& sourcePage)
+{
+    if (!design.Name().isEmpty())
+        return ownCopy(design.Name());
+    const TfrxComponent* report = design.Report();
+    const QString base = design.BaseName();
+    for (int n = 1;; ++n) {
+        const QString candidate = base + QString::number(n);
+        if (!sourcePage.FindObject(candidate) && !(report && report->FindObject(candidate)))
+            return candidate;
+    }
 }
 
 // Applies the template's attributes one by one to a probe object under the
@@ -223,7 +242,7 @@ void TfrxPreviewPages::MakeTemplates(int sourceIndex, TfrxComponent* design, Tfr
         copy->Assign(*object);
         if (picture)
             picture->IsPictureStored = pictureStored;
-        copy->SetName(ownCopy(object->Name()));
+        copy->SetName(templateName(*object, *c_->SourcePages[size_t(sourceIndex)]));
         // Templates never fetch data: what a text shows comes with its page element.
         if (auto* memo = dynamic_cast<TfrxCustomMemoView*>(copy)) {
             memo->DataField.clear();
@@ -232,7 +251,7 @@ void TfrxPreviewPages::MakeTemplates(int sourceIndex, TfrxComponent* design, Tfr
         }
         const QString key = dynamic_cast<TfrxBand*>(copy) ? QStringLiteral("b") : copy->BaseName().left(1).toLower();
         const QString alias = c_->Dictionary.AddUnique(
-            key, QStringLiteral("Page%1.%2").arg(sourceIndex).arg(object->Name()), copy);
+            key, QStringLiteral("Page%1.%2").arg(sourceIndex).arg(copy->Name()), copy);
         c_->TemplateOfDesign[object] = copy;
         c_->AliasOfTemplate[copy] = alias;
         MakeTemplates(sourceIndex, object, copy);
@@ -262,10 +281,10 @@ void TfrxPreviewPages::AddToSourcePage(TfrxComponent* object)
     TfrxComponent* page = c_->SourcePages.back().get();
     TfrxComponent* copy = create(object->classInfo(), page);
     copy->Assign(*object);
-    copy->SetName(ownCopy(object->Name()));
+    copy->SetName(templateName(*object, *page));
     const QString key = dynamic_cast<TfrxBand*>(copy) ? QStringLiteral("b") : copy->BaseName().left(1).toLower();
     const QString alias =
-        c_->Dictionary.AddUnique(key, QStringLiteral("Page%1.%2").arg(index).arg(object->Name()), copy);
+        c_->Dictionary.AddUnique(key, QStringLiteral("Page%1.%2").arg(index).arg(copy->Name()), copy);
     c_->TemplateOfDesign[object] = copy;
     c_->AliasOfTemplate[copy] = alias;
 }

@@ -93,6 +93,35 @@ TEST(PreviewPagesFile, RoundTripKeepsPagesOutlineAnchorsNumbersAndPictures)
     }
 }
 
+// Objects a report file leaves without names are still told apart when a
+// saved prepared report is read back: each template gets a name of its own.
+TEST(PreviewPagesFile, ObjectsWithoutNamesKeepTheirOwnTemplates)
+{
+    PagesFixture f;
+    f.memo1->SetName(QString());
+    f.memo2->SetName(QString());
+    f.memo2->SetText(QStringLiteral("second"));
+    auto* third = new TfrxMemoView(f.band);
+    third->SetName(QStringLiteral("Memo1")); // the name a nameless one would take first
+    third->SetBounds(400, 5, 100, 20);
+    third->SetText(QStringLiteral("third"));
+    f.restart();
+    f.addPage(0, QStringLiteral("first"));
+
+    TfrxReport other;
+    TfrxPreviewPages loaded(&other);
+    load(loaded, saved(f.pages));
+    ASSERT_EQ(loaded.Count(), 1);
+    ASSERT_EQ(loaded.Page(0)->Objects().size(), 1);
+    QStringList seen;
+    for (TfrxComponent* c : loaded.Page(0)->Objects().front()->Objects()) {
+        auto* memo = dynamic_cast<TfrxMemoView*>(c);
+        ASSERT_NE(memo, nullptr);
+        seen << QStringLiteral("%1 at %2").arg(memo->Memo().join(QLatin1Char(' '))).arg(memo->Left());
+    }
+    EXPECT_EQ(seen, QStringList({"first at 10", "second at 200", "third at 400"}));
+}
+
 TEST(PreviewPagesFile, OutlineAndAnchorTextsOfOlderFilesReadInTheAnsiCodePage)
 {
     PagesFixture source;
