@@ -21,6 +21,7 @@ std::pair<TfsVarType, QString> kindOf(const PropertyInfo& p)
         return {fvtFloat, QStringLiteral("Extended")};
     case PropertyKind::Text:
     case PropertyKind::Lines:
+    case PropertyKind::Event: // the name of the script procedure that handles it
         return {fvtString, QStringLiteral("String")};
     case PropertyKind::Object:
     case PropertyKind::Component:
@@ -42,8 +43,6 @@ TfsClassVariable::TfsClassVariable(const ClassInfo* classRef, const QString& anc
       program_(program)
 {
     for (const PropertyInfo* p : classRef->properties()) {
-        if (p->kind == PropertyKind::Event)
-            continue; // events are members that library modules add
         const auto [kind, typeName] = kindOf(*p);
         auto member = std::make_unique<TfsPropertyHelper>(p->name, kind, typeName, classRef);
         member->Published = p;

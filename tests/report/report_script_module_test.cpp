@@ -358,6 +358,16 @@ TEST_F(ReportScript, PublishedMemoIsTheListOfLines)
     EXPECT_EQ(run(QStringLiteral("begin Memo1.Memo := Memo1.Lines end.")), QString()) << "a list takes a list";
 }
 
+// The handler names an object publishes are texts a script reads and writes.
+TEST_F(ReportScript, HandlerNamesAreTextProperties)
+{
+    memo->OnBeforePrint = QStringLiteral("Before");
+    EXPECT_EQ(run(QStringLiteral("begin ShowMessage(Memo1.OnBeforePrint); Memo1.OnAfterData := 'Filled' end.")),
+              QString());
+    EXPECT_EQ(shown, QStringList({"Before"}));
+    EXPECT_EQ(memo->OnAfterData, QStringLiteral("Filled"));
+}
+
 TEST_F(ReportScript, ListIndexOutsideTheListIsAnError)
 {
     EXPECT_EQ(run(QStringLiteral("begin ShowMessage(TfrxComponent(Page1.Objects[5]).Name) end.")),
