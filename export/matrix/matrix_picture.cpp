@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QPicture>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -41,7 +42,10 @@ QImage DrawPicture(const TfrxIEMObject& object, const QColor& background)
     const bool vector = object.VectorImage && object.Width > 0 && object.Height > 0;
     if (!vector && object.Image.isNull())
         return {};
-    const QSize size = vector ? QSize(int(std::lround(object.Width)) + 1, int(std::lround(object.Height)) + 1)
+    // A view drawn as a metafile covers its rectangle at its rounded size; a
+    // bitmap comes with the one pixel more it was drawn with.
+    const QSize size = vector ? QSize(std::max(int(std::lround(object.Width)), 1),
+                                      std::max(int(std::lround(object.Height)), 1))
                               : object.Image.size();
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
     image.fill(background);

@@ -145,6 +145,7 @@ TEST(OdfExport, PackagesPassTheZipAndXmlReaders)
         const QImage picture = QImage::fromData(office::ZipMember(c.file, QStringLiteral("Pictures/Pic1.png")), "PNG");
         ASSERT_FALSE(picture.isNull());
         EXPECT_TRUE(picture.hasAlphaChannel());
+        EXPECT_EQ(picture.size(), QSize(36, 36)) << "the picture of the ellipse's rectangle, no pixel more";
         EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0) << "corner outside the ellipse";
         EXPECT_EQ(picture.pixel(picture.width() / 2, picture.height() / 2), qRgb(255, 0, 0)) << "its red inside";
     }
@@ -161,8 +162,8 @@ TEST(OdfExport, ContentOfTheTwoKinds)
     for (const QString& content : {spreadsheet, text}) {
         for (int page = 1; page <= 3; ++page)
             EXPECT_TRUE(content.contains(QStringLiteral("table:name=\"Страница %1\"").arg(page)));
-        EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"float\" office:value=\"1234.5\"")))
-            << "the number without its group blank and with a point";
+        EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"float\" office:value=\"1234.50\"")))
+            << "the number without its group blank and with a point, its decimals as shown";
         EXPECT_TRUE(content.contains(QStringLiteral("office:value-type=\"string\"><text:p")))
             << "3,0 м3/ч under a numeric format is a string cell";
         EXPECT_FALSE(content.contains(QStringLiteral("office:value=\"3")));
