@@ -54,7 +54,11 @@ QString withoutCurrency(QStringView text, QStringView currency)
 
 } // namespace
 
-std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparators& separators)
+namespace {
+
+// The number of `text` written with digits, an optional leading minus sign
+// and a full stop, as ParseCellNumber reads it; empty when it reads none.
+std::string plainNumber(QStringView text, const CellNumberSeparators& separators)
 {
     const QString cleaned = withoutCurrency(trimmedBlanks(text), separators.Currency);
     const QStringView rest(cleaned);
@@ -80,7 +84,7 @@ std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparato
             ++i;
         } else if (sameSeparator(rest, i, grouping) && !(grouping.size() == 1 && grouping[0] == separators.Decimal)) {
             if (digitsInGroup == 0 || (grouped && digitsInGroup != 3) || (!grouped && digitsInGroup > 3))
-                return std::nullopt;
+                return {};
             grouped = true;
             digitsInGroup = 0;
             i += grouping.size();
@@ -89,7 +93,7 @@ std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparato
         }
     }
     if (grouped && digitsInGroup != 3)
-        return std::nullopt;
+        return {};
     int fractionDigits = 0;
     if (i < rest.size() && rest[i] == separators.Decimal) {
         ascii += '.';
@@ -101,6 +105,16 @@ std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparato
         }
     }
     if (i != rest.size() || wholeDigits + fractionDigits == 0)
+        return {};
+    return ascii;
+}
+
+} // namespace
+
+std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparators& separators)
+{
+    const std::string ascii = plainNumber(text, separators);
+    if (ascii.empty())
         return std::nullopt;
     double value = 0;
     const char* end = ascii.data() + ascii.size();
@@ -108,6 +122,13 @@ std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparato
     if (result.ec != std::errc() || result.ptr != end)
         return std::nullopt;
     return value;
+}
+
+std::optional<QString> CellNumberText(QStringView text, const CellNumberSeparators& separators)
+{
+    if (!ParseCellNumber(text, separators))
+        return std::nullopt;
+    return QString::fromLatin1(plainNumber(text, separators));
 }
 
 CellNumberSeparators SeparatorsOf(const TfrxFormat& format, const FormatSettings& settings)

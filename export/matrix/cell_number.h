@@ -26,6 +26,10 @@ struct CellNumberSeparators {
 // blanks around it. Empty, NaN-like or otherwise malformed texts ("1 234.50"
 // without a blank grouping, "1.234.50", "1e3", "12-3") give nothing.
 std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparators& separators);
+// The same number as its text, digits with a full stop for the decimal
+// separator and the digits the text shows ("1 234,50" gives "1234.50"):
+// the value the XML formats write, which keeps the decimals shown.
+std::optional<QString> CellNumberText(QStringView text, const CellNumberSeparators& separators);
 
 class TfrxFormat;
 

@@ -459,9 +459,8 @@ void OdfContentWriter::writeText(OdfXmlWriter& body, Styles& styles, int entry)
     };
 
     if (style && style->DisplayFormat.Kind == fkNumeric && lines.size() == 1 && !object.HasMarkup) {
-        if (const std::optional<double> value = ParseCellNumber(lines.first(), SeparatorsOf(style->DisplayFormat))) {
-            body.Attr("office:value-type", "float")
-                .Attr("office:value", QString::number(*value, 'g', QLocale::FloatingPointShortest));
+        if (const std::optional<QString> value = CellNumberText(lines.first(), SeparatorsOf(style->DisplayFormat))) {
+            body.Attr("office:value-type", "float").Attr("office:value", *value);
             paragraph(OdfProtectedLine(lines.first()).All());
             return;
         }

@@ -14,7 +14,6 @@
 #include <QIODevice>
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -86,15 +85,6 @@ bool hasNumberFormat(const TfrxIEMStyle& style)
 {
     return style.DisplayFormat.Kind == fkNumeric && !style.DisplayFormat.FormatStr.isEmpty()
            && style.DisplayFormat.FormatStr != QLatin1String("%2.2n");
-}
-
-// The number as the cell's data: the shortest text that reads back as the
-// same double.
-QByteArray numberText(double value)
-{
-    char text[32];
-    const auto result = std::to_chars(text, text + sizeof text, value);
-    return QByteArray(text, int(result.ptr - text));
 }
 
 // Writes the workbook: one element per line, lines ending with CR LF.
@@ -336,8 +326,8 @@ private:
         if (text.endsWith(QStringLiteral("\r\n")))
             text.chop(2);
         if (object.Style && object.Style->DisplayFormat.Kind == fkNumeric) {
-            if (const auto value = ParseCellNumber(text, SeparatorsOf(object.Style->DisplayFormat)))
-                return "<Data ss:Type=\"Number\">" + numberText(*value) + "</Data>";
+            if (const auto value = CellNumberText(text, SeparatorsOf(object.Style->DisplayFormat)))
+                return "<Data ss:Type=\"Number\">" + value->toLatin1() + "</Data>";
         }
         return "<Data ss:Type=\"String\">" + escaped(text) + "</Data>";
     }

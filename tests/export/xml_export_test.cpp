@@ -87,7 +87,8 @@ TEST_F(XmlExportTest, CellsKeepTheirTextsAndOnlyPlainNumbersBecomeNumbers)
               (QStringList{"Number", "Number", "Number", "String", "String", "String", "String", "String", "String"}))
         << xml.toStdString();
     EXPECT_EQ(matches(xml, QStringLiteral("<Data ss:Type=\"Number\">([^<]*)<")),
-              (QStringList{"1234.5", "1234.5", "-0.67"}));
+              (QStringList{"1234.50", "1234.5", "-0.67"}))
+        << "the digits the text shows, the decimals shown included";
     const QStringList strings = matches(xml, QStringLiteral("<Data ss:Type=\"String\">([^<]*)<"));
     ASSERT_EQ(strings.size(), 6);
     EXPECT_EQ(strings[0], QStringLiteral("1 234.50")) << "a blank is no grouping where the format groups with commas";
