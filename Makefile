@@ -17,7 +17,7 @@ FUZZ_BUILD ?= build-fuzz
 # machine, stack traces still name the lines; assertions stay on.
 FUZZ_CXXFLAGS ?= -O1 -gline-tables-only
 
-.PHONY: run test test-asan test-tsan fuzz fuzz-run setup setup-test configure build package clean
+.PHONY: run test test-asan test-tsan fuzz fuzz-run setup setup-test configure build package clean profile
 
 # Without a display (a server, CI) there is no window to open the preview in:
 # the protocol is exported to PDF instead.
@@ -93,9 +93,19 @@ configure: setup
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
+# Takes the profile the program is optimised with (profile/README.md) anew:
+# an instrumented build of the program runs the training, its counts replace
+# those in profile/, and the build is compiled again with them.
+PROFILE_BUILD ?= build-profile
+profile: setup
+	cmake -S . -B $(PROFILE_BUILD) -G Ninja -DVANTOR_PROFILE_GENERATE=ON $(CMAKE_ARGS)
+	cmake --build $(PROFILE_BUILD) -j $(JOBS) --target vantor-protocol
+	scripts/train_profile.sh $(PROFILE_BUILD)/app/vantor-protocol profile
+	@test ! -f $(BUILD)/build.ninja || cmake --build $(BUILD) -j $(JOBS) --clean-first
+
 # A Debian package of the program (build/vantor-protocol_<version>_<arch>.deb).
 package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(TSAN_BUILD) $(FUZZ_BUILD) $(PROFILE_BUILD)
