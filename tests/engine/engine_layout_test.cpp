@@ -318,8 +318,9 @@ TEST(EngineLayout, PageAndBandCallsBeforeAnyPageChangeNothing)
             } else {
                 r.report.ScriptText = QStringList{QStringLiteral("begin"), call, QStringLiteral("end.")};
             }
-            if (run == 2)
+            if (run == 2) {
                 ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
+            }
             ASSERT_TRUE(r.prepare()) << r.errors().toStdString();
             ASSERT_EQ(r.pageCount(), 1);
             const auto placed = r.bands(0);
