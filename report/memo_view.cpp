@@ -159,17 +159,22 @@ void TfrxCustomMemoView::SetFlowTo(TfrxCustomMemoView* value)
 void TfrxCustomMemoView::SetStyle(const QString& name)
 {
     style_ = name;
-    // While a file is read the object's own font, colour and frame follow in
-    // the same element; applying the style then would overwrite them. The
-    // styles are applied again once the report's style list is loaded.
     const TfrxReport* report = Report();
-    if (!report || IsLoading())
+    const TfrxStyleItem* item = report ? report->Styles().Find(name) : nullptr;
+    if (!item)
         return;
-    if (const TfrxStyleItem* item = report->Styles().Find(name)) {
+    // A report file names the style after the object's own font, colour and
+    // frame, and its style list is read before any object. What the object
+    // brought of its own stays, so that a look changed after the style was
+    // chosen reads back; what it left as new objects have it comes from
+    // the style.
+    const bool loading = IsLoading();
+    if (!loading || Color == clNone)
         Color = item->Color;
+    if (!loading || ParentFont())
         SetFont(item->Font());
+    if (!loading || (Frame().Typ == 0 && !Frame().DropShadow))
         Frame().Assign(item->Frame());
-    }
 }
 
 QString TfrxCustomMemoView::Text() const

@@ -533,6 +533,15 @@ TEST(StyleFile, SavesLoadsAndApplies)
     EXPECT_EQ(report.Styles().GetList(), QStringList({"Шапка"}));
     EXPECT_EQ(memo->Style(), QStringLiteral("шапка")) << "names match without regard to case";
 
+    // A report file that names the style for an object that has no colour
+    // of its own: the object takes the style's as it is read.
+    memo->Color = clNone;
+    const Loaded loaded(save(report));
+    auto* read = dynamic_cast<TfrxMemoView*>(loaded.report.FindObject(QStringLiteral("Memo1")));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->Style(), QStringLiteral("шапка"));
+    EXPECT_EQ(read->Color, clRed) << "the style's colour";
+
     QBuffer other;
     other.setData(kDeclaration + "<styles Name=\"X\"><item Name=\"A\"/></styles>");
     other.open(QIODevice::ReadOnly);
