@@ -17,6 +17,9 @@ packages=(
   libicu-dev
   # fonts the layout is measured with ("Arial" and friends resolve to Liberation)
   fonts-liberation2 fonts-dejavu-core fontconfig
+  # OpenType faces with CFF outlines ("Nimbus Sans", what "Helvetica" resolves
+  # to), which the PDF export embeds differently from TrueType ones
+  fonts-urw-base35
   # tests
   libgtest-dev libgmock-dev
   # outside programs that check what the project writes, and a display for screenshots

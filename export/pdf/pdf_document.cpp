@@ -417,6 +417,9 @@ void TfrxPDFExport::Writer::writeFonts()
         if (!font.ObjectNumber)
             font.ObjectNumber = reserve();
         const bool embedded = embed || font.Substituted();
+        // TrueType outlines make a CIDFontType2 font with a FontFile2, CFF
+        // ones a CIDFontType0 font with the bare CFF program as FontFile3.
+        const bool cff = font.HasCffOutlines();
         int fileNumber = 0;
         QByteArray name = font.PdfName();
         if (embedded) {
@@ -425,7 +428,10 @@ void TfrxPDFExport::Writer::writeFonts()
             if (subset)
                 name = font.PdfName(subsetTag(font));
             fileNumber = reserve();
-            writeStream(fileNumber, file, QByteArray(), true, f.Compressed);
+            if (cff)
+                writeStream(fileNumber, file, "/Subtype /CIDFontType0C ", false, f.Compressed);
+            else
+                writeStream(fileNumber, file, QByteArray(), true, f.Compressed);
         }
         const TfrxPDFFont::FontMetrics& m = font.Metrics();
         const int descriptor = reserve();
@@ -441,7 +447,7 @@ void TfrxPDFExport::Writer::writeFonts()
                        QByteArray::number(m.AvgWidth) + Eol + "/MxWidth " + QByteArray::number(m.MaxWidth) + Eol +
                        "/MissingWidth " + QByteArray::number(m.AvgWidth) + Eol;
         if (embedded)
-            d += "/FontFile2 " + QByteArray::number(fileNumber) + " 0 R" + Eol;
+            d += (cff ? "/FontFile3 " : "/FontFile2 ") + QByteArray::number(fileNumber) + " 0 R" + Eol;
         write(d + ">>" + Eol + "endobj" + Eol);
 
         // The character map: a ligature glyph maps to every character it joins.
@@ -486,10 +492,12 @@ void TfrxPDFExport::Writer::writeFonts()
         QByteArray widths = "/W [ ";
         for (quint32 glyph : font.UsedGlyphs())
             widths += QByteArray::number(glyph) + " [" + QByteArray::number(font.AdvanceOf(glyph)) + "] ";
-        write("<<" + Eol + "/Type /Font" + Eol + "/Subtype /CIDFontType2" + Eol + "/BaseFont /" + name + Eol +
-              "/CIDSystemInfo " + QByteArray::number(systemInfo) + " 0 R" + Eol + "/FontDescriptor " +
-              QByteArray::number(descriptor) + " 0 R" + Eol + "/CIDToGIDMap /Identity" + Eol + widths + "]" + Eol +
-              ">>" + Eol + "endobj" + Eol);
+        // A CFF program that is not CID-keyed takes the CIDs as glyph numbers
+        // itself; only a TrueType font is given the map.
+        write("<<" + Eol + "/Type /Font" + Eol + (cff ? "/Subtype /CIDFontType0" : "/Subtype /CIDFontType2") + Eol +
+              "/BaseFont /" + name + Eol + "/CIDSystemInfo " + QByteArray::number(systemInfo) + " 0 R" + Eol +
+              "/FontDescriptor " + QByteArray::number(descriptor) + " 0 R" + Eol +
+              (cff ? QByteArray() : "/CIDToGIDMap /Identity" + Eol) + widths + "]" + Eol + ">>" + Eol + "endobj" + Eol);
 
         beginObject(font.ObjectNumber);
         write("<<" + Eol + "/Type /Font" + Eol + "/Subtype /Type0" + Eol + "/BaseFont /" + name + Eol +

@@ -386,9 +386,34 @@ QByteArray TfrxPDFFont::PdfName(const QByteArray& subsetTag) const
     return result;
 }
 
+namespace {
+
+constexpr hb_tag_t CffTable = HB_TAG('C', 'F', 'F', ' ');
+
+QByteArray tableBytes(hb_face_t* face, hb_tag_t tag)
+{
+    hb_blob_t* blob = hb_face_reference_table(face, tag);
+    unsigned length = 0;
+    const char* data = hb_blob_get_data(blob, &length);
+    QByteArray bytes(data, qsizetype(length));
+    hb_blob_destroy(blob);
+    return bytes;
+}
+
+} // namespace
+
+bool TfrxPDFFont::HasCffOutlines() const
+{
+    hb_blob_t* blob = hb_face_reference_table(hbFace_, CffTable);
+    const bool cff = hb_blob_get_length(blob) > 0;
+    hb_blob_destroy(blob);
+    return cff;
+}
+
 QByteArray TfrxPDFFont::FontFile(bool& subset) const
 {
     subset = false;
+    const bool cff = HasCffOutlines();
     if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
         hb_set_t* glyphs = hb_subset_input_glyph_set(input);
         hb_set_add(glyphs, 0);
@@ -398,7 +423,16 @@ QByteArray TfrxPDFFont::FontFile(bool& subset) const
         hb_subset_input_set_flags(input, HB_SUBSET_FLAGS_RETAIN_GIDS);
         hb_face_t* cut = hb_subset_or_fail(hbFace_, input);
         hb_subset_input_destroy(input);
-        if (cut) {
+        if (cut && cff) {
+            // Glyphs keep their numbers in the cut program too: the text's
+            // glyph numbers are the font's CIDs.
+            QByteArray program = tableBytes(cut, CffTable);
+            hb_face_destroy(cut);
+            if (!program.isEmpty()) {
+                subset = true;
+                return program;
+            }
+        } else if (cut) {
             hb_blob_t* blob = hb_face_reference_blob(cut);
             unsigned length = 0;
             const char* data = hb_blob_get_data(blob, &length);
@@ -410,6 +444,12 @@ QByteArray TfrxPDFFont::FontFile(bool& subset) const
                 return bytes;
             }
         }
+    }
+    if (cff) {
+        const QByteArray program = tableBytes(hbFace_, CffTable);
+        if (program.isEmpty())
+            throw Exception(QStringLiteral("Cannot read the font file \"%1\"").arg(face_->FilePath()));
+        return program;
     }
     // The whole face, rebuilt from its tables so that a face inside a
     // collection becomes a file of its own.

@@ -81,6 +81,11 @@ public:
     // numbers (the whole face when cutting fails), also for a face inside a
     // collection. Raises Exception when neither can be made.
     QByteArray FontFile(bool& subset) const;
+    // Whether the face's outlines are Compact Font Format ones (an OpenType
+    // face with a "CFF " table) rather than TrueType ones. Such a face goes
+    // into the document as a CIDFontType0 font whose file (FontFile3) is the
+    // bare CFF program: FontFile gives that program instead of the face.
+    bool HasCffOutlines() const;
 
 private:
     void use(quint32 glyph, int advance, const QString& text);

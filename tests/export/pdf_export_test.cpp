@@ -96,6 +96,28 @@ TEST_F(PdfTest, ReadersAcceptTheFileAndFindItsTextAndFonts)
         EXPECT_TRUE(text.out.contains(QString::fromUtf8(expected))) << expected << "\n" << text.out.toStdString();
 }
 
+// A face with CFF outlines goes in as a CIDFontType0 font with its CFF
+// program; declared as TrueType, readers find the file does not match.
+TEST_F(PdfTest, FacesWithCffOutlinesAreEmbeddedAsCffPrograms)
+{
+    f.dataMemo->Font().SetName(QStringLiteral("Nimbus Sans"));
+    pdf.EmbeddedFonts = true;
+    const QString file = exportPages(1);
+
+    const ProgramRun fonts = run(QStringLiteral("pdffonts"), {file});
+    EXPECT_TRUE(fonts.out.contains(
+        QRegularExpression(QStringLiteral(R"(\+Nimbus Sans\s+CID Type 0C\s+Identity-H\s+yes\s+yes\s+yes)"))))
+        << fonts.out.toStdString();
+    const ProgramRun check = run(QStringLiteral("qpdf"), {QStringLiteral("--check"), file});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+    const ProgramRun drawn = run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("30"), file,
+                                                             dir.filePath(QStringLiteral("page"))});
+    EXPECT_EQ(drawn.code, 0);
+    EXPECT_FALSE(drawn.out.contains(QStringLiteral("Mismatch"))) << drawn.out.toStdString();
+    const ProgramRun text = run(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+    EXPECT_TRUE(text.out.contains(QStringLiteral("Строка 1"))) << text.out.toStdString();
+}
+
 TEST_F(PdfTest, WordsLandInsideTheirTextObjects)
 {
     f.dataMemo->SetBounds(40, 5, 200, 20);
