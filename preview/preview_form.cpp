@@ -490,21 +490,13 @@ void TfrxPreviewForm::setDrillDown(bool expanded)
 
 void TfrxPreviewForm::ShowNotice(const QString& text)
 {
-    // The status bar makes room for a message by hiding its panels, and it
-    // hides only panels that are on screen: a message given before the
-    // window shows would be drawn over the page number.
-    if (!statusBar_->isVisible()) {
-        pendingNotice_ = text;
-        return;
-    }
-    statusBar_->showMessage(text, 15000);
-}
-
-void TfrxPreviewForm::showEvent(QShowEvent* event)
-{
-    QDialog::showEvent(event);
-    if (!pendingNotice_.isEmpty())
-        ShowNotice(std::exchange(pendingNotice_, QString()));
+    // In the first message slot, beside the page position, for 15 seconds
+    // unless another message took the slot meanwhile.
+    panels_[1]->setText(text);
+    QTimer::singleShot(15000, this, [this, text] {
+        if (panels_[1]->text() == text)
+            panels_[1]->clear();
+    });
 }
 
 void TfrxPreviewForm::SetDocumentFile(const QString& fileName)

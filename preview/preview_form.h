@@ -44,8 +44,8 @@ public:
     // The file the shown report comes from (the data file of the protocol),
     // named in the title beside the report's name.
     void SetDocumentFile(const QString& fileName);
-    // A line in the status bar until the next one (a finished export, a
-    // warning about the data).
+    // A line in the status bar's first message slot for a while (a finished
+    // export, a warning about the data); the page position stays in view.
     void ShowNotice(const QString& text);
     void SetFullScreen(bool on);
 
@@ -69,7 +69,6 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -102,8 +101,6 @@ private:
     TfrxCustomExportFilter* pdfFilter_ = nullptr;
     TfrxCustomExportFilter* emailFilter_ = nullptr;
     QString documentFile_;
-    // A notice given before the window was on screen, shown when it is.
-    QString pendingNotice_;
     bool fullScreen_ = false;
     bool closed_ = false;
     Qt::WindowStates savedState_;

@@ -132,10 +132,10 @@ TEST(PreviewForm, DuringTheFirstPassThePanelCountsThePagesSoFar)
     EXPECT_EQ(shown.last(), QStringLiteral("Страница 1 из 1")) << "the final pass shows the position";
 }
 
-// The status bar hides its panels for a message only while they are on
-// screen: a notice that came before the window (a data file not found, say)
-// was drawn over the page number.
-TEST(PreviewForm, ANoticeFromBeforeTheWindowShowsStandsAloneInTheStatusBar)
+// A notice (a data file not found, say, given before the window shows, or
+// a finished save) goes in the first message slot: the page position stays
+// in view beside it.
+TEST(PreviewForm, ANoticeLeavesThePagePositionInView)
 {
     PreviewFixture f;
     f.addPage(QStringLiteral("Протокол"));
@@ -147,13 +147,13 @@ TEST(PreviewForm, ANoticeFromBeforeTheWindowShowsStandsAloneInTheStatusBar)
     form.ShowNotice(notice);
     form.show();
     QApplication::processEvents();
+    EXPECT_EQ(form.StatusText(1), notice);
+    EXPECT_EQ(form.StatusText(0), QStringLiteral("Страница 1 из 1"));
     auto* bar = form.findChild<QStatusBar*>();
     ASSERT_NE(bar, nullptr);
-    EXPECT_EQ(bar->currentMessage(), notice);
-    const QList<QLabel*> panels = bar->findChildren<QLabel*>();
-    ASSERT_FALSE(panels.isEmpty());
-    for (QLabel* panel : panels)
-        EXPECT_FALSE(panel->isVisible()) << "panel \"" << panel->text().toStdString() << "\" under the notice";
+    EXPECT_TRUE(bar->currentMessage().isEmpty()) << "nothing drawn over the panels";
+    for (QLabel* panel : bar->findChildren<QLabel*>())
+        EXPECT_TRUE(panel->isVisible()) << "panel \"" << panel->text().toStdString() << "\" hidden";
 }
 
 TEST(PreviewForm, ButtonsFollowTheButtonSet)
