@@ -12,6 +12,9 @@
 #include <QSslSocket>
 #include <QTimer>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Writing stops while this much is still queued in the socket, so that a
@@ -173,7 +176,10 @@ void TfrxSMTPClient::send()
 
         inactivity_ = std::make_unique<QTimer>();
         inactivity_->setSingleShot(true);
-        inactivity_->setInterval((TimeOut > 0 ? TimeOut : 60) * 1000);
+        // In milliseconds, as far as a timer reaches (some 24 days): a stored
+        // limit of millions of seconds must not wrap round to nothing.
+        const qint64 limit = qint64(TimeOut > 0 ? TimeOut : 60) * 1000;
+        inactivity_->setInterval(int(std::min<qint64>(limit, std::numeric_limits<int>::max())));
         connect(inactivity_.get(), &QTimer::timeout, this, &TfrxSMTPClient::onTimeout);
         ticker_ = std::make_unique<QTimer>();
         ticker_->setInterval(100);
@@ -230,13 +236,16 @@ void TfrxSMTPClient::onConnected()
 
 void TfrxSMTPClient::onReadyRead()
 {
-    inactivity_->start();
     replies_.Add(socket_->readAll());
     try {
         while (stage_ != Stage::Done) {
             const std::optional<SmtpReply> reply = replies_.Next();
             if (!reply)
                 break;
+            // A whole reply is the server's sign of life, not a byte of one:
+            // a server that drips a reply out a byte at a time would keep
+            // the exchange waiting for ever.
+            inactivity_->start();
             for (const QString& line : reply->lines)
                 transcript_ += u'<' + line;
             lastReply_ = reply->lines.last();

@@ -269,7 +269,8 @@ TEST(SmtpClient, MultiLineRepliesEndAtTheLastLine)
 
 TEST(SmtpClient, TimeOutCountsSilence)
 {
-    for (const char* scenario : {"silent", "silent-after-data"}) {
+    // A greeting dripped a byte at a time is no answer either.
+    for (const char* scenario : {"silent", "silent-after-data", "trickle"}) {
         SCOPED_TRACE(scenario);
         SmtpTestServer server({QStringLiteral("script"), QString::fromLatin1(scenario)});
         ASSERT_GT(server.Port(), 0);

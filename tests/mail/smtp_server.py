@@ -23,6 +23,7 @@ import os
 import socket
 import ssl
 import sys
+import time
 
 
 def receive(outdir, args):
@@ -129,6 +130,8 @@ SCENARIOS = {
     "silent-after-data": {"greeting": "220 test", "DOT": None},
     "not-smtp": {"greeting": "hello, this is no mail server"},
     "multiline-greeting": {"greeting": "220-test first line\r\n220-221 is no code here\r\n220 ready"},
+    # A greeting that never ends, a byte every half second.
+    "trickle": {"greeting": "trickle"},
 }
 
 
@@ -144,6 +147,13 @@ def script(name, outdir):
     def say(reply):
         if reply is None:
             return True
+        if reply == "trickle":
+            try:
+                while True:
+                    connection.sendall(b"2")
+                    time.sleep(0.5)
+            except OSError:
+                return False
         if reply == "close":
             connection.close()
             return False
