@@ -71,7 +71,7 @@ QByteArray EncodedMailbox(const QString& mailbox)
     const QString name = (bracket >= 0 ? mailbox.left(bracket) : mailbox.left(mailbox.indexOf(address))).trimmed();
     const QByteArray bracketed = '<' + address.toUtf8() + '>';
     // The space keeps the encoded word a word of its own, as readers expect.
-    return name.isEmpty() ? bracketed : EncodedWord(name) + ' ' + bracketed;
+    return name.isEmpty() ? bracketed : EncodedHeaderText(name, 0) + ' ' + bracketed;
 }
 
 QStringList SplitRecipients(const QString& list)

@@ -12,6 +12,16 @@
 
 namespace {
 
+// The mailboxes of an address header joined with commas; a list longer than
+// a header line may be is folded after its commas, one mailbox a line.
+QByteArray mailboxList(const QList<QByteArray>& mailboxes, qsizetype nameLength)
+{
+    const QByteArray joined = mailboxes.join(',');
+    if (nameLength + joined.size() <= kLongestHeaderLine)
+        return joined;
+    return mailboxes.join(",\r\n ");
+}
+
 // Base64 lines of 76 characters: 57 bytes each. A block of whole lines is
 // encoded in one call, which gives the same text as line by line.
 constexpr qint64 kLineBytes = 57;
@@ -185,17 +195,17 @@ QByteArray MimeMessageWriter::headers() const
         return t;
     }();
     text += line("Message-ID: <" + QByteArray::number(ticks.msecsSinceReference()) + '.'
-                 + m.date.toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
+                 + m.date.toLocalTime().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1()
                  + (at >= 0 ? address.mid(at).toUtf8() : QByteArray("@localhost")) + '>');
     QList<QByteArray> to;
     for (const QString& recipient : m.to)
         to += EncodedMailbox(recipient);
-    text += line("To: " + to.join(','));
+    text += line("To: " + mailboxList(to, 4));
     if (!m.cc.isEmpty()) {
         QList<QByteArray> cc;
         for (const QString& recipient : SplitRecipients(m.cc))
             cc += EncodedMailbox(recipient);
-        text += line("CC: " + cc.join(','));
+        text += line("CC: " + mailboxList(cc, 4));
     }
     text += line("Subject: " + EncodedHeaderText(m.subject, 9));
     text += line("MIME-Version: 1.0");

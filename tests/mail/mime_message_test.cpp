@@ -202,4 +202,14 @@ TEST(MimeMessage, Layout)
         EXPECT_NE(lines[i], QByteArray(".\r")) << "line " << i << " would end the data early";
     // Every line ends with CR LF.
     EXPECT_EQ(data.count('\n'), data.count("\r\n"));
+
+    // Forty named recipients make a list longer than a header line may be:
+    // it is folded after its commas, and no line of the message is longer.
+    message.to.clear();
+    for (int i = 1; i <= 40; ++i)
+        message.to += QStringLiteral("Получатель номер %1 <recipient%1@example-domain.org>").arg(i);
+    const QByteArray many = wholeMessage(message);
+    EXPECT_TRUE(many.contains(",\r\n " + word("Получатель номер 2") + " <recipient2@example-domain.org>,\r\n "));
+    for (const QByteArray& each : many.split('\n'))
+        EXPECT_LE(each.size(), 1000) << each.left(80).constData();
 }
