@@ -11,9 +11,29 @@
 
 namespace {
 
-bool writtenDirectly(const QString& fileName)
+// The standard output or error a name stands for ("-", /dev/stdout,
+// /dev/fd/2, ...), or -1: written through the descriptor the program was
+// given, which keeps what it was opened with (appending to a log, say).
+int standardDescriptor(const QString& fileName)
 {
     if (fileName == u"-")
+        return STDOUT_FILENO;
+    for (const auto& [name, descriptor] :
+         {std::pair{u"/dev/stdout", STDOUT_FILENO}, {u"/dev/fd/1", STDOUT_FILENO}, {u"/proc/self/fd/1", STDOUT_FILENO},
+          {u"/dev/stderr", STDERR_FILENO}, {u"/dev/fd/2", STDERR_FILENO}, {u"/proc/self/fd/2", STDERR_FILENO}})
+        if (fileName == QStringView(name))
+            return descriptor;
+    return -1;
+}
+
+bool writtenDirectly(const QString& fileName)
+{
+    if (standardDescriptor(fileName) >= 0)
+        return true;
+    // Names of devices and of the descriptors of the process: their folder
+    // is no place for a temporary file, and a descriptor's name may lead
+    // to a regular file the shell opened.
+    if (fileName.startsWith(u"/dev/") || fileName.startsWith(u"/proc/"))
         return true;
     // Follows links: a link to a device is the device. A folder is neither:
     // Open refuses it.
@@ -49,8 +69,9 @@ bool OutputFile::Open()
     auto file = std::make_unique<QFile>();
     // Unbuffered, so that a failing write (a full device, a closed pipe) is
     // seen at once rather than lost in a buffer.
-    const bool opened = fileName_ == u"-"
-        ? file->open(STDOUT_FILENO, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
+    const int descriptor = standardDescriptor(fileName_);
+    const bool opened = descriptor >= 0
+        ? file->open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::DontCloseHandle)
         : (file->setFileName(fileName_), file->open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     if (!opened) {
         error_ = file->errorString();

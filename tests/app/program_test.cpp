@@ -217,6 +217,35 @@ TEST(ProgramTest, HeadlessRunsWriteTheirFiles)
     EXPECT_EQ(first.readAll(), second.readAll()) << "a prepared report reopened and saved is the same document";
 }
 
+// The names of the standard output reach what the shell opened there, a
+// regular file included, and keep how it was opened: appending stays
+// appending.
+TEST(ProgramTest, StandardOutputByItsNamesReachesARedirectedFile)
+{
+    QTemporaryDir dir;
+    for (const char* name : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1"}) {
+        SCOPED_TRACE(name);
+        const QString target = dir.filePath(QStringLiteral("out.txt"));
+        QFile before(target);
+        ASSERT_TRUE(before.open(QIODevice::WriteOnly));
+        before.write("earlier line\r\n");
+        before.close();
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(target, QIODevice::Append);
+        process.start(kProgram, {kExample, "--export", "txt", "--output", QString::fromLatin1(name)});
+        ASSERT_TRUE(process.waitForFinished(30000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+        QFile after(target);
+        ASSERT_TRUE(after.open(QIODevice::ReadOnly));
+        const QByteArray written = after.readAll();
+        EXPECT_TRUE(written.startsWith("earlier line\r\n")) << "the earlier content stays";
+        EXPECT_GT(written.size(), 200) << "the protocol's text follows it";
+    }
+}
+
 TEST(ProgramTest, DoubleDashLetsADataFileStartWithADash)
 {
     QTemporaryDir dir;
