@@ -109,11 +109,9 @@ std::string plainNumber(QStringView text, const CellNumberSeparators& separators
     return ascii;
 }
 
-} // namespace
-
-std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparators& separators)
+// The value of a plain number's text; nothing for an empty text.
+std::optional<double> valueOf(const std::string& ascii)
 {
-    const std::string ascii = plainNumber(text, separators);
     if (ascii.empty())
         return std::nullopt;
     double value = 0;
@@ -124,11 +122,19 @@ std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparato
     return value;
 }
 
+} // namespace
+
+std::optional<double> ParseCellNumber(QStringView text, const CellNumberSeparators& separators)
+{
+    return valueOf(plainNumber(text, separators));
+}
+
 std::optional<QString> CellNumberText(QStringView text, const CellNumberSeparators& separators)
 {
-    if (!ParseCellNumber(text, separators))
+    const std::string ascii = plainNumber(text, separators);
+    if (!valueOf(ascii))
         return std::nullopt;
-    return QString::fromLatin1(plainNumber(text, separators));
+    return QString::fromLatin1(ascii);
 }
 
 CellNumberSeparators SeparatorsOf(const TfrxFormat& format, const FormatSettings& settings)
