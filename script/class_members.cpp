@@ -10,6 +10,7 @@
 
 #include "core/class_info.h"
 #include "script/object_reference.h"
+#include "script/variant_ops.h"
 
 namespace {
 
@@ -40,10 +41,17 @@ void writePublished(const PropertyInfo& p, Persistent& object, const Variant& va
         break;
     }
     case PropertyKind::Boolean:
-        // Only a value equal to True makes the property true.
-        if (p.set)
-            p.set(object, Variant(value.type() == varBoolean ? value.toBool()
-                                                             : value.isNumeric() && value.toDouble() == -1.0));
+        // Only a value equal to True makes the property true; one that
+        // cannot be compared with True (a text that reads as no Boolean)
+        // makes it false.
+        if (p.set) {
+            bool on = false;
+            try {
+                on = VariantEqualsTrue(value);
+            } catch (const Exception&) {
+            }
+            p.set(object, Variant(on));
+        }
         break;
     case PropertyKind::Lines:
         if (p.setLines)

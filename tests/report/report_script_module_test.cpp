@@ -358,6 +358,23 @@ TEST_F(ReportScript, PublishedMemoIsTheListOfLines)
     EXPECT_EQ(run(QStringLiteral("begin Memo1.Memo := Memo1.Lines end.")), QString()) << "a list takes a list";
 }
 
+// A Boolean property takes True only from a value equal to True, as "="
+// compares: 1 converts to True but is not equal to it, 'True' is.
+TEST_F(ReportScript, BooleanPropertiesTakeOnlyValuesEqualToTrue)
+{
+    const struct {
+        const char* value;
+        bool wrap;
+    } cases[] = {{"1", false}, {"-1", true}, {"'True'", true}, {"'no Boolean'", false}, {"True", true}};
+    for (const auto& c : cases) {
+        memo->WordWrap = !c.wrap;
+        EXPECT_EQ(run(QStringLiteral("var v: Variant; begin v := %1; Memo1.WordWrap := v end.").arg(QLatin1String(c.value))),
+                  QString())
+            << c.value;
+        EXPECT_EQ(memo->WordWrap, c.wrap) << c.value;
+    }
+}
+
 // The handler names an object publishes are texts a script reads and writes.
 TEST_F(ReportScript, HandlerNamesAreTextProperties)
 {
